@@ -1,0 +1,34 @@
+// The platform services the table uses, handed to it as one bundle. The Qt
+// program and the tests each build one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/tcp_socket.h"
+#include "platform/window_messages.h"
+
+namespace vorlan {
+
+struct ScreenSize {
+  int width = 1280;
+  int height = 1024;
+};
+
+struct Platform {
+  EventLoop& loop;
+  TcpSocket& socket;
+  WindowMessages& windows;
+  Dialogs& dialogs;
+  Browser& browser;
+  // True when no other table client of this user runs (and now never will
+  // while we live).
+  std::function<bool()> claimInstance;
+  ScreenSize screen;
+  // Where the hand record file lives.
+  std::string stateDir;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,36 @@
+#include "app/table.h"
+
+#include "transport/connection.h"
+#include "transport/pump.h"
+#include "ui/main_buttons.h"
+
+namespace vorlan {
+
+Form& Forms::operator[](const std::string& name) {
+  auto& slot = forms_[name];
+  if (!slot) slot = std::make_unique<Form>(name);
+  return *slot;
+}
+
+Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
+  window.caption = "Vorlan";
+  timerBong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
+  timerKeepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
+  timerShuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
+  p.socket.onDataArrival = [this] { OnDataArrival(*this); };
+  // The peer closed: close our end too; the connection monitor notices.
+  p.socket.onPeerClosed = [this] { platform.socket.Close(); };
+}
+
+Table::~Table() {
+  platform.socket.onDataArrival = nullptr;
+  platform.socket.onPeerClosed = nullptr;
+}
+
+void EndProgram(Table& t, int code) {
+  if (t.ended) return;
+  t.ended = true;
+  t.platform.loop.Quit(code);
+}
+
+}  // namespace vorlan

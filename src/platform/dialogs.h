@@ -1,0 +1,23 @@
+// Modal message boxes and the few desktop services the table asks for.
+#pragma once
+
+#include <string>
+
+namespace vorlan {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A modal box with an OK button.
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+// The embedded web panes; only http and https addresses are ever opened.
+class Browser {
+ public:
+  virtual ~Browser() = default;
+  virtual void Navigate(int pane, const std::string& url) = 0;
+  virtual void SetVisible(int pane, bool visible) = 0;
+};
+
+}  // namespace vorlan

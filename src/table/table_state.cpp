@@ -1,0 +1,90 @@
+#include "table/table_state.h"
+
+#include <string>
+
+namespace vorlan {
+
+int PositionOf(const Table& t, uint8_t seatBit) {
+  int seat = BitIndex(seatBit & 0x3F);
+  int own = BitIndex(t.ownSeatBit() & 0x3F);
+  return (seat - own + kSeats) % kSeats;
+}
+
+int32_t LowestWealth(const Table& t) {
+  int32_t lowest = 0;
+  for (int32_t w : t.seatWealth) {
+    if (w > 0 && (lowest == 0 || w < lowest)) lowest = w;
+  }
+  return lowest;
+}
+
+void ClearHandState(Table& t) {
+  for (int p = 0; p < kSeats; ++p) {
+    for (HandSlot& slot : t.seats[p].handSlots) slot.pictureIndex = -1;
+    t.seats[p].cardCount = 0;
+    t.settlementNumber[p] = 0;
+  }
+  t.userInfoCount = 0;
+  t.handRunning = false;
+}
+
+void ComputePlayAreas(Table& t) {
+  const double sx = t.scaleX, sy = t.scaleY;
+  const double fewCardsLeft = t.window.w("shanImage", 3).left;
+  const double areas[kSeats][2] = {
+      {fewCardsLeft, 416 * sy},          {180 * sx, 370 * sy}, {180 * sx, 160 * sy},
+      {fewCardsLeft + 50 * sx, 130 * sy}, {870 * sx, 160 * sy}, {870 * sx, 360 * sy},
+  };
+  for (int p = 0; p < kSeats; ++p) {
+    t.seats[p].playAreaLeft = static_cast<int16_t>(areas[p][0]);
+    t.seats[p].playAreaTop = static_cast<int16_t>(areas[p][1]);
+  }
+}
+
+void ResetTableForHand(Table& t) {
+  if (!t.leaveIsFreeHeld) t.leaveIsFree = false;
+  ComputePlayAreas(t);
+  Form& w = t.window;
+  for (int i = 0; i < kHandSize; ++i) {
+    Widget& own = w.w("cardImage0", i);
+    own.visible = false;
+    own.enabled = true;
+    own.width = 90 * t.scaleX;
+    own.height = 120 * t.scaleY;
+    for (int p = 1; p < kSeats; ++p) w.w("cardImage" + std::to_string(p), i).visible = false;
+    for (int p = 0; p < kSeats; ++p) w.w("imgQbkuang" + std::to_string(p), i).visible = false;
+  }
+  for (int i = 1; i <= 5; ++i) w.w("shanImage", i).visible = false;
+  for (int i = 0; i <= 2; ++i) w.w("Operation", i).visible = false;
+  w.w("Time_Img").visible = false;
+  w.w("Number").visible = false;
+  for (int p = 0; p < kSeats; ++p) {
+    w.w("imgGuo", p).visible = false;
+    w.w("MC_img", p).visible = false;
+  }
+  w.w("shou", 0).visible = false;
+  w.w("shou", 1).visible = false;
+  for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
+    w.w(name).visible = false;
+  }
+  for (auto& seat : t.seats) seat.finishPlace = 0;
+  if (t.wealthMultiplier == 0) {
+    w.w("lbwealth").caption = "1";
+    w.w("lbwealth").visible = false;
+    w.w("Imgwealth").visible = false;
+  }
+}
+
+void ClearPlayer(Table& t, int position) {
+  if (position < 0 || position >= kSeats) return;
+  t.seats[position].name.clear();
+  t.seats[position].seatBit = 0;
+  t.players[position] = PlayerInfo{};
+  Form& w = t.window;
+  w.w("Tou", position).picture = 0;
+  w.w("Nid", position).caption.clear();
+  w.w("Cash", position).caption.clear();
+  w.w("Level", position).caption.clear();
+}
+
+}  // namespace vorlan

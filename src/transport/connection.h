@@ -1,0 +1,33 @@
+// Opening the game connection, the login, keep-alive, the connection
+// monitor, the silence watchdog and the teardown of a stay at the table.
+#pragma once
+
+#include "app/table.h"
+
+namespace vorlan {
+
+// How long the connect job waits for the TCP connection before it gives up.
+inline constexpr int kConnectTimeoutMs = 10000;
+inline constexpr int kKeepAliveIntervalMs = 5000;
+// Receive-job activations during a hand without a frame (about 500 s).
+inline constexpr uint32_t kWatchdogLimit = 4999;
+
+// Opens the connection as the start-up argument says (direct, proxy, or none
+// for other proxy types). `resetRings` for every reconnect after start-up.
+void OpenConnection(Table& t, bool resetRings = true);
+// Pump job 2: waits for the connection, then sends the login frame.
+void ConnectJob(Table& t);
+// Pump job 5.
+void ConnectionMonitor(Table& t);
+// Step 1 of the receive job: counts silence during a hand.
+void WatchdogStep(Table& t);
+// `TimerKeepAlive` tick.
+void KeepAliveTick(Table& t);
+void StartKeepAlive(Table& t);
+void StopKeepAlive(Table& t);
+// Closes the connection and empties the table.
+void TeardownSession(Table& t);
+// The table window is closing: the program ends.
+void OnTableWindowClosing(Table& t);
+
+}  // namespace vorlan

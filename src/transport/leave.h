@@ -1,0 +1,12 @@
+// Leaving the table: the leave frame goes straight to the socket.
+#pragma once
+
+#include "app/table.h"
+
+namespace vorlan {
+
+Frame LeaveFrame(const Table& t);
+// Sends the leave frame (when connected) and stops the table's timers.
+void LeaveTable(Table& t);
+
+}  // namespace vorlan
