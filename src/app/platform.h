@@ -27,6 +27,9 @@ struct Platform {
   // while we live).
   std::function<bool()> claimInstance;
   ScreenSize screen;
+  // True when the picture store holds picture `number` (`LoadResourcePicture`
+  // leaves a widget unchanged otherwise). Unset: every number counts as held.
+  std::function<bool(int)> hasPicture;
   // Where the hand record file lives.
   std::string stateDir;
 };
