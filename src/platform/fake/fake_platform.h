@@ -126,8 +126,15 @@ struct FakePlatform {
   FakeDialogs dialogs;
   FakeBrowser browser;
   bool otherInstance = false;
-  Platform platform{loop, socket, windows, dialogs, browser,
-                    [this] { return !otherInstance; }, ScreenSize{1280, 1024}, ""};
+  Platform platform{.loop = loop,
+                    .socket = socket,
+                    .windows = windows,
+                    .dialogs = dialogs,
+                    .browser = browser,
+                    .claimInstance = [this] { return !otherInstance; },
+                    .screen = ScreenSize{1280, 1024},
+                    .hasPicture = {},
+                    .stateDir = ""};
 };
 
 }  // namespace vorlan::fake
