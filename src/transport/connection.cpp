@@ -67,13 +67,15 @@ void WatchdogStep(Table& t) {
   if (!t.handRunning) return;
   if (++t.watchdogCount <= kWatchdogLimit) return;
   if (LobbyExists(t)) {
-    SetTickerLine(t, 0, "已经与服务器断开连接，请重新入座！");
     t.window.minimised = true;
     ReturnToLobby(t);
     t.tableReady = false;
     TeardownSession(t);
     ClearHandState(t);
     ResetTableForHand(t);
+    // The teardown empties the ticker; the reason goes in afterwards so the
+    // user reads it on coming back to the table.
+    SetTickerLine(t, 0, "已经与服务器断开连接，请重新入座！");
   } else {
     EndProgram(t, kExitNoLobby);
   }

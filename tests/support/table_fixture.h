@@ -1,0 +1,74 @@
+// A table on the fake platform, with helpers that read like a timetable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/table.h"
+#include "platform/fake/fake_platform.h"
+#include "transport/frame.h"
+#include "transport/connection.h"
+#include "transport/pump.h"
+#include "transport/startup.h"
+#include "ui/ticker.h"
+
+namespace vorlan::testing {
+
+inline std::string TickerLineOf(const Table& t, int line) { return TickerLine(t, line); }
+
+inline const std::string kLobby = "Corvane";
+// Fifteen fields, each ended by "$".
+inline const std::string kArgs =
+    "alice$k3y-0123$127.0.0.1$4000$快乐大厅$0$$0$$$0$$$0$0$";
+
+class TableFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fp.windows.open.insert(kLobby);
+    table = std::make_unique<Table>(fp.platform);
+  }
+  Table& t() { return *table; }
+
+  bool Start(const std::string& argument = kArgs) { return TableStartup(t(), argument); }
+  // Starts and lets the connect job send the login frame.
+  void StartConnected() {
+    ASSERT_TRUE(Start());
+    Advance(250);
+    ASSERT_TRUE(t().awaitingLoginReply);
+  }
+  void LoginAccepted(uint8_t timeoutsPlusOne = 3, uint8_t turnSeconds = 20) {
+    Frame f = MakeFrame(MsgType::Login);
+    f[10] = timeoutsPlusOne;
+    f[11] = turnSeconds;
+    f[15] = 1;
+    Receive(f);
+    Advance(100);
+  }
+  void Advance(int64_t ms) { fp.loop.Advance(ms); }
+  void Tick(int n = 1) { Advance(n * kPumpIntervalMs); }
+  void Receive(const Frame& f) { fp.socket.DeliverFrame(f); }
+  std::vector<Frame> Sent() const { return fp.socket.SentFrames(); }
+  std::vector<uint32_t> Posted() const { return fp.windows.PostedTo(kLobby); }
+  std::vector<uint32_t> SysCommands() const {
+    std::vector<uint32_t> out;
+    for (auto& r : fp.windows.delivered) {
+      if (!r.posted && r.title == kLobby && r.m.message == kWmSysCommand) out.push_back(r.m.wparam);
+    }
+    return out;
+  }
+
+  fake::FakePlatform fp;
+  std::unique_ptr<Table> table;
+};
+
+// A frame of `type` whose session token marks it, so tests can follow
+// which frames were dispatched.
+inline Frame Marked(MsgType type, uint16_t mark) {
+  Frame f = MakeFrame(type);
+  WriteBE16(f, kTokenOffset, mark);
+  return f;
+}
+
+}  // namespace vorlan::testing

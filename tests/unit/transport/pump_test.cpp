@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "support/table_fixture.h"
+#include "transport/gbk.h"
+
+namespace vorlan::testing {
+namespace {
+
+class PumpTest : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    StartConnected();
+    fp.socket.ClearSent();
+  }
+  // Chat frame as the chat input builds it.
+  Frame TypedChat() {
+    Frame f = MakeFrame(MsgType::Chat);
+    f[6] = 1;
+    for (std::size_t i = 16; i < 272; ++i) f[i] = 0xEE;  // whatever the caller left
+    return f;
+  }
+};
+
+TEST_F(PumpTest, PartialFrameWaitsForItsRest) {
+  std::vector<uint8_t> bytes(300, 0);
+  bytes[3] = 77;
+  bytes[260] = 0x12;
+  bytes[261] = 0x34;
+  fp.socket.Deliver(bytes);
+  Tick();
+  EXPECT_EQ(t().sessionToken, 0) << "dispatched too early";
+  Tick();
+  EXPECT_EQ(t().sessionToken, 0x1234);
+  EXPECT_EQ(t().receiveRing.Waiting(), 28u);
+  std::vector<uint8_t> rest(244, 0);
+  rest[260 - 28] = 0x56;
+  fp.socket.Deliver(rest);
+  Tick(2);
+  EXPECT_EQ(t().sessionToken, 0x5600);
+}
+
+TEST_F(PumpTest, ThreeFramesInOneEventGoOnConsecutiveTicks) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t mark : {1, 2, 3}) {
+    Frame f = Marked(static_cast<MsgType>(77), mark);
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  fp.socket.Deliver(bytes);
+  std::vector<uint16_t> seen;
+  for (int i = 0; i < 6; ++i) {
+    Tick();
+    seen.push_back(t().sessionToken);
+  }
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0, 1, 2, 3, 3, 3}));
+}
+
+TEST_F(PumpTest, OneFrameLeavesPerTick) {
+  for (int i = 0; i < 3; ++i) {
+    Frame f = MakeFrame(MsgType::KeepAlive);
+    f[8] = static_cast<uint8_t>(i);
+    SendFrame(t(), f);
+  }
+  EXPECT_TRUE(Sent().empty());
+  for (std::size_t expected = 1; expected <= 3; ++expected) {
+    Tick();
+    ASSERT_EQ(Sent().size(), expected);
+    EXPECT_EQ(Sent().back()[8], expected - 1);
+  }
+  Tick();
+  EXPECT_FALSE(t().jobs[kJobSend].enabled) << "a drained ring disables the send job";
+}
+
+TEST_F(PumpTest, FullSendRingNeverOverwritesUnsentFrames) {
+  for (int i = 0; i < 130; ++i) {
+    Frame f = MakeFrame(MsgType::KeepAlive);
+    WriteBE16(f, 8, static_cast<uint16_t>(i));
+    SendFrame(t(), f);
+  }
+  EXPECT_EQ(t().droppedSendFrames, 3u);
+  Tick(140);
+  auto sent = Sent();
+  ASSERT_EQ(sent.size(), 127u);
+  for (int i = 0; i < 127; ++i) EXPECT_EQ(ReadBE16(sent[i], 8), i);
+}
+
+TEST_F(PumpTest, TypedChatIsPackedFromThePendingText) {
+  struct Case {
+    std::string text;
+    std::size_t textBytes;
+  } cases[] = {
+      {std::string(150, 'a'), 100},           // only the first 100 characters
+      {[] { std::string s; for (int i = 0; i < 100; ++i) s += "好"; return s; }(), 200},
+      {"hi 你好", 7},
+  };
+  for (const Case& c : cases) {
+    fp.socket.ClearSent();
+    t().pendingChatText = c.text;
+    Frame f = TypedChat();
+    SendFrame(t(), f);
+    Tick();
+    ASSERT_EQ(Sent().size(), 1u);
+    Frame out = Sent()[0];
+    for (std::size_t i = 16; i < 16 + c.textBytes; ++i) ASSERT_NE(out[i], 0) << i;
+    for (std::size_t i = 16 + c.textBytes; i < 272; ++i) ASSERT_EQ(out[i], 0) << i;
+    EXPECT_TRUE(t().pendingChatText.empty());
+  }
+  // The text arrives as GBK.
+  EXPECT_EQ(ReadGbkText(Sent()[0], 16, 100), "hi 你好");
+}
+
+TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
+  // Empty pending text: a typed chat frame is dropped.
+  Frame typed = TypedChat();
+  SendFrame(t(), typed);
+  Tick(2);
+  EXPECT_TRUE(Sent().empty());
+
+  Frame prop = TypedChat();
+  WriteBE32(prop, 236, 272);
+  Frame canned = TypedChat();
+  canned[11] = 1;
+  t().pendingChatText = "unused";
+  for (Frame f : {prop, canned}) {
+    Frame copy = f;
+    SendFrame(t(), copy);
+    EXPECT_EQ(copy, f);
+  }
+  Tick(3);
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(Sent()[0], prop);
+  EXPECT_EQ(Sent()[1], canned);
+  EXPECT_EQ(t().pendingChatText, "unused");
+}
+
+TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
+  t().holdA = true;
+  t().holdB = true;
+  auto request = [](uint16_t v, uint8_t mark) {
+    Frame f = MakeFrame(MsgType::PropRequest);
+    WriteBE16(f, 8, v);
+    f[20] = mark;
+    return f;
+  };
+  for (Frame f : {request(1034, 1), request(1034, 2), request(3095, 3), request(3095, 4),
+                  request(1040, 5)}) {
+    SendFrame(t(), f);
+  }
+  Tick(6);
+  std::vector<uint8_t> marks;
+  for (const Frame& f : Sent()) marks.push_back(f[20]);
+  EXPECT_EQ(marks, (std::vector<uint8_t>{2, 4, 5}));
+  EXPECT_EQ(t().heldRequestA[20], 1);
+  EXPECT_EQ(t().heldRequestB[20], 3);
+  EXPECT_FALSE(t().holdA);
+  EXPECT_FALSE(t().holdB);
+}
+
+TEST_F(PumpTest, DeferredUserLeftHoldsTheQueueInOrder) {
+  t().deferUserLeft = true;
+  std::vector<uint8_t> bytes;
+  for (auto [type, mark] : {std::pair{MsgType::ReadyReport, 1}, {MsgType::UserLeft, 2},
+                            {MsgType::ReadyReport, 3}}) {
+    Frame f = Marked(type, static_cast<uint16_t>(mark));
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  fp.socket.Deliver(bytes);
+  Tick(10);
+  EXPECT_EQ(t().sessionToken, 1) << "nothing behind the deferred frame is dispatched";
+  t().deferUserLeft = false;
+  Tick();
+  EXPECT_EQ(t().sessionToken, 2);
+  Tick();
+  EXPECT_EQ(t().sessionToken, 3);
+}
+
+TEST_F(PumpTest, LeaveFrameThroughTheRingReturnsToTheLobby) {
+  Frame leave = MakeFrame(MsgType::TableNotice);
+  SendFrame(t(), leave);
+  Tick();
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_TRUE(t().window.minimised);
+  EXPECT_EQ(SysCommands().back(), kScRestore);
+  EXPECT_FALSE(fp.loop.exitCode());
+
+  fp.windows.open.clear();
+  SendFrame(t(), leave);
+  Tick();
+  EXPECT_EQ(Sent().size(), 2u) << "the frame is handed to the socket first";
+  EXPECT_EQ(fp.loop.exitCode(), kExitNoLobby);
+}
+
+TEST_F(PumpTest, ReceiveRingOverflowReturnsToTheLobbyAndEnds) {
+  t().jobs[kJobReceive].enabled = false;
+  std::vector<uint8_t> big(Ring::kSize - 1, 0);
+  fp.socket.Deliver(big);
+  EXPECT_FALSE(fp.loop.exitCode()) << "34815 bytes still fit";
+  fp.socket.Deliver({0});
+  EXPECT_EQ(fp.loop.exitCode(), kExitRingOverflow);
+  EXPECT_EQ(SysCommands().back(), kScRestore);
+}
+
+TEST_F(PumpTest, SilenceDuringAHandTearsTheTableDown) {
+  LoginAccepted();
+  t().handRunning = true;
+  Tick(2 * 4999);
+  EXPECT_TRUE(t().handRunning) << "4999 activations are still within the limit";
+  Tick(2);
+  EXPECT_FALSE(t().handRunning);
+  EXPECT_FALSE(t().timerBong->Enabled()) << "a teardown inside a tick leaves the pump stopped";
+  EXPECT_EQ(fp.socket.State(), SocketState::Closed);
+  EXPECT_TRUE(t().window.minimised);
+  EXPECT_EQ(SysCommands().back(), kScRestore);
+  // The reason stays readable when the user comes back to the table.
+  EXPECT_EQ(TickerLineOf(t(), 0), "已经与服务器断开连接，请重新入座！");
+}
+
+TEST_F(PumpTest, FramesDuringAHandKeepTheWatchdogQuiet) {
+  LoginAccepted();
+  t().handRunning = true;
+  for (int i = 0; i < 12; ++i) {
+    Tick(2 * 900);
+    Receive(Marked(static_cast<MsgType>(77), static_cast<uint16_t>(i)));
+  }
+  EXPECT_TRUE(t().handRunning);
+  EXPECT_TRUE(t().timerBong->Enabled());
+}
+
+}  // namespace
+}  // namespace vorlan::testing
