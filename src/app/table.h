@@ -14,6 +14,7 @@
 #include "transport/launch_args.h"
 #include "transport/ring.h"
 #include "ui/model/form.h"
+#include "ui/pictures.h"
 
 namespace vorlan {
 
@@ -129,6 +130,8 @@ struct Table {
 
   // Layout scales: 1 in the full layout, 0.78125 in the reduced one.
   double scaleX = 1, scaleY = 1;
+  // Which picture number each part of the interface shows, for this layout.
+  PictureTables pictures;
 
   // Set once the program has been told to end; every path stops doing work.
   bool ended = false;
