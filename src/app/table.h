@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/platform.h"
+#include "cards/last_play.h"
+#include "hint/hint_state.h"
 #include "table/seat.h"
 #include "transport/frame.h"
 #include "transport/launch_args.h"
@@ -127,6 +129,8 @@ struct Table {
   // Main button 2 (start / continue).
   bool startButtonFirst = true;
   bool startButtonPressed = false;
+  LastPlay lastPlay;  // the play to beat
+  HintState hint;     // the hint engine's cursor and fill pre-check
 
   // Layout scales: 1 in the full layout, 0.78125 in the reduced one.
   double scaleX = 1, scaleY = 1;

@@ -4,6 +4,7 @@
 
 #include "app/table.h"
 #include "transport/lobby_link.h"
+#include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
@@ -62,8 +63,7 @@ void SetCardPicture(Table& t, int position, int pictureIndex, int code) {
   if (code >= kPictureCodes) return;
   int number = CardPicturesFor(t.scaleX)[code];
   if (number == 0) return;
-  if (t.platform.hasPicture && !t.platform.hasPicture(number)) return;
-  t.window.w("cardImage" + std::to_string(position), pictureIndex).picture = number;
+  LoadResourcePicture(t, t.window.w("cardImage" + std::to_string(position), pictureIndex), number);
 }
 
 }  // namespace vorlan
