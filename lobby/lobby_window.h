@@ -1,0 +1,73 @@
+// The lobby stand-in's one window: the seat form, the "入座" button that
+// starts the table client, buttons that send the lobby's commands to the
+// table window, and a log of what the table window tells us.
+#pragma once
+
+#include <QProcess>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "lobby/session.h"
+#include "platform/window_bus.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSocketNotifier;
+class QSpinBox;
+
+namespace vorlan::lobby {
+
+struct LobbyOptions {
+  Seat seat;                  // the form's starting values and the fixed titles
+  std::string secretFile;     // where the server secret lives; read on each sit-down
+  std::string clientProgram;  // the table client to start
+};
+
+class LobbyWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  LobbyWindow(LobbyOptions options, std::string runtimeDir);
+  ~LobbyWindow() override;
+
+  // Binds our title on the window bus; false when another live lobby holds it.
+  bool Listen();
+  // What "入座" does: checks the form, builds the argument, starts the client.
+  void SitDown();
+  // Ends the client we started: terminate, then kill after a short grace.
+  void EndClient();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildForm();
+  Seat SeatFromForm() const;
+  void OnBusReadable();
+  void SendToTable(uint32_t message, const char* what);
+  void Log(const QString& line);
+  void UpdateButtons();
+
+  LobbyOptions options_;
+  WindowBus bus_;
+  std::unique_ptr<QSocketNotifier> busNotifier_;
+  QProcess* client_ = nullptr;
+
+  QLineEdit* account_ = nullptr;
+  QLineEdit* host_ = nullptr;
+  QSpinBox* port_ = nullptr;
+  QLineEdit* room_ = nullptr;
+  QComboBox* proxyType_ = nullptr;
+  QLineEdit* proxyHost_ = nullptr;
+  QSpinBox* proxyPort_ = nullptr;
+  QLineEdit* proxyUser_ = nullptr;
+  QLineEdit* proxyPassword_ = nullptr;
+  QPushButton* sit_ = nullptr;
+  QListWidget* log_ = nullptr;
+};
+
+}  // namespace vorlan::lobby

@@ -1,0 +1,110 @@
+// vorlan-lobby: a stand-in for the game lobby. It starts the table client
+// with its fifteen-field argument and speaks the lobby's window messages.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+#include "lobby/lobby_window.h"
+#include "platform/paths.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  char c = 1;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &c, 1);
+}
+
+// Ctrl-C in the terminal or a polite kill closes the window the normal way,
+// so the table client we started is ended too.
+void CloseOnSignals(QWidget* window) {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    char buf[16];
+    [[maybe_unused]] ssize_t n = read(signalPipe[0], buf, sizeof buf);
+    window->close();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Lobby stand-in that seats you at a Vorlan table."));
+  parser.addHelpOption();
+  QCommandLineOption title(QStringLiteral("title"), "Lobby window title.", "TEXT", "Corvane");
+  QCommandLineOption caption(QStringLiteral("table-caption"),
+                             "Table window caption (used when the title is not Corvane).", "TEXT",
+                             "Vorlan");
+  QCommandLineOption account(QStringLiteral("account"), "Account name.", "NAME", "player1");
+  QCommandLineOption host(QStringLiteral("host"), "Game server host.", "HOST", "127.0.0.1");
+  QCommandLineOption port(QStringLiteral("port"), "Game server port (1-32767).", "PORT", "7300");
+  QCommandLineOption room(QStringLiteral("room"), "Room name shown at the table.", "TEXT",
+                          QStringLiteral("练习场"));
+  QCommandLineOption proxyType(QStringLiteral("proxy-type"), "0 direct, 5 SOCKS5.", "N", "0");
+  QCommandLineOption proxyHost(QStringLiteral("proxy-host"), "SOCKS5 proxy host.", "HOST");
+  QCommandLineOption proxyPort(QStringLiteral("proxy-port"), "SOCKS5 proxy port.", "PORT", "0");
+  QCommandLineOption proxyUser(QStringLiteral("proxy-user"),
+                               "SOCKS5 user name (the password is typed in the window).", "NAME");
+  QCommandLineOption secretFile(QStringLiteral("secret-file"), "File holding the server secret.",
+                                "FILE");
+  QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
+  parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
+                     proxyUser, secretFile, sit});
+  parser.process(app);
+
+  vorlan::lobby::LobbyOptions options;
+  vorlan::lobby::Seat& seat = options.seat;
+  seat.lobbyTitle = parser.value(title).toStdString();
+  seat.tableCaption = parser.value(caption).toStdString();
+  seat.account = parser.value(account).toStdString();
+  seat.host = parser.value(host).toStdString();
+  seat.port = parser.value(port).toInt();
+  seat.room = parser.value(room).toStdString();
+  seat.proxyType = parser.value(proxyType).toInt();
+  seat.proxyHost = parser.value(proxyHost).toStdString();
+  seat.proxyPort = parser.value(proxyPort).toInt();
+  seat.proxyUser = parser.value(proxyUser).toStdString();
+  options.secretFile = parser.value(secretFile).toStdString();
+  options.clientProgram = vorlan::ProgramDir() + "/vorlan";
+
+  if (seat.lobbyTitle.empty()) {
+    std::fprintf(stderr, "vorlan-lobby: the title must not be empty\n");
+    return 2;
+  }
+  std::string error;
+  std::optional<std::string> runtime = vorlan::RuntimeDir(&error);
+  if (!runtime) {
+    std::fprintf(stderr, "vorlan-lobby: %s\n", error.c_str());
+    return 1;
+  }
+
+  const std::string lobbyTitle = seat.lobbyTitle;
+  vorlan::lobby::LobbyWindow window(std::move(options), *runtime);
+  if (!window.Listen()) {
+    std::fprintf(stderr, "vorlan-lobby: another window titled \"%s\" is already open\n",
+                 lobbyTitle.c_str());
+    return 1;
+  }
+  CloseOnSignals(&window);
+  window.show();
+  if (parser.isSet(sit)) QTimer::singleShot(0, &window, [&window] { window.SitDown(); });
+  return app.exec();
+}

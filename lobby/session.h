@@ -1,0 +1,56 @@
+// What the lobby hands the table client: the seat the user chose, turned into
+// the client's one argument of fifteen "$"-ended fields, and the session key
+// that proves the account to the game server.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vorlan::lobby {
+
+inline constexpr const char* kDefaultLobbyTitle = "Corvane";
+inline constexpr const char* kDefaultTableCaption = "Vorlan";
+
+struct Seat {
+  std::string account;
+  std::string host;
+  int port = 0;
+  std::string room;
+  int proxyType = 0;  // 0 direct, 5 SOCKS5
+  std::string proxyHost;
+  int proxyPort = 0;
+  std::string proxyUser;
+  std::string proxyPassword;
+  std::string lobbyTitle = kDefaultLobbyTitle;
+  std::string tableCaption = kDefaultTableCaption;
+  int propSwitch = 0;
+  int propArgument = 0;
+};
+
+// The client looks for a lobby called "Corvane" unless told otherwise, and
+// only then takes its caption from the argument as well.
+bool UsesCaptionFields(const Seat& seat);
+// The title under which the table window takes our messages.
+std::string TableWindowTitle(const Seat& seat);
+
+// Why the client would refuse this seat at start-up (or the server could not
+// read it), in words for the user; nullopt when it is fine. Never quotes the
+// password.
+std::optional<std::string> CheckSeat(const Seat& seat);
+
+// account$key$host$port$room$proxyType$proxyHost$proxyPort$proxyUser$
+// proxyPassword$captionMode$lobbyTitle$tableCaption$propSwitch$propArgument$
+std::string BuildLaunchArgument(const Seat& seat, const std::string& sessionKey);
+
+// Lowercase hex HMAC-SHA256 of the account name's bytes under the secret.
+std::string SessionKey(const std::string& secret, const std::string& account);
+
+// The secret is the file's bytes without one trailing newline. Empty or
+// unreadable files give nullopt with the reason in `error`.
+std::optional<std::string> ReadSecretFile(const std::string& path, std::string* error);
+
+// What a message from the table window means, for the log list.
+std::string DescribeTableMessage(uint32_t message, uint32_t wparam);
+
+}  // namespace vorlan::lobby
