@@ -1,1 +1,106 @@
-int main() { return 0; }
+// vorlan: the table client. The lobby starts it with one argument of fifteen
+// "$"-separated fields.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/table.h"
+#include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_socket.h"
+#include "platform/qt/qt_windows.h"
+#include "platform/qt/renderer.h"
+#include "transport/connection.h"
+#include "transport/startup.h"
+
+#if __has_include("platform/qt/picture_store.h")
+#include "platform/qt/picture_store.h"
+#define VORLAN_HAVE_PICTURE_STORE 1
+#endif
+
+namespace {
+
+// The screen the layout is chosen for; VORLAN_SCREEN=WxH forces one (the
+// reduced layout on a large screen, or a fixed size for screenshots).
+vorlan::ScreenSize ScreenFor(const QApplication& app) {
+  if (const char* forced = std::getenv("VORLAN_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(forced, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) return {w, h};
+  }
+  if (QScreen* s = app.primaryScreen()) return {s->size().width(), s->size().height()};
+  return {1024, 768};
+}
+
+std::string ArgumentOf(int argc, char** argv) {
+  // The lobby passes one argument; should a shell have split it, join it back.
+  std::string arg;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) arg += ' ';
+    arg += argv[i];
+  }
+  return arg;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string argument = ArgumentOf(argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+
+  std::string runtimeError;
+  std::optional<std::string> runtime = vorlan::RuntimeDir(&runtimeError);
+  if (!runtime) {
+    std::fprintf(stderr, "vorlan: cannot start: %s\n", runtimeError.c_str());
+    return vorlan::kExitBadArgument;
+  }
+
+  vorlan::qt::QtEventLoop loop;
+  vorlan::qt::QtSocket socket(loop);
+  vorlan::qt::QtWindowMessages windows(*runtime, loop);
+  vorlan::qt::QtDialogs dialogs;
+  vorlan::qt::QtBrowser browser;
+  vorlan::InstanceLock lock;
+  const std::string lockPath = *runtime + "/instance.lock";
+
+  vorlan::Platform platform{
+      .loop = loop,
+      .socket = socket,
+      .windows = windows,
+      .dialogs = dialogs,
+      .browser = browser,
+      .claimInstance = [&] { return lock.Acquire(lockPath); },
+      .screen = ScreenFor(app),
+#ifdef VORLAN_HAVE_PICTURE_STORE
+      .hasPicture = [](int n) { return vorlan::StoreHasPicture(n); },
+#else
+      .hasPicture = {},
+#endif
+      .stateDir = vorlan::StateDir(),
+  };
+  vorlan::Table table(platform);
+  vorlan::qt::Renderer renderer(table, [](int number) {
+#ifdef VORLAN_HAVE_PICTURE_STORE
+    return vorlan::PictureFromStore(number);
+#else
+    (void)number;
+    return QPixmap();
+#endif
+  });
+  renderer.onTableClosing = [&] { vorlan::OnTableWindowClosing(table); };
+  loop.afterEvent = [&] { renderer.Sync(); };
+
+  // Start-up ends the program before the event loop runs when it fails.
+  if (!vorlan::TableStartup(table, argument) || loop.quitting()) {
+    return loop.quitting() ? loop.exitCode() : vorlan::kExitBadArgument;
+  }
+  renderer.Sync();
+  int status = app.exec();
+  return loop.quitting() ? loop.exitCode() : status;
+}

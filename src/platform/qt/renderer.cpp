@@ -1,0 +1,179 @@
+#include "platform/qt/renderer.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ui/layout.h"
+
+namespace vorlan::qt {
+namespace {
+
+void Mix(uint64_t& h, const void* data, std::size_t len) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < len; ++i) {
+    h ^= p[i];
+    h *= 0x100000001b3ULL;
+  }
+}
+template <typename T>
+void MixValue(uint64_t& h, const T& v) {
+  Mix(h, &v, sizeof v);
+}
+void MixText(uint64_t& h, const std::string& s) {
+  MixValue(h, s.size());
+  Mix(h, s.data(), s.size());
+}
+
+QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+}  // namespace
+
+uint64_t FingerprintOf(const Form& form) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  MixText(h, form.caption);
+  for (auto v : {form.visible, form.minimised, form.topmost}) MixValue(h, v);
+  for (auto v : {form.left, form.top, form.width, form.height, form.alpha}) MixValue(h, v);
+  for (const auto& [key, w] : form.widgets()) {
+    MixValue(h, key.second);
+    MixText(h, key.first);
+    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
+    for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
+    for (auto v : {w.picture, w.z, w.topIndex}) MixValue(h, v);
+    MixValue(h, w.color);
+    MixValue(h, static_cast<int>(w.kind));
+    MixText(h, w.caption);
+    for (const std::string& item : w.items) MixText(h, item);
+  }
+  return h;
+}
+
+class FormView : public QWidget {
+ public:
+  FormView(Renderer& r, Form& form) : renderer_(r), form_(form) {
+    setWindowTitle(Text(form.caption));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void Sync() {
+    uint64_t print = FingerprintOf(form_);
+    if (print == print_) return;
+    print_ = print;
+    setWindowTitle(Text(form_.caption));
+    QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
+    if (size.isValid() && !size.isEmpty() && size != this->size()) resize(size);
+    if (form_.alpha < 255) setWindowOpacity(form_.alpha / 255.0);
+    if (!form_.visible) {
+      hide();
+    } else if (form_.minimised) {
+      if (!isMinimized()) showMinimized();
+    } else {
+      if (!isVisible() || isMinimized()) showNormal();
+      update();
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(24, 64, 40));
+    const bool isTable = &form_ == &renderer_.table().window;
+    const QPoint origin = isTable ? QPoint(TableOffsetX(renderer_.table()),
+                                           TableOffsetY(renderer_.table()))
+                                  : QPoint(0, 0);
+    std::vector<const Widget*> order;
+    for (const auto& [key, w] : form_.widgets()) {
+      if (w.visible) order.push_back(&w);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Widget* a, const Widget* b) { return a->z < b->z; });
+    for (const Widget* w : order) Draw(p, *w, origin);
+  }
+
+  void closeEvent(QCloseEvent* e) override {
+    if (&form_ == &renderer_.table().window && renderer_.onTableClosing) {
+      renderer_.onTableClosing();
+    } else {
+      form_.visible = false;
+    }
+    e->accept();
+  }
+
+ private:
+  void Draw(QPainter& p, const Widget& w, QPoint origin) {
+    QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
+    if (w.picture > 0) {
+      QPixmap pix = renderer_.pictures()(w.picture);
+      if (!pix.isNull()) {
+        if (w.width > 0 && w.height > 0) {
+          p.drawPixmap(box, pix, QRectF(pix.rect()));
+        } else {
+          p.drawPixmap(box.topLeft(), pix);
+        }
+      }
+    }
+    QFont font = p.font();
+    font.setPointSizeF(std::max(4.0, w.fontSize));
+    p.setFont(font);
+    QColor colour(w.color.r, w.color.g, w.color.b);
+    switch (w.kind) {
+      case WidgetKind::Label:
+      case WidgetKind::Button:
+        if (!w.caption.empty()) {
+          p.setPen(colour == Qt::black ? QColor(250, 240, 200) : colour);
+          p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Text(w.caption));
+        }
+        break;
+      case WidgetKind::List: {
+        p.setPen(QColor(255, 236, 150));
+        const int line = static_cast<int>(box.height());
+        double y = box.top();
+        for (std::size_t i = static_cast<std::size_t>(std::max(0, w.topIndex)); i < w.items.size(); ++i) {
+          p.drawText(QRectF(box.left(), y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     Text(w.items[i]));
+          y += line;
+          if (y >= box.bottom()) break;
+        }
+        break;
+      }
+      case WidgetKind::TextBox:
+        p.fillRect(box, QColor(250, 250, 245));
+        p.setPen(QColor(40, 40, 40));
+        p.drawRect(box);
+        p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, Text(w.caption));
+        break;
+      case WidgetKind::Picture:
+        break;
+    }
+  }
+
+  Renderer& renderer_;
+  Form& form_;
+  uint64_t print_ = 0;
+};
+
+Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
+Renderer::~Renderer() = default;
+
+QWidget* Renderer::viewOf(const std::string& formName) {
+  auto it = views_.find(formName);
+  return it == views_.end() ? nullptr : it->second.get();
+}
+
+void Renderer::Sync() {
+  for (const auto& [name, form] : table_.forms.all()) {
+    auto& view = views_[name];
+    if (!view) {
+      if (!form->visible) {
+        views_.erase(name);
+        continue;
+      }
+      view = std::make_unique<FormView>(*this, *form);
+    }
+    view->Sync();
+  }
+}
+
+}  // namespace vorlan::qt

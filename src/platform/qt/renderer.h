@@ -1,0 +1,43 @@
+// Mirrors the widget model into real windows: one top-level QWidget per
+// form, painted from the form's widgets; repainted only when the model
+// changed since the last look.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/table.h"
+
+namespace vorlan::qt {
+
+class FormView;
+
+class Renderer {
+ public:
+  using PictureSource = std::function<QPixmap(int)>;
+  Renderer(Table& t, PictureSource pictures);
+  ~Renderer();
+
+  // Brings every window in line with its form.
+  void Sync();
+  // The table window is being closed by the user or the window system.
+  std::function<void()> onTableClosing;
+
+  const PictureSource& pictures() const { return pictures_; }
+  Table& table() { return table_; }
+  QWidget* viewOf(const std::string& formName);
+
+ private:
+  Table& table_;
+  PictureSource pictures_;
+  std::map<std::string, std::unique_ptr<FormView>> views_;
+};
+
+// A fingerprint of everything drawn from a form; equal prints draw alike.
+uint64_t FingerprintOf(const Form& form);
+
+}  // namespace vorlan::qt

@@ -1,0 +1,307 @@
+// The lobby's messages, keep-alive, the connection monitor and the teardown.
+#include <gtest/gtest.h>
+
+#include "support/table_fixture.h"
+#include "transport/leave.h"
+#include "transport/lobby_link.h"
+
+namespace vorlan::testing {
+namespace {
+
+class SessionTest : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    StartConnected();
+  }
+  void ClearRecords() {
+    fp.socket.ClearSent();
+    fp.windows.delivered.clear();
+  }
+  bool SentLeaveFrame() {
+    for (const Frame& f : Sent()) {
+      if (f[3] == 16 && f[15] == 0) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(SessionTest, StatusQueriesAreAnswered) {
+  struct Case {
+    uint32_t query;
+    bool awaiting, handRunning;
+    uint32_t answer;
+  } cases[] = {
+      {1125, false, false, 1024}, {1125, false, true, 1125}, {1125, true, false, 1024},
+      {771, true, false, 1126},   {771, true, true, 1126},   {771, false, true, 1125},
+  };
+  for (const Case& c : cases) {
+    ClearRecords();
+    t().awaitingLoginReply = c.awaiting;
+    t().handRunning = c.handRunning;
+    fp.windows.ToTable(c.query);
+    EXPECT_EQ(Posted(), std::vector<uint32_t>{c.answer}) << c.query;
+    EXPECT_TRUE(Sent().empty());
+  }
+}
+
+TEST_F(SessionTest, IdleQueryLeavesTheTable) {
+  LoginAccepted();
+  ClearRecords();
+  fp.windows.ToTable(771);
+  EXPECT_TRUE(SentLeaveFrame());
+  EXPECT_EQ(fp.socket.State(), SocketState::Closed);
+  EXPECT_EQ(Posted(), std::vector<uint32_t>{1024});
+}
+
+TEST_F(SessionTest, LeaveNowSendsTheLeaveFrameBeforeClosing) {
+  LoginAccepted();
+  t().seats[0].seatBit = 4;
+  ClearRecords();
+  int64_t before = fp.loop.NowMs();
+  fp.windows.ToTable(1024);
+  ASSERT_EQ(Sent().size(), 1u);
+  Frame expected{};
+  expected[3] = 16;
+  expected[6] = 4;
+  EXPECT_EQ(Sent()[0], expected);
+  EXPECT_GE(fp.loop.NowMs() - before, 400) << "the frame gets time to leave";
+  EXPECT_EQ(fp.socket.State(), SocketState::Closed);
+  EXPECT_TRUE(Posted().empty());
+  EXPECT_EQ(t().ownSeatBit(), 0);
+  EXPECT_FALSE(t().timerBong->Enabled());
+  EXPECT_FALSE(t().timerKeepAlive->Enabled());
+}
+
+TEST_F(SessionTest, LeaveWaitIsLongerAfterAReconnect) {
+  t().reconnected = true;
+  int64_t before = fp.loop.NowMs();
+  LeaveTable(t());
+  EXPECT_GE(fp.loop.NowMs() - before, 800);
+  EXPECT_FALSE(t().reconnectAllowed);
+}
+
+TEST_F(SessionTest, ReopenConnectsAndLogsInAgain) {
+  LoginAccepted();
+  fp.windows.ToTable(1024);
+  ClearRecords();
+  fp.windows.ToTable(22);
+  EXPECT_EQ(fp.socket.connects, 2);
+  Tick(4);
+  EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0], t().loginFrame);
+}
+
+TEST_F(SessionTest, SystemCommandsMoveTheTableWindow) {
+  fp.windows.ToTable(kWmSysCommand, kScMinimize);
+  EXPECT_TRUE(t().window.minimised);
+  fp.windows.ToTable(kWmSysCommand, kScRestore);
+  EXPECT_FALSE(t().window.minimised);
+}
+
+TEST_F(SessionTest, KeepAliveEveryFiveSecondsBetweenHands) {
+  LoginAccepted();
+  t().seats[0].seatBit = 2;
+  t().forms["ChuPai"].Show();
+  fp.socket.ClearSent();
+  std::vector<int64_t> times;
+  for (int i = 0; i < 16 * 20; ++i) {
+    std::size_t before = Sent().size();
+    Tick();
+    if (Sent().size() > before) times.push_back(fp.loop.NowMs());
+  }
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_NEAR(times[1] - times[0], 5000, 60);
+  EXPECT_NEAR(times[2] - times[1], 5000, 60);
+  Frame expected{};
+  expected[3] = 24;
+  expected[6] = 2;
+  EXPECT_EQ(Sent()[0], expected);
+  EXPECT_FALSE(t().forms["ChuPai"].visible) << "a keep-alive hides the illegal-play notice";
+}
+
+TEST_F(SessionTest, MonitorStartsTheReconnectOnlyWhenAllowed) {
+  LoginAccepted();
+  ASSERT_TRUE(t().reconnectAllowed);
+  ASSERT_TRUE(t().countdownsEnabled);
+  fp.socket.PeerCloses();
+  Tick(2);
+  EXPECT_FALSE(t().countdownsEnabled);
+  EXPECT_FALSE(t().jobs[kJobMonitor].enabled);
+
+  fake::FakePlatform other;
+  other.windows.open.insert(kLobby);
+  Table t2(other.platform);
+  ASSERT_TRUE(TableStartup(t2, kArgs));
+  other.loop.Advance(250);
+  other.socket.PeerCloses();
+  other.loop.Advance(1000);
+  EXPECT_TRUE(t2.jobs[kJobMonitor].enabled) << "keeps polling";
+  EXPECT_FALSE(other.loop.exitCode());
+  other.windows.open.clear();  // the lobby program closes
+  other.loop.Advance(100);
+  EXPECT_EQ(other.loop.exitCode(), kExitNoLobby);
+}
+
+TEST_F(SessionTest, TeardownEmptiesTheTable) {
+  LoginAccepted();
+  t().seats[0].seatBit = 8;
+  t().seats[3].name = "bob";
+  t().players[3].nickname = "小明";
+  t().seats[3].tallyA = 2;
+  t().playerCount = 6;
+  t().seatWealth = {1, 2, 3, 4, 5, 6};
+  t().dealSeen = true;
+  t().deferUserLeft = true;
+  TeardownSession(t());
+  EXPECT_EQ(t().ownSeatBit(), 0);
+  EXPECT_TRUE(t().seats[3].name.empty());
+  EXPECT_TRUE(t().players[3].nickname.empty());
+  EXPECT_EQ(t().seats[3].tallyA, 0);
+  EXPECT_EQ(t().seats[0].name, "") << "the own position is emptied too";
+  EXPECT_EQ(t().playerCount, 0);
+  EXPECT_EQ(t().seatWealth, (std::array<int32_t, 6>{}));
+  EXPECT_FALSE(t().dealSeen);
+  EXPECT_FALSE(t().deferUserLeft);
+  EXPECT_TRUE(t().window.minimised);
+  for (int slot : {0, 1, 2, 3, 5, 6, 7, 9}) EXPECT_FALSE(t().jobs[slot].enabled) << slot;
+  EXPECT_EQ(t().window.w("lbwealth").caption, "0");
+  EXPECT_EQ(TickerLineOf(t(), 0), "");
+}
+
+class LoginReplyTest : public SessionTest {
+ protected:
+  Frame Reply(uint8_t result, uint8_t b10 = 3, uint8_t b11 = 20, std::string url = "") {
+    Frame f = MakeFrame(MsgType::Login);
+    f[10] = b10;
+    f[11] = b11;
+    f[15] = result;
+    WriteByteText(f, 16, url);
+    return f;
+  }
+};
+
+TEST_F(LoginReplyTest, RefusalsSayWhyAndKeepTheConnection) {
+  struct Case {
+    uint8_t result;
+    const char* text;
+  } cases[] = {{2, "启动游戏失败，请重新在大厅就座后进入游戏！"},
+               {0, "验证错误，请重新在大厅就座后进入游戏！"},
+               {3, "验证错误，请重新在大厅就座后进入游戏！"}};
+  for (const Case& c : cases) {
+    fp.windows.delivered.clear();
+    Receive(Reply(c.result));
+    Tick(2);
+    EXPECT_EQ(TickerLineOf(t(), 0), c.text);
+    EXPECT_EQ(Posted(), std::vector<uint32_t>{22});
+    EXPECT_TRUE(t().timerKeepAlive->Enabled());
+    EXPECT_FALSE(t().awaitingLoginReply);
+    EXPECT_FALSE(t().reconnectAllowed);
+    EXPECT_EQ(fp.socket.State(), SocketState::Connected);
+  }
+}
+
+TEST_F(LoginReplyTest, AcceptanceSetsTheTableRules) {
+  fp.windows.delivered.clear();
+  Receive(Reply(1, 3, 20, "http://ads.example/a"));
+  Tick(2);
+  EXPECT_EQ(t().maxTimeouts, 2);
+  EXPECT_EQ(t().turnSeconds, 20);
+  EXPECT_TRUE(t().reconnectAllowed);
+  EXPECT_TRUE(t().countdownsEnabled);
+  EXPECT_EQ(Posted(), std::vector<uint32_t>{771});
+  EXPECT_EQ(TickerLineOf(t(), 1), "打完一局（3盘为一局）才能退，否则按逃跑扣分！");
+  EXPECT_EQ(fp.browser.urls[1], "http://ads.example/a");
+  EXPECT_TRUE(fp.browser.shown[1]);
+  EXPECT_EQ(t().seatPanelUrl, "http://ads.example/a.gamead");
+
+  t().autoPlay = true;
+  Receive(Reply(1, 1, 20));
+  Tick(2);
+  EXPECT_EQ(t().turnSeconds, 1) << "auto-play plays at once";
+  EXPECT_EQ(t().maxTimeouts, 0);
+  EXPECT_FALSE(fp.browser.shown[2]);
+}
+
+TEST_F(LoginReplyTest, EmptyAddressLeavesTheAdvertisementHidden) {
+  Receive(Reply(1));
+  Tick(2);
+  EXPECT_TRUE(fp.browser.urls.empty());
+}
+
+class TableStatusTest : public SessionTest {
+ protected:
+  Frame Status(uint8_t random, uint8_t now, uint32_t wealth, uint8_t free) {
+    Frame f = MakeFrame(MsgType::TableNotice);
+    f[11] = random;
+    f[13] = now;
+    WriteLE32(f, 16, wealth);
+    f[26] = free;
+    return f;
+  }
+  void Apply(const Frame& f) {
+    Receive(f);
+    Tick(2);
+  }
+};
+
+TEST_F(TableStatusTest, LeaveWithoutPenaltyIsOnlyWrittenWhileClear) {
+  LoginAccepted();
+  Apply(Status(0, 0, 0, 1));
+  EXPECT_TRUE(t().leaveIsFree);
+  Apply(Status(0, 0, 0, 0));
+  EXPECT_TRUE(t().leaveIsFree);
+  EXPECT_TRUE(t().leaveIsFreeHeld);
+}
+
+TEST_F(TableStatusTest, WealthMultiplierChangesOnlyOnceKnown) {
+  LoginAccepted();
+  Apply(Status(0, 0, 3, 2));
+  EXPECT_EQ(t().wealthMultiplier, 0);
+  EXPECT_FALSE(t().window.w("lbwealth").visible);
+  t().wealthMultiplier = 2;
+  Apply(Status(0, 0, 3, 2));
+  EXPECT_EQ(t().wealthMultiplier, 3);
+  EXPECT_EQ(t().window.w("lbwealth").caption, "3");
+}
+
+TEST_F(TableStatusTest, SeatAnimationStartsOnceAndNeverWhileWatching) {
+  LoginAccepted();
+  Apply(Status(1, 1, 0, 2));
+  EXPECT_TRUE(t().randomSeatMode);
+  EXPECT_TRUE(t().seatAnimationRunning);
+  EXPECT_TRUE(t().timerShuffle->Enabled());
+  EXPECT_EQ(t().window.w("LblShuffle").caption, "正在随机换座中..");
+  Advance(300);
+  EXPECT_EQ(t().window.w("LblShuffle").caption, "正在随机换座中...");
+  Advance(900);
+  EXPECT_EQ(t().window.w("LblShuffle").caption, "正在随机换座中..") << "wraps after the fourth";
+
+  fake::FakePlatform other;
+  other.windows.open.insert(kLobby);
+  Table watcher(other.platform);
+  ASSERT_TRUE(TableStartup(watcher, "a$k$h$1$r$3"));
+  other.loop.Advance(250);
+  Frame reply = MakeFrame(MsgType::Login);
+  reply[15] = 1;
+  other.socket.DeliverFrame(reply);
+  other.socket.DeliverFrame(Status(1, 1, 0, 2));
+  other.loop.Advance(500);
+  EXPECT_FALSE(watcher.seatAnimationRunning);
+  EXPECT_FALSE(watcher.seatPanelArmed);
+}
+
+TEST_F(TableStatusTest, TheCountdownMovesBesideTheWealthDisplay) {
+  LoginAccepted();
+  Apply(Status(0, 0, 0, 2));
+  const Widget& wealth = t().window.w("Imgwealth");
+  EXPECT_DOUBLE_EQ(t().window.w("Time_Img").left, wealth.left + wealth.width - 50);
+  EXPECT_DOUBLE_EQ(t().window.w("Time_Img").top, wealth.top - 120);
+  EXPECT_DOUBLE_EQ(t().window.w("Number").left, t().window.w("Time_Img").left + 48);
+  EXPECT_TRUE(t().seatPanelArmed);
+  EXPECT_FALSE(t().seatAnimationRunning);
+}
+
+}  // namespace
+}  // namespace vorlan::testing
