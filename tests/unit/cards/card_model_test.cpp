@@ -100,7 +100,7 @@ TEST(CardPictures, CodesAndTables) {
 
 class CardTableTest : public TableFixture {
  protected:
-  const Widget& Hand(int picture) { return t().window.w("cardImage0", picture); }
+  Widget& Hand(int picture) { return t().window.w("cardImage0", picture); }
 };
 
 TEST_F(CardTableTest, SetCardPictureLoadsOrRejects) {
@@ -157,7 +157,9 @@ TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
     w.top = top;
   }
   own.cardCount = 5;
-  Hand(pictures[3]).top = top - 24;  // the five of spades is raised
+  // The five of diamonds and the two of hearts are raised; both change slots.
+  Hand(pictures[1]).top = top - 24;
+  Hand(pictures[4]).top = top - 24;
 
   SortHand(t(), 0, 5, 0);
 
@@ -172,9 +174,11 @@ TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
     EXPECT_EQ(w.picture, PictureCodeOf(sorted[k]));
     EXPECT_EQ(w.left, 360 + 20 * k) << "horizontal places belong to the slot";
     EXPECT_TRUE(w.visible);
-    EXPECT_EQ(w.top, sorted[k] == MakeCard(5, kSpades) ? top - 24 : top)
-        << "the raised card stays raised";
-    if (k > 0) EXPECT_GT(w.z, Hand(pictures[k - 1]).z) << "later slots lie in front";
+    bool raised = sorted[k] == MakeCard(5, kDiamonds) || sorted[k] == MakeCard(kRankTwo, kHearts);
+    EXPECT_EQ(w.top, raised ? top - 24 : top) << "a raised card stays raised";
+    if (k > 0) {
+      EXPECT_GT(w.z, Hand(pictures[k - 1]).z) << "later slots lie in front";
+    }
   }
 
   // Another seat's slots are sorted without touching any hand picture.

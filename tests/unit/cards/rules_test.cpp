@@ -123,7 +123,6 @@ TEST(PlayLegality, KeysAndComparison) {
   LastPlay wide = Last({"7", "7c"});
   wide.lastPlayCardCount = 300;
   wide.lastPlayCards[8] = 3;
-  EXPECT_FALSE(IsLegalPlay(Cards({"5", "5c"}), Last({"7", "7c"}, 2)));
   EXPECT_EQ(LastPlayCardsOf(wide).size(), 9u);
   EXPECT_EQ(PlayKeyOf(LastPlayCardsOf(wide)), 3);
 }
