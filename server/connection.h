@@ -1,0 +1,71 @@
+// One client's TCP connection: reads whole 272-byte frames into a fixed
+// buffer, writes from a bounded queue, and drops itself when the peer stays
+// silent too long or stops reading.
+#pragma once
+
+#include <asio.hpp>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "transport/frame.h"
+
+namespace vorlan::server {
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  using FrameHandler = std::function<void(const Frame&)>;
+  using CloseHandler = std::function<void()>;
+
+  // Frames queued for a peer that does not read; past this the connection
+  // is dropped (about 140 kB).
+  static constexpr std::size_t kMaxQueuedFrames = 512;
+
+  Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit);
+  ~Connection();
+  // Runs when the connection object goes away (the server counts them).
+  void SetReleaseHook(std::function<void()> hook) { releaseHook_ = std::move(hook); }
+
+  // Starts reading. `onFrame` runs for every complete frame, `onClose` once
+  // when the connection ends for any reason.
+  void Start(FrameHandler onFrame, CloseHandler onClose);
+  void SetHandlers(FrameHandler onFrame, CloseHandler onClose);
+
+  // Queues a frame with the session token in bytes 260-261.
+  void Send(const Frame& frame, uint16_t token);
+  // Sends what is queued, then closes.
+  void CloseAfterSending();
+  // Closes at once; queued frames are lost.
+  void Close();
+
+  bool open() const { return open_; }
+  // Set once the peer has logged in; the login deadline spares it then.
+  void MarkLoggedIn() { loggedIn_ = true; }
+  bool loggedIn() const { return loggedIn_; }
+  uint64_t framesIn() const { return framesIn_; }
+
+ private:
+  void ReadFrame();
+  void WriteNext();
+  void ArmIdleTimer();
+  void Shutdown();
+
+  asio::ip::tcp::socket socket_;
+  asio::steady_timer idleTimer_;
+  std::chrono::milliseconds idleLimit_;
+  Frame in_{};
+  std::deque<Frame> out_;
+  bool writing_ = false;
+  bool open_ = true;
+  bool closeWhenDrained_ = false;
+  bool loggedIn_ = false;
+  uint64_t framesIn_ = 0;
+  // Shared so that a handler may replace the handlers while it runs.
+  std::shared_ptr<FrameHandler> onFrame_;
+  CloseHandler onClose_;
+  std::function<void()> releaseHook_;
+};
+
+}  // namespace vorlan::server

@@ -1,0 +1,150 @@
+#include "server/game_rules.h"
+
+#include <algorithm>
+#include <map>
+
+namespace vorlan::server {
+namespace {
+
+bool HigherFirst(CardWord a, CardWord b) {
+  if (RankOf(a) != RankOf(b)) return RankOf(a) > RankOf(b);
+  return BitIndex(SuitMaskOf(a) & 0x0F) > BitIndex(SuitMaskOf(b) & 0x0F);
+}
+
+}  // namespace
+
+Cards NewDeck() {
+  Cards deck;
+  deck.reserve(kDeckSize);
+  for (uint8_t suit : {1, 2, 4, 8}) {
+    for (uint8_t rank = 4; rank <= 16; ++rank) deck.push_back(MakeCard(rank, suit, rank >= kFirstWildRank));
+  }
+  deck.push_back(MakeCard(17, 0, true));
+  deck.push_back(MakeCard(18, 0, true));
+  return deck;
+}
+
+Deal DealCards(std::mt19937& rng) {
+  Cards deck = NewDeck();
+  std::shuffle(deck.begin(), deck.end(), rng);
+  std::uniform_int_distribution<int> tag(0, 15);
+  Deal deal;
+  for (int i = 0; i < kDeckSize; ++i) {
+    CardWord c = deck[i];
+    deal[i / kHandSize].push_back(MakeCard(RankOf(c), SuitMaskOf(c), IsWild(c), static_cast<uint8_t>(tag(rng))));
+  }
+  for (Cards& hand : deal) SortHighToLow(hand);
+  return deal;
+}
+
+void SortHighToLow(Cards& cards) { std::stable_sort(cards.begin(), cards.end(), HigherFirst); }
+
+uint8_t GroupSize(std::span<const CardWord> cards) {
+  if (cards.empty() || cards.size() > kHandSize) return 0;
+  int natural = -1;
+  for (CardWord c : cards) {
+    if (IsWild(c)) continue;
+    if (natural < 0) {
+      natural = RankOf(c);
+    } else if (natural != RankOf(c)) {
+      return 0;
+    }
+  }
+  return static_cast<uint8_t>(cards.size());
+}
+
+uint8_t PlayKey(std::span<const CardWord> cards) {
+  uint8_t key = cards.empty() ? 0 : RankOf(cards[0]);
+  for (CardWord c : cards) {
+    if (RankOf(c) != 0 && RankOf(c) < key) key = RankOf(c);
+  }
+  return key;
+}
+
+bool Beats(uint8_t size, uint8_t key, const LastPlay& last) {
+  if (size == 0) return false;
+  if (last.size == 0) return true;
+  return size == last.size && key > last.key;
+}
+
+Cards OrderForReport(Cards cards) {
+  const uint8_t key = PlayKey(cards);
+  Cards natural, wild;
+  for (CardWord c : cards) (IsWild(c) ? wild : natural).push_back(c);
+  SortHighToLow(natural);
+  SortHighToLow(wild);
+  if (natural.empty() && !wild.empty()) {
+    // Cards of the key's rank sit at the end after the sort; they lead.
+    auto firstLow = std::find_if(wild.begin(), wild.end(), [key](CardWord c) { return RankOf(c) == key; });
+    std::rotate(wild.begin(), firstLow, wild.end());
+  }
+  Cards out;
+  out.reserve(cards.size());
+  for (CardWord c : natural) out.push_back(MakeCard(RankOf(c), SuitMaskOf(c), false, TagOf(c), 0));
+  for (CardWord c : wild) out.push_back(MakeCard(RankOf(c), SuitMaskOf(c), true, TagOf(c), key));
+  return out;
+}
+
+Cards ChooseBotPlay(const Cards& hand, const LastPlay& last) {
+  std::map<uint8_t, Cards> naturals;  // rank -> cards, ascending rank
+  Cards wilds;
+  for (CardWord c : hand) (IsWild(c) ? wilds : naturals[RankOf(c)]).push_back(c);
+  // Spend the lowest wild cards first.
+  std::sort(wilds.begin(), wilds.end(), [](CardWord a, CardWord b) { return HigherFirst(b, a); });
+
+  if (last.size == 0) {
+    if (!naturals.empty()) return naturals.begin()->second;
+    // Only wild cards left: they form one group, so shed them all.
+    return wilds;
+  }
+  const std::size_t need = last.size;
+  for (const auto& [rank, cards] : naturals) {
+    if (rank <= last.key) continue;
+    if (cards.size() >= need) return Cards(cards.begin(), cards.begin() + need);
+  }
+  for (const auto& [rank, cards] : naturals) {
+    if (rank <= last.key) continue;
+    if (cards.size() + wilds.size() >= need) {
+      Cards play = cards;
+      play.insert(play.end(), wilds.begin(), wilds.begin() + (need - cards.size()));
+      return play;
+    }
+  }
+  if (wilds.size() >= need) {
+    Cards play(wilds.begin(), wilds.begin() + need);
+    if (PlayKey(play) > last.key) return play;
+  }
+  return {};
+}
+
+CardWord LowestCard(const Cards& hand) {
+  CardWord low = hand.front();
+  for (CardWord c : hand) {
+    if (HigherFirst(low, c)) low = c;
+  }
+  return low;
+}
+
+int PlaceScore(int place) {
+  static constexpr int kScores[] = {0, 5, 3, 1, -1, -3, -5};
+  return place >= 1 && place <= kSeats ? kScores[place] : 0;
+}
+
+int LevelForPoints(int64_t points) {
+  if (points < 0) return 1;
+  return static_cast<int>(std::min<int64_t>(40, 1 + points / 50));
+}
+
+const char* LevelName(int level) {
+  static constexpr const char* kNames[] = {
+      "",           "第一级",     "第二级",     "第三级",     "第四级",     "第五级",
+      "第六级",     "第七级",     "第八级",     "第九级",     "第十级",     "第十一级",
+      "第十二级",   "第十三级",   "第十四级",   "第十五级",   "第十六级",   "第十七级",
+      "第十八级",   "第十九级",   "第二十级",   "第二十一级", "第二十二级", "第二十三级",
+      "第二十四级", "第二十五级", "第二十六级", "第二十七级", "第二十八级", "第二十九级",
+      "第三十级",   "第三十一级", "第三十二级", "第三十三级", "第三十四级", "第三十五级",
+      "第三十六级", "第三十七级", "第三十八级", "第三十九级", "第四十级"};
+  return level >= 1 && level <= 40 ? kNames[level] : kNames[1];
+}
+
+}  // namespace vorlan::server

@@ -1,0 +1,266 @@
+#include "server/game_server.h"
+
+#include <iostream>
+#include <sstream>
+
+#include "server/profile.h"
+#include "server/session_key.h"
+#include "server/wire.h"
+
+namespace vorlan::server {
+
+GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store)
+    : io_(io),
+      options_(std::move(options)),
+      secret_(std::move(secret)),
+      store_(store),
+      rng_(options_.seed ? options_.seed : std::random_device{}()),
+      acceptor_(io),
+      adminAcceptor_(io) {
+  handCounter_ = std::uniform_int_distribution<uint32_t>(1000, 999999)(rng_);
+}
+
+GameServer::~GameServer() { Stop(); }
+
+bool GameServer::Start(std::string* error) {
+  asio::error_code ec;
+  auto bind = [&](asio::ip::tcp::acceptor& acc, const std::string& host, uint16_t port, uint16_t* bound) {
+    auto address = asio::ip::make_address(host, ec);
+    if (ec) return false;
+    asio::ip::tcp::endpoint ep(address, port);
+    acc.open(ep.protocol(), ec);
+    if (!ec) acc.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acc.bind(ep, ec);
+    if (!ec) acc.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return false;
+    *bound = acc.local_endpoint().port();
+    return true;
+  };
+  if (!bind(acceptor_, options_.host, options_.port, &port_)) {
+    *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " + ec.message();
+    return false;
+  }
+  if (!options_.adminListen.empty()) {
+    std::string host;
+    uint16_t port = 0;
+    SplitHostPort(options_.adminListen, &host, &port);
+    if (!bind(adminAcceptor_, host, port, &adminPort_)) {
+      *error = "cannot listen on " + options_.adminListen + ": " + ec.message();
+      return false;
+    }
+    AcceptAdmin();
+  }
+  Accept();
+  return true;
+}
+
+void GameServer::Stop() {
+  asio::error_code ec;
+  acceptor_.close(ec);
+  adminAcceptor_.close(ec);
+  for (auto& [name, p] : online_) {
+    store_.Save(p->account);
+    if (p->conn) {
+      p->conn->SetHandlers(nullptr, nullptr);
+      p->conn->Close();
+    }
+  }
+  online_.clear();
+}
+
+void GameServer::Log(const std::string& line) const {
+  if (options_.verbose) std::cerr << "vorlan-server: " << line << "\n";
+}
+
+void GameServer::Accept() {
+  acceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (!ec) OnConnection(std::move(socket));
+    // Out of descriptors and the like: keep accepting; the next try may work.
+    Accept();
+  });
+}
+
+void GameServer::OnConnection(asio::ip::tcp::socket socket) {
+  if (*connections_ >= static_cast<std::size_t>(options_.maxConnections)) {
+    asio::error_code ec;
+    socket.close(ec);
+    return;
+  }
+  ++*connections_;
+  auto conn = std::make_shared<Connection>(std::move(socket), std::chrono::seconds(options_.idleSeconds));
+  conn->SetReleaseHook([count = connections_] { --*count; });
+  // A connection must log in in time; garbage alone does not keep it open.
+  auto deadline = std::make_shared<asio::steady_timer>(io_, std::chrono::seconds(options_.loginSeconds));
+  std::weak_ptr<Connection> weak = conn;
+  deadline->async_wait([weak](asio::error_code ec) {
+    if (ec) return;
+    if (auto c = weak.lock(); c && !c->loggedIn()) c->Close();
+  });
+  auto badKeys = std::make_shared<int>(0);
+  conn->Start(
+      [this, weak, deadline, badKeys](const Frame& f) {
+        ++framesIn_;
+        if (auto c = weak.lock()) OnLoginFrame(c, f, badKeys.get());
+      },
+      [deadline] { deadline->cancel(); });
+}
+
+void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys) {
+  auto req = ParseLogin(frame);
+  if (!req) return;  // not a login: ignored
+  if (!VerifySessionKey(secret_, req->account, req->key)) {
+    Log("bad session key for " + req->account);
+    if (req->reconnect) {
+      conn->Send(BuildReconnectReply(false), 0);
+      conn->CloseAfterSending();
+      return;
+    }
+    conn->Send(BuildLoginReply(kLoginBadKey, options_.timeouts, options_.turnSeconds, ""), 0);
+    if (++*badKeys >= 3) conn->CloseAfterSending();
+    return;
+  }
+  if (req->reconnect) {
+    Reconnect(conn, *req);
+  } else {
+    Login(conn, *req);
+  }
+}
+
+void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+  if (online_.count(req.account)) {
+    // Still seated from another connection; a dropped player comes back
+    // with a reconnect request instead.
+    Log(req.account + " is already at a table");
+    conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  auto player = std::make_shared<Player>();
+  if (auto found = store_.Find(req.account)) {
+    player->account = std::move(*found);
+  } else {
+    player->account = NewAccount(req.account, options_.startGold);
+    if (!store_.Create(player->account)) {
+      conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+      return;
+    }
+  }
+  Account& a = player->account;
+  ++a.logins;
+  // The allowance: nobody sits down unable to pay a game.
+  if (a.gold < options_.minGold) a.gold = options_.minGold;
+  store_.Save(a);
+  player->token = static_cast<uint16_t>(std::uniform_int_distribution<int>(1, 0xFFFF)(rng_));
+  online_[a.name] = player;
+  Attach(player, conn);
+  player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
+                     player->token);
+  Log(a.name + " logged in");
+  TableWithFreeSeat().Seat(player);
+}
+
+void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+  auto it = online_.find(req.account);
+  Player* p = it == online_.end() ? nullptr : it->second.get();
+  const bool ok = p && p->table && p->table->handRunning() && p->gone && p->mayReconnect && req.token == p->token &&
+                  req.handNumber == p->table->handNumber();
+  if (!ok) {
+    Log("reconnect refused for " + req.account);
+    conn->Send(BuildReconnectReply(false), 0);
+    conn->CloseAfterSending();
+    return;
+  }
+  std::shared_ptr<Player> player = it->second;
+  Attach(player, conn);
+  player->conn->Send(BuildReconnectReply(true), player->token);
+  Log(req.account + " reconnected");
+  player->table->OnReconnect(*player);
+}
+
+void GameServer::Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn) {
+  conn->MarkLoggedIn();
+  player->conn = conn;
+  std::weak_ptr<Player> weak = player;
+  Connection* raw = conn.get();
+  conn->SetHandlers(
+      [this, weak](const Frame& f) {
+        ++framesIn_;
+        auto p = weak.lock();
+        if (p && p->table) p->table->OnFrame(*p, f);
+      },
+      [weak, raw] {
+        auto p = weak.lock();
+        // Only the connection the player currently uses speaks for them.
+        if (p && p->conn.get() == raw && p->table) p->table->OnDisconnect(*p);
+      });
+}
+
+Table& GameServer::TableWithFreeSeat() {
+  for (auto& t : tables_) {
+    if (t->HasFreeSeat() && !t->handRunning()) return *t;
+  }
+  tables_.push_back(std::make_unique<Table>(*this, static_cast<int>(tables_.size())));
+  return *tables_.back();
+}
+
+std::shared_ptr<Player> GameServer::NewBot() {
+  auto bot = std::make_shared<Player>();
+  bot->bot = true;
+  bot->account = BotAccount(botCounter_++, options_.startGold);
+  return bot;
+}
+
+void GameServer::Release(Player& player) {
+  store_.Save(player.account);
+  if (player.conn) {
+    player.conn->SetHandlers(nullptr, nullptr);
+    player.conn->CloseAfterSending();
+    player.conn.reset();
+  }
+  Log(player.account.name + " released");
+  online_.erase(player.account.name);  // may destroy the player: last
+}
+
+void GameServer::AcceptAdmin() {
+  adminAcceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (!ec) {
+      // One command line per connection, answered with one line.
+      auto sock = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
+      auto buf = std::make_shared<asio::streambuf>(4096);
+      asio::async_read_until(*sock, *buf, '\n', [this, sock, buf](asio::error_code ec, std::size_t n) {
+        if (ec) return;
+        std::string line(asio::buffers_begin(buf->data()), asio::buffers_begin(buf->data()) + n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        auto reply = std::make_shared<std::string>(AdminCommand(line) + "\n");
+        asio::async_write(*sock, asio::buffer(*reply), [sock, reply](asio::error_code, std::size_t) {});
+      });
+    }
+    AcceptAdmin();
+  });
+}
+
+std::string GameServer::AdminCommand(const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  if (command == "list") {
+    std::ostringstream out;
+    out << "tables " << tables_.size() << " online " << online_.size() << " connections " << *connections_;
+    return out.str();
+  }
+  if (command == "end") {
+    std::string account;
+    in >> account;
+    std::string text;
+    std::getline(in >> std::ws, text);
+    auto it = online_.find(account);
+    if (it == online_.end() || !it->second->table) return "error: " + account + " is not at a table";
+    std::shared_ptr<Player> p = it->second;
+    p->table->EndSession(*p, text);
+    return "ok";
+  }
+  return "error: unknown command";
+}
+
+}  // namespace vorlan::server

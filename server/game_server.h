@@ -1,0 +1,79 @@
+// The server: accepts connections on one io_context, logs players in,
+// seats them at tables, hands reconnects back to their seat, and runs the
+// admin line interface.
+#pragma once
+
+#include <asio.hpp>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/options.h"
+#include "server/player.h"
+#include "server/player_store.h"
+#include "server/table.h"
+
+namespace vorlan::server {
+
+class GameServer {
+ public:
+  GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store);
+  ~GameServer();
+
+  // Binds and starts accepting; false with `error` set when it cannot bind.
+  bool Start(std::string* error);
+  void Stop();
+  uint16_t port() const { return port_; }
+  uint16_t adminPort() const { return adminPort_; }
+
+  // For tables.
+  asio::io_context& io() { return io_; }
+  const ServerOptions& options() const { return options_; }
+  PlayerStore& store() { return store_; }
+  std::mt19937& rng() { return rng_; }
+  uint32_t NextHandNumber() { return ++handCounter_; }
+  std::shared_ptr<Player> NewBot();
+  // A human leaves the server for good: saved, forgotten, connection closed
+  // once its queued frames are out.
+  void Release(Player& player);
+  void Log(const std::string& line) const;
+
+  // Figures for the admin interface and the load test.
+  std::size_t onlineCount() const { return online_.size(); }
+  std::size_t tableCount() const { return tables_.size(); }
+  uint64_t framesIn() const { return framesIn_; }
+  void CountFrameIn() { ++framesIn_; }
+
+ private:
+  void Accept();
+  void OnConnection(asio::ip::tcp::socket socket);
+  void OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys);
+  void Login(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
+  void Reconnect(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
+  void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
+  Table& TableWithFreeSeat();
+  void AcceptAdmin();
+  std::string AdminCommand(const std::string& line);
+
+  asio::io_context& io_;
+  ServerOptions options_;
+  std::string secret_;
+  PlayerStore& store_;
+  std::mt19937 rng_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::acceptor adminAcceptor_;
+  uint16_t port_ = 0;
+  uint16_t adminPort_ = 0;
+  std::map<std::string, std::shared_ptr<Player>> online_;  // humans by account name
+  std::vector<std::unique_ptr<Table>> tables_;
+  // Live connection objects; shared with their release hooks, which may run
+  // after the server is gone.
+  std::shared_ptr<std::size_t> connections_ = std::make_shared<std::size_t>(0);
+  uint32_t handCounter_ = 0;
+  int botCounter_ = 0;
+  uint64_t framesIn_ = 0;
+};
+
+}  // namespace vorlan::server

@@ -1,0 +1,53 @@
+// vorlan-server: the reference game server. Deals, judges and scores on one
+// io_context; see docs/rules.md for the game and --help for the settings.
+#include <asio.hpp>
+#include <iostream>
+
+#include "server/game_server.h"
+#include "server/options.h"
+#include "server/player_store.h"
+#include "server/session_key.h"
+
+int main(int argc, char** argv) {
+  using namespace vorlan::server;
+  std::string error;
+  bool help = false;
+  auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error, &help);
+  if (help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (!options) {
+    std::cerr << "vorlan-server: " << error << "\n" << UsageText();
+    return 2;
+  }
+  auto secret = ReadSecretFile(options->secretFile);
+  if (!secret) {
+    std::cerr << "vorlan-server: cannot read a secret from " << options->secretFile << "\n";
+    return 2;
+  }
+  const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
+  auto store = PlayerStore::Open(dbPath, &error);
+  if (!store) {
+    std::cerr << "vorlan-server: " << error << "\n";
+    return 1;
+  }
+
+  asio::io_context io(1);
+  GameServer server(io, *options, std::move(*secret), *store);
+  if (!server.Start(&error)) {
+    std::cerr << "vorlan-server: " << error << "\n";
+    return 1;
+  }
+  std::cout << "vorlan-server listening on " << options->host << ":" << server.port();
+  if (server.adminPort()) std::cout << " admin " << server.adminPort();
+  std::cout << std::endl;
+
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](asio::error_code, int) {
+    server.Stop();
+    io.stop();
+  });
+  io.run();
+  return 0;
+}

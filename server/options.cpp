@@ -1,0 +1,123 @@
+#include "server/options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace vorlan::server {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T min, T max, T* out) {
+  T v{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  *host = text.substr(0, colon);
+  return ParseNumber<uint16_t>(text.substr(colon + 1), 0, 65535, port);
+}
+
+std::string UsageText() {
+  return "usage: vorlan-server --listen HOST:PORT --secret-file FILE [--db FILE] [options]\n"
+         "\n"
+         "  --listen HOST:PORT      address to accept clients on (default 127.0.0.1, port required;\n"
+         "                          0 picks a free port, printed on start)\n"
+         "  --secret-file FILE      secret for session keys (the file's bytes, one trailing newline dropped)\n"
+         "  --db FILE               player store (default $XDG_DATA_HOME/vorlan-server/players.db)\n"
+         "  --bots                  fill free seats with bots\n"
+         "  --bot-delay-ms N        delay before bots sit down and before each bot action (default 1500)\n"
+         "  --turn-seconds N        turn length announced to clients (default 20)\n"
+         "  --timeouts N            timed-out turns before a client plays for itself (default 3)\n"
+         "  --room TEXT             room name in the welcome notice (default 天津卫)\n"
+         "  --grace-ms N            grace after a turn before the server acts for a player (default 3000)\n"
+         "  --ready-seconds N       wait for ready before dealing anyway (default 15)\n"
+         "  --idle-seconds N        drop a connection silent this long (default 300)\n"
+         "  --login-seconds N       drop a connection that has not logged in by then (default 15)\n"
+         "  --start-gold N          gold of a new account (default 10000)\n"
+         "  --stake N               room base stake (default 100)\n"
+         "  --min-gold N            players below this after a game are put out (default 1500)\n"
+         "  --fee N                 table fee per game (default 10)\n"
+         "  --wealth N              wealth multiplier (default 1)\n"
+         "  --ad-url URL            advertisement address sent in the login reply\n"
+         "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT)\n"
+         "  --max-connections N     connections held at once (default 4096)\n"
+         "  --seed N                random seed for deals (default: random)\n"
+         "  --verbose               log every session event\n"
+         "  --help                  this text\n";
+}
+
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string* error, bool* help) {
+  ServerOptions o;
+  *help = false;
+  bool haveListen = false;
+  using Setter = std::function<bool(const std::string&)>;
+  const std::map<std::string, Setter> withValue = {
+      {"--listen", [&](const std::string& v) { return haveListen = SplitHostPort(v, &o.host, &o.port); }},
+      {"--secret-file", [&](const std::string& v) { o.secretFile = v; return !v.empty(); }},
+      {"--db", [&](const std::string& v) { o.dbPath = v; return !v.empty(); }},
+      {"--bot-delay-ms", [&](const std::string& v) { return ParseNumber(v, 0, 600000, &o.botDelayMs); }},
+      {"--turn-seconds", [&](const std::string& v) { return ParseNumber(v, 2, 255, &o.turnSeconds); }},
+      {"--timeouts", [&](const std::string& v) { return ParseNumber(v, 0, 254, &o.timeouts); }},
+      {"--room", [&](const std::string& v) { o.room = v; return true; }},
+      {"--grace-ms", [&](const std::string& v) { return ParseNumber(v, 0, 600000, &o.graceMs); }},
+      {"--ready-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.readySeconds); }},
+      {"--idle-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.idleSeconds); }},
+      {"--login-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.loginSeconds); }},
+      {"--start-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.startGold); }},
+      {"--stake", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 100'000'000, &o.stake); }},
+      {"--min-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.minGold); }},
+      {"--fee", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000, &o.fee); }},
+      {"--wealth", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 1000, &o.wealth); }},
+      {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
+      {"--admin", [&](const std::string& v) { std::string h; uint16_t p; o.adminListen = v; return SplitHostPort(v, &h, &p); }},
+      {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
+      {"--seed", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 0, UINT32_MAX, &o.seed); }},
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      *help = true;
+      return o;
+    }
+    if (a == "--bots") {
+      o.bots = true;
+      continue;
+    }
+    if (a == "--verbose") {
+      o.verbose = true;
+      continue;
+    }
+    auto it = withValue.find(a);
+    if (it == withValue.end()) {
+      *error = "unknown option " + a;
+      return std::nullopt;
+    }
+    if (i + 1 >= args.size()) {
+      *error = a + " needs a value";
+      return std::nullopt;
+    }
+    if (!it->second(args[++i])) {
+      *error = "bad value for " + a;
+      return std::nullopt;
+    }
+  }
+  if (!haveListen) {
+    *error = "--listen HOST:PORT is required";
+    return std::nullopt;
+  }
+  if (o.secretFile.empty()) {
+    *error = "--secret-file FILE is required";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace vorlan::server

@@ -1,0 +1,45 @@
+// The server's settings, from the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlan::server {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  uint16_t port = 0;
+  std::string secretFile;
+  std::string dbPath;          // empty: the default under $XDG_DATA_HOME
+  bool bots = false;
+  int botDelayMs = 1500;       // before bots sit down, and before each bot action
+  int turnSeconds = 20;        // announced in every play report
+  int timeouts = 3;            // timed-out turns before a client plays for itself
+  std::string room = "天津卫";
+  int graceMs = 3000;          // added to a turn before the server acts for a player
+  int readySeconds = 15;       // between hands, before the next deal goes out anyway
+  int idleSeconds = 300;       // a connection silent this long is dropped
+  int loginSeconds = 15;       // a connection must log in within this time
+  int64_t startGold = 10000;
+  uint32_t stake = 100;
+  int64_t minGold = 1500;      // below this after a game, a player is put out
+  int64_t fee = 10;            // table fee per game
+  uint32_t wealth = 1;         // wealth multiplier shown at every table
+  std::string adUrl;
+  std::string adminListen;     // HOST:PORT of the admin line interface; empty = none
+  int maxConnections = 4096;
+  uint32_t seed = 0;           // 0: random
+  bool verbose = false;
+};
+
+// Parses argv. On failure returns nullopt with `error` set; with --help sets
+// `help` and returns the defaults.
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string* error, bool* help);
+std::string UsageText();
+
+// "HOST:PORT" with a loopback or numeric host; false when malformed.
+bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port);
+
+}  // namespace vorlan::server

@@ -1,0 +1,35 @@
+// A player known to the server: a logged-in human (with or without a live
+// connection) or a bot, and where they sit.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "server/connection.h"
+#include "server/player_store.h"
+
+namespace vorlan::server {
+
+class Table;
+
+struct Player {
+  Account account;
+  bool bot = false;
+  std::shared_ptr<Connection> conn;  // null for bots and while disconnected
+  uint16_t token = 0;                // session token, in every frame sent
+
+  Table* table = nullptr;
+  int seat = -1;
+  bool ready = false;
+  // Gone during a hand (left, dropped, or ended by the admin): the seat plays
+  // on without them and is freed when the hand is over.
+  bool gone = false;
+  bool mayReconnect = false;  // gone because the connection dropped
+  // Frames for a dropped player, delivered when they reconnect.
+  std::deque<Frame> missed;
+  std::chrono::steady_clock::time_point lastChat{};
+};
+
+}  // namespace vorlan::server

@@ -1,0 +1,145 @@
+#include "server/player_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace vorlan::server {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " name TEXT PRIMARY KEY NOT NULL,"
+    " nickname TEXT NOT NULL, face TEXT NOT NULL, male INTEGER NOT NULL,"
+    " location TEXT NOT NULL, gold INTEGER NOT NULL, points INTEGER NOT NULL,"
+    " level INTEGER NOT NULL, logins INTEGER NOT NULL, disconnects INTEGER NOT NULL,"
+    " wins INTEGER NOT NULL, losses INTEGER NOT NULL)";
+
+std::string Column(sqlite3_stmt* st, int i) {
+  const unsigned char* t = sqlite3_column_text(st, i);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+void BindText(sqlite3_stmt* st, int i, const std::string& s) {
+  sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::string* error) {
+  std::unique_ptr<PlayerStore> store(new PlayerStore);
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
+    return nullptr;
+  };
+  if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    return fail("cannot open the player store");
+  }
+  sqlite3_busy_timeout(store->db_, 2000);
+  // Fixed statements without parameters: the pragmas and the schema.
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
+    if (sqlite3_exec(store->db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot prepare the player store");
+  }
+  const struct {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  } statements[] = {
+      {&store->find_,
+       "SELECT nickname, face, male, location, gold, points, level, logins, disconnects, wins, losses"
+       " FROM accounts WHERE name = ?1"},
+      {&store->insert_,
+       "INSERT INTO accounts (name, nickname, face, male, location, gold, points, level, logins,"
+       " disconnects, wins, losses) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"},
+      {&store->update_,
+       "UPDATE accounts SET gold = ?2, points = ?3, level = ?4, logins = ?5, disconnects = ?6,"
+       " wins = ?7, losses = ?8 WHERE name = ?1"},
+  };
+  for (const auto& s : statements) {
+    if (sqlite3_prepare_v2(store->db_, s.sql, -1, s.stmt, nullptr) != SQLITE_OK) return fail("cannot prepare a statement");
+  }
+  return store;
+}
+
+PlayerStore::~PlayerStore() {
+  sqlite3_finalize(find_);
+  sqlite3_finalize(insert_);
+  sqlite3_finalize(update_);
+  sqlite3_close(db_);
+}
+
+std::optional<Account> PlayerStore::Find(const std::string& name) {
+  sqlite3_reset(find_);
+  sqlite3_clear_bindings(find_);
+  BindText(find_, 1, name);
+  if (sqlite3_step(find_) != SQLITE_ROW) return std::nullopt;
+  Account a;
+  a.name = name;
+  a.nickname = Column(find_, 0);
+  a.face = Column(find_, 1);
+  a.male = sqlite3_column_int(find_, 2) != 0;
+  a.location = Column(find_, 3);
+  a.gold = sqlite3_column_int64(find_, 4);
+  a.points = sqlite3_column_int64(find_, 5);
+  a.level = sqlite3_column_int(find_, 6);
+  a.logins = static_cast<uint32_t>(sqlite3_column_int64(find_, 7));
+  a.disconnects = static_cast<uint32_t>(sqlite3_column_int64(find_, 8));
+  a.wins = static_cast<uint32_t>(sqlite3_column_int64(find_, 9));
+  a.losses = static_cast<uint32_t>(sqlite3_column_int64(find_, 10));
+  sqlite3_reset(find_);
+  return a;
+}
+
+bool PlayerStore::Create(const Account& a) {
+  sqlite3_reset(insert_);
+  sqlite3_clear_bindings(insert_);
+  BindText(insert_, 1, a.name);
+  BindText(insert_, 2, a.nickname);
+  BindText(insert_, 3, a.face);
+  sqlite3_bind_int(insert_, 4, a.male ? 1 : 0);
+  BindText(insert_, 5, a.location);
+  sqlite3_bind_int64(insert_, 6, a.gold);
+  sqlite3_bind_int64(insert_, 7, a.points);
+  sqlite3_bind_int(insert_, 8, a.level);
+  sqlite3_bind_int64(insert_, 9, a.logins);
+  sqlite3_bind_int64(insert_, 10, a.disconnects);
+  sqlite3_bind_int64(insert_, 11, a.wins);
+  sqlite3_bind_int64(insert_, 12, a.losses);
+  const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
+  sqlite3_reset(insert_);
+  return ok;
+}
+
+bool PlayerStore::Save(const Account& a) {
+  sqlite3_reset(update_);
+  sqlite3_clear_bindings(update_);
+  BindText(update_, 1, a.name);
+  sqlite3_bind_int64(update_, 2, a.gold);
+  sqlite3_bind_int64(update_, 3, a.points);
+  sqlite3_bind_int(update_, 4, a.level);
+  sqlite3_bind_int64(update_, 5, a.logins);
+  sqlite3_bind_int64(update_, 6, a.disconnects);
+  sqlite3_bind_int64(update_, 7, a.wins);
+  sqlite3_bind_int64(update_, 8, a.losses);
+  const bool ok = sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  sqlite3_reset(update_);
+  return ok;
+}
+
+std::string DefaultDatabasePath() {
+  namespace fs = std::filesystem;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    base = fs::temp_directory_path();
+  }
+  fs::path dir = base / "vorlan-server";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return (dir / "players.db").string();
+}
+
+}  // namespace vorlan::server

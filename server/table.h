@@ -1,0 +1,75 @@
+// One table of six seats: seating, readiness, the hands of a game, turns and
+// their time limits, bots, chat and the settlement into the player store.
+#pragma once
+
+#include <array>
+#include <asio.hpp>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "server/hand.h"
+#include "server/player.h"
+#include "transport/frame.h"
+
+namespace vorlan::server {
+
+class GameServer;
+
+class Table {
+ public:
+  static constexpr int kHandsPerGame = 3;
+
+  Table(GameServer& server, int id);
+  ~Table();
+
+  int id() const { return id_; }
+  bool HasFreeSeat() const;
+  int HumanCount() const;
+  bool handRunning() const { return hand_.has_value(); }
+  uint32_t handNumber() const { return handNumber_; }
+
+  // Seats a logged-in human at the first free seat.
+  void Seat(const std::shared_ptr<Player>& player);
+  // A frame from a seated human's connection.
+  void OnFrame(Player& player, const Frame& frame);
+  // The player's connection ended.
+  void OnDisconnect(Player& player);
+  // The player came back with a valid reconnect request.
+  void OnReconnect(Player& player);
+  // Puts a player out with a text (session ended).
+  void EndSession(Player& player, const std::string& text);
+
+ private:
+  void SendTo(int seat, const Frame& frame);
+  void Broadcast(const Frame& frame);
+  void SeatPlayer(const std::shared_ptr<Player>& player, int seat);
+  void FillWithBots();
+  void Remove(int seat);
+  void MarkReady(int seat);
+  void StartReadyPhase();
+  void MaybeDeal();
+  void StartHand();
+  void ScheduleTurn();
+  void OnTurnTimer();
+  void Apply(const Action& action);
+  void FinishHand();
+  void HandleLeave(Player& player, bool mayReconnect);
+  void ResetGame();
+  void BotChat(int seat);
+
+  GameServer& server_;
+  int id_;
+  std::array<std::shared_ptr<Player>, kSeats> seats_;
+  std::optional<Hand> hand_;
+  uint32_t handNumber_ = 0;
+  int handInGame_ = 0;                 // hands played in the current game
+  std::array<int64_t, kSeats> gameScore_{};
+  int nextLeader_ = -1;
+  asio::steady_timer turnTimer_;
+  asio::steady_timer readyTimer_;
+  asio::steady_timer botTimer_;
+  bool botsPending_ = false;
+};
+
+}  // namespace vorlan::server
