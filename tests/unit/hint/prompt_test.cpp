@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/legality.h"
 #include "prompt_fixture.h"
 
 namespace vorlan::testing {
@@ -136,6 +137,20 @@ TEST_F(PromptTest, RaisesThePictureOfEachSlot) {
   EXPECT_EQ(t().window.w("cardImage0", 2).top, kTop - 20);
   EXPECT_EQ(t().window.w("cardImage0", 5).top, kTop - 20);
   EXPECT_EQ(RaisedPictureCount(), 2);
+}
+
+// The pair search completes a card with any high card of the hand, also one
+// below it; for a pair of high cards that lower card can fail to beat the
+// last play, and the play action then refuses the proposal.
+TEST_F(PromptTest, PairOfHighCardsCanFallShortOfTheLastPlay) {
+  DealRanks({15, 16, 17});
+  LastPlayRanks({15, 15});
+  EXPECT_EQ(Press(), PromptOutcome::Raised);
+  EXPECT_EQ(Raised(), "15 16");
+  EXPECT_FALSE(IsLegalPlay(RaisedCards(), t().lastPlay));
+  // Both cards above the last play's twos would have been a legal proposal.
+  const std::vector<CardWord> above = {MakeCard(17, 0, true), MakeCard(16, kClubs, true)};
+  EXPECT_TRUE(IsLegalPlay(above, t().lastPlay));
 }
 
 // With the cursor past 0 nothing passes, and a scan that wraps stops once
