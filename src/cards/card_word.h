@@ -26,7 +26,9 @@ inline constexpr uint8_t kSpades = 8;
 inline uint8_t RankOf(CardWord c) { return static_cast<uint8_t>(c & 0xFF); }
 inline uint8_t StandsForOf(CardWord c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 inline uint8_t SuitMaskOf(CardWord c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
-inline uint8_t MarksOf(CardWord c) { return static_cast<uint8_t>((static_cast<uint32_t>(c) >> 24) & 0xFF); }
+inline uint8_t MarksOf(CardWord c) {
+  return static_cast<uint8_t>((static_cast<uint32_t>(c) >> 24) & 0xFF);
+}
 // Wild when the high nibble of the marks is exactly 1 (marks 0x10 to 0x1F).
 inline bool IsWild(CardWord c) { return MarksOf(c) / 16 == 1; }
 // Set by the server at the deal and sent back unchanged in our plays.

@@ -23,9 +23,7 @@ struct LastPlay {
 };
 
 // The form in which a card is kept as part of the last play.
-inline int32_t LastPlayEntryOf(CardWord c) {
-  return RankOf(c) + (SuitMaskOf(c) & 0x0F) * 65536;
-}
+inline int32_t LastPlayEntryOf(CardWord c) { return RankOf(c) + (SuitMaskOf(c) & 0x0F) * 65536; }
 
 // The entries of the last play that count; a count from the wire outside
 // 0..9 is held to it.

@@ -55,6 +55,7 @@ struct GroupPattern {
 
 // In order: natural groups first, then groups completed by more natural
 // cards before fewer, high cards alone last.
+// clang-format off
 const GroupPattern kPairs[] = {
     {[](const Row& r, int i, int) { return r(i) == r(i + 1) && r.beats(i); },
      [](int i, int) { return Picks{i, i + 1}; }, 2, 7, 2},
@@ -99,6 +100,7 @@ const GroupPattern kFours[] = {
     {[](const Row& r, int i, int) { return r.beats(i) && r.highRun(i, 4); },
      [](int i, int) { return Picks{i, i + 1, i + 2, i + 3}; }, 4, 5, 4},
 };
+// clang-format on
 
 std::span<const GroupPattern> PatternsFor(int n) {
   if (n == 2) return kPairs;
@@ -218,10 +220,14 @@ class FollowSearch {
 
   bool FilledCursorResets(int n, int i) const {
     switch (n) {
-      case 5: return i > c() - 5 || i + 1 > 4;
-      case 6: return i >= c() - 6 || i + 1 > 3;
-      case 7: return i >= c() - 7 || i + 1 > 2;
-      default: return i > c() - 8 || i + 1 > 1;
+      case 5:
+        return i > c() - 5 || i + 1 > 4;
+      case 6:
+        return i >= c() - 6 || i + 1 > 3;
+      case 7:
+        return i >= c() - 7 || i + 1 > 2;
+      default:
+        return i > c() - 8 || i + 1 > 1;
     }
   }
 

@@ -34,9 +34,9 @@ enum class PromptOutcome {
 struct PromptView {
   // Ranks in ascending order: position p is hand slot c-1-p; 0 beyond the hand.
   std::array<int16_t, kRankRowSize> rankRow{};
-  int16_t c = 0;          // cards in hand
-  int16_t lastValue = 0;  // lowest non-zero rank of the play to beat
-  int16_t highCount = 0;  // hand cards of rank 15 or more
+  int16_t c = 0;           // cards in hand
+  int16_t lastValue = 0;   // lowest non-zero rank of the play to beat
+  int16_t highCount = 0;   // hand cards of rank 15 or more
   int16_t lowestHigh = 0;  // the lowest of them, 0 when there is none
 };
 

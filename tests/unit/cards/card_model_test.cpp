@@ -23,8 +23,12 @@ TEST(CardWord, FieldsAndBitIndex) {
   EXPECT_EQ(TagOf(WithStandsFor(c, 12)), 0xB) << "the tag goes back to the server unchanged";
 
   // Only a high nibble of exactly 1 is wild.
-  for (auto [marks, wild] : std::vector<std::pair<uint32_t, bool>>{
-           {0x00, false}, {0x0F, false}, {0x10, true}, {0x1F, true}, {0x20, false}, {0x7F, false}}) {
+  for (auto [marks, wild] : std::vector<std::pair<uint32_t, bool>>{{0x00, false},
+                                                                   {0x0F, false},
+                                                                   {0x10, true},
+                                                                   {0x1F, true},
+                                                                   {0x20, false},
+                                                                   {0x7F, false}}) {
     EXPECT_EQ(IsWild(static_cast<CardWord>(5 | (marks << 24))), wild) << marks;
   }
 
@@ -32,8 +36,16 @@ TEST(CardWord, FieldsAndBitIndex) {
     uint16_t value;
     uint8_t index;
   };
-  for (Case k : {Case{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {8, 3}, {16, 4}, {32, 5},
-                 {0x8000, 15}, {0xFFFF, 15}}) {
+  for (Case k : {Case{0, 0},
+                 {1, 0},
+                 {2, 1},
+                 {3, 1},
+                 {4, 2},
+                 {8, 3},
+                 {16, 4},
+                 {32, 5},
+                 {0x8000, 15},
+                 {0xFFFF, 15}}) {
     EXPECT_EQ(BitIndex(k.value), k.index) << k.value;
   }
 }
@@ -43,18 +55,18 @@ TEST(CardPictures, CodesAndTables) {
     CardWord card;
     int code;
   };
-  for (Case k : {Case{MakeCard(kRankThree, kHearts), 35},    // the three's picture
-                 {MakeCard(3, kDiamonds), 3},                // rank 3 draws as a three too
+  for (Case k : {Case{MakeCard(kRankThree, kHearts), 35},  // the three's picture
+                 {MakeCard(3, kDiamonds), 3},              // rank 3 draws as a three too
                  {MakeCard(4, kDiamonds), 4},
                  {MakeCard(kRankAce, kSpades), 62},
                  {MakeCard(kRankTwo, kClubs), 31},
                  {MakeCard(kRankSmallJoker, 0), 16},
                  {MakeCard(kRankSmallJoker, 1), 16},
                  {MakeCard(kRankBigJoker, 0), 17},
-                 {MakeCard(kRankSmallJoker, kClubs), 32},    // a joker with a suit: rejected
+                 {MakeCard(kRankSmallJoker, kClubs), 32},  // a joker with a suit: rejected
                  {MakeCard(kRankBigJoker, kSpades), 65},
-                 {MakeCard(13, 0xF4), 2 * 16 + 13},          // only the low nibble is read
-                 {MakeCard(0, kHearts), 0},                   // no such rank
+                 {MakeCard(13, 0xF4), 2 * 16 + 13},  // only the low nibble is read
+                 {MakeCard(0, kHearts), 0},          // no such rank
                  {MakeCard(19, kHearts), 0}}) {
     EXPECT_EQ(PictureCodeOf(k.card), k.code) << std::hex << k.card;
   }
@@ -72,14 +84,14 @@ TEST(CardPictures, CodesAndTables) {
     int code;
     int large, small;
   };
-  for (Entry e : {Entry{3, 3, 303},      // three of diamonds
-                  {13, 13, 313},         // king of diamonds
-                  {14, 14, 301},         // ace of diamonds leads the small set
+  for (Entry e : {Entry{3, 3, 303},  // three of diamonds
+                  {13, 13, 313},     // king of diamonds
+                  {14, 14, 301},     // ace of diamonds leads the small set
                   {15, 15, 302},
-                  {19, 19, 316},         // three of clubs
-                  {30, 30, 314},         // ace of clubs
-                  {61, 61, 352},         // king of spades
-                  {63, 63, 341},         // two of spades
+                  {19, 19, 316},  // three of clubs
+                  {30, 30, 314},  // ace of clubs
+                  {61, 61, 352},  // king of spades
+                  {63, 63, 341},  // two of spades
                   {16, 16, 353},
                   {17, 17, 354},
                   {kCardBackCode, 18, 18},
@@ -143,9 +155,9 @@ TEST_F(CardTableTest, SetCardPictureLoadsOrRejects) {
 
 TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
   SeatRecord& own = t().seats[0];
-  const std::vector<CardWord> dealt = {
-      MakeCard(kRankBigJoker, 0), MakeCard(5, kDiamonds), MakeCard(kRankThree, kClubs),
-      MakeCard(5, kSpades), MakeCard(kRankTwo, kHearts)};
+  const std::vector<CardWord> dealt = {MakeCard(kRankBigJoker, 0), MakeCard(5, kDiamonds),
+                                       MakeCard(kRankThree, kClubs), MakeCard(5, kSpades),
+                                       MakeCard(kRankTwo, kHearts)};
   const double top = 565;
   // Pictures in an order other than the slots', so a mix-up shows.
   const int pictures[] = {3, 0, 4, 1, 2};

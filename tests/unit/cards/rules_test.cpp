@@ -87,8 +87,7 @@ TEST(PlayLegality, Judgements) {
       {"single ace on two sevens", Cards({"14"}), Last({"7", "7c"}), false, -1},
       {"six and a wild two on fives", Cards({"6", "15w"}), Last({"5", "5c"}), true, 6},
       {"aces on a king with a wild three", Cards({"14", "14c"}), Last({"16w", "13"}), true, 14},
-      {"kings on a king with a wild three", Cards({"13c", "13h"}), Last({"16w", "13"}), false,
-       13},
+      {"kings on a king with a wild three", Cards({"13c", "13h"}), Last({"16w", "13"}), false, 13},
       {"five, six on a pair", Cards({"5", "6"}), Last({"4", "4c"}), false, -1},
       {"size compared, not count", Cards({"9", "9c"}), Last({"7", "7c", "7h"}, 2), true, 9},
       // Wild cards count at their own rank for the key.

@@ -30,8 +30,8 @@ class PromptFixture : public TableFixture {
     own.handSlots = {};
     own.cardCount = static_cast<int16_t>(ascending.size());
     for (std::size_t k = 0; k < ascending.size() && k < 9; ++k) {
-      int16_t picture = pictureOf.empty() ? static_cast<int16_t>(k)
-                                          : static_cast<int16_t>(pictureOf[k]);
+      int16_t picture =
+          pictureOf.empty() ? static_cast<int16_t>(k) : static_cast<int16_t>(pictureOf[k]);
       own.handSlots[k] = {ascending[k], picture};
     }
     LowerAll();

@@ -87,7 +87,8 @@ class PromptPropertyTest : public PromptFixture {
 };
 
 TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
-  const int kScenarios = std::getenv("PROMPT_SCENARIOS") ? std::atoi(std::getenv("PROMPT_SCENARIOS")) : 20000;
+  const int kScenarios =
+      std::getenv("PROMPT_SCENARIOS") ? std::atoi(std::getenv("PROMPT_SCENARIOS")) : 20000;
   int proposals = 0, passes = 0, highPairs = 0;
   for (int s = 0; s < kScenarios; ++s) {
     auto hand = RandomHand();

@@ -13,8 +13,8 @@ constexpr const char* kPass = "pass";
 
 struct PressCase {
   const char* what;
-  std::vector<int> hand;  // ascending ranks
-  std::vector<int> last;  // the play to beat; empty: the user leads
+  std::vector<int> hand;             // ascending ranks
+  std::vector<int> last;             // the play to beat; empty: the user leads
   std::vector<std::string> presses;  // raised ranks after each press, or "pass"
   int cursor = 0;                    // where the first press starts
   int cursorAfter = -1;              // -1: not checked
@@ -70,18 +70,21 @@ TEST_F(PromptTest, FollowingOneToFourCards) {
       {"single that cannot beat passes", {5, 8, 10, 12}, {14}, {kPass}},
       {"single from past 0 never passes", {5, 8, 10, 12}, {14}, {""}, 2, 2},
       {"single on an empty hand finds nothing", {}, {9}, {""}},
-      {"pairs: natural pair, then a high card completes", {6, 8, 8, 11, 15}, {7, 7},
+      {"pairs: natural pair, then a high card completes",
+       {6, 8, 8, 11, 15},
+       {7, 7},
        {"8 8", "11 15", "8 8"}},
       {"pairs: two high cards alone", {4, 9, 15, 17}, {13, 13}, {"15 17"}, 0, 0},
       {"pairs: last resort on the two highest", {4, 9, 16, 16}, {15, 15}, {"16 16"}, 0, 0},
       {"pairs: nothing beats", {4, 9, 10}, {11, 11}, {kPass}},
       {"the last play's lowest rank counts", {8, 8, 9, 9}, {16, 8}, {"9 9"}},
       {"three cards against a hand of two", {9, 10}, {4, 4, 4}, {kPass}},
-      {"three: natural, two-and-high, one-and-two-high", {5, 9, 9, 9, 10, 10, 12, 15, 16},
-       {6, 6, 6}, {"9 9 9", "10 10 15", "12 15 16", "9 9 9"}},
+      {"three: natural, two-and-high, one-and-two-high",
+       {5, 9, 9, 9, 10, 10, 12, 15, 16},
+       {6, 6, 6},
+       {"9 9 9", "10 10 15", "12 15 16", "9 9 9"}},
       {"three: three high cards", {4, 15, 16, 17}, {14, 14, 14}, {"15 16 17"}},
-      {"four: three naturals and a high card", {3, 7, 7, 7, 15, 16}, {6, 6, 6, 6},
-       {"7 7 7 15"}},
+      {"four: three naturals and a high card", {3, 7, 7, 7, 15, 16}, {6, 6, 6, 6}, {"7 7 7 15"}},
       {"four: one natural and three high", {3, 9, 15, 16, 17}, {6, 6, 6, 6}, {"9 15 16 17"}},
       {"four: too few cards", {9, 9, 9}, {6, 6, 6, 6}, {kPass}},
   };
@@ -90,15 +93,24 @@ TEST_F(PromptTest, FollowingOneToFourCards) {
 
 TEST_F(PromptTest, FollowingFiveCardsAndMore) {
   const PressCase cases[] = {
-      {"five: three naturals fill two high cards", {3, 8, 8, 8, 15, 16}, {6, 6, 6, 6, 15},
-       {"8 8 8 15 16", "8 8 8 15 16"}, 0, 2},
-      {"five: no three alike above the last play", {3, 8, 8, 9, 15, 16}, {6, 6, 6, 6, 15},
-       {kPass}},
-      {"six: high cards alone", {5, 7, 15, 15, 15, 15, 17, 18}, {10, 10, 10, 10, 15, 16},
-       {"15 15 15 15 17 18"}, 0, 1},
+      {"five: three naturals fill two high cards",
+       {3, 8, 8, 8, 15, 16},
+       {6, 6, 6, 6, 15},
+       {"8 8 8 15 16", "8 8 8 15 16"},
+       0,
+       2},
+      {"five: no three alike above the last play", {3, 8, 8, 9, 15, 16}, {6, 6, 6, 6, 15}, {kPass}},
+      {"six: high cards alone",
+       {5, 7, 15, 15, 15, 15, 17, 18},
+       {10, 10, 10, 10, 15, 16},
+       {"15 15 15 15 17 18"},
+       0,
+       1},
       {"five: lowest high card does not beat", {9, 9, 9, 15, 16}, {15, 15, 16, 16, 17}, {kPass}},
-      {"nine cards always pass", {15, 15, 15, 15, 16, 16, 16, 16, 17},
-       {4, 4, 4, 4, 15, 15, 16, 16, 18}, {kPass}},
+      {"nine cards always pass",
+       {15, 15, 15, 15, 16, 16, 16, 16, 17},
+       {4, 4, 4, 4, 15, 15, 16, 16, 18},
+       {kPass}},
   };
   for (const PressCase& k : cases) Run(k);
 
@@ -163,8 +175,12 @@ TEST_F(PromptTest, WrappedSearchesEndWithNothingRaised) {
       {"cursor beyond the hand", {4, 4, 9}, {3, 3}, {""}, 12, 12},
       {"cursor below zero", {4, 4, 9}, {3, 3}, {"4 4"}, -4},
       {"pairs found only after the wrap", {4, 4, 6, 7, 8, 9, 10, 11, 12}, {3, 3}, {"4 4"}, 5},
-      {"five after the wrap goes back to the fill position", {5, 9, 10, 11, 15, 15, 16, 17},
-       {8, 15, 15, 15, 15}, {"9 15 15 16 17"}, 4, 2},
+      {"five after the wrap goes back to the fill position",
+       {5, 9, 10, 11, 15, 15, 16, 17},
+       {8, 15, 15, 15, 15},
+       {"9 15 15 16 17"},
+       4,
+       2},
   };
   for (const PressCase& k : cases) Run(k);
 }
