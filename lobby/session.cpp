@@ -1,5 +1,6 @@
 #include "lobby/session.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -106,6 +107,7 @@ std::string SessionKey(const std::string& secret, const std::string& account) {
     hex += kHex[mac[i] >> 4];
     hex += kHex[mac[i] & 0xf];
   }
+  OPENSSL_cleanse(mac, sizeof mac);
   return hex;
 }
 
