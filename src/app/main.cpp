@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   if (!vorlan::TableStartup(table, argument) || loop.quitting()) {
     return loop.quitting() ? loop.exitCode() : vorlan::kExitBadArgument;
   }
-  renderer.Sync();
+  renderer.Sync(/*force=*/true);
   int status = app.exec();
   return loop.quitting() ? loop.exitCode() : status;
 }

@@ -137,6 +137,10 @@ struct Table {
   // Which picture number each part of the interface shows, for this layout.
   PictureTables pictures;
 
+  // Bumped whenever an event did table work, so the screen is compared with
+  // the model only after something may have changed.
+  uint64_t activity = 0;
+
   // Set once the program has been told to end; every path stops doing work.
   bool ended = false;
 

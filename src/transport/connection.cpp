@@ -90,6 +90,7 @@ void StartKeepAlive(Table& t) {
 void StopKeepAlive(Table& t) { t.timerKeepAlive->SetEnabled(false); }
 
 void KeepAliveTick(Table& t) {
+  ++t.activity;
   Frame f = MakeFrame(MsgType::KeepAlive);
   f[kSeatByte] = t.ownSeatBit();
   SendFrame(t, f);

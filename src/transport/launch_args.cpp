@@ -55,8 +55,9 @@ constexpr FieldName kFieldNames[] = {
 bool Fail(LaunchError* error, int field, const std::string& what) {
   if (error) {
     error->field = field;
-    std::string name = field == 0 ? "watching seat" : kFieldNames[field - 1].name;
-    error->reason = "field " + std::to_string(field) + " (" + name + ") " + what;
+    error->reason = field == 0 ? "the watching seat after field 5 " + what
+                               : "field " + std::to_string(field) + " (" +
+                                     kFieldNames[field - 1].name + ") " + what;
   }
   return false;
 }

@@ -34,6 +34,7 @@ void ReturnToLobby(Table& t) { SysCommandToLobby(t, kScRestore); }
 void MinimizeLobby(Table& t) { SysCommandToLobby(t, kScMinimize); }
 
 bool LobbyHook(Table& t, WindowMessage m) {
+  ++t.activity;
   switch (m.message) {
     case kLobbyHandRunning:
       if (LobbyExists(t)) PostToLobby(t, t.handRunning ? kLobbyHandRunning : kLobbyIdle);

@@ -50,6 +50,7 @@ bool RunJob(Table& t, int slot) {
   if ((slot == kJobTurnCountdown || slot == kJobReadyCountdown) && !t.countdownsEnabled) {
     return false;
   }
+  ++t.activity;
   switch (slot) {
     case kJobSend: SendJob(t); break;
     case kJobReceive: ReceiveJob(t); break;
@@ -81,7 +82,7 @@ void DisableJob(Table& t, int slot, bool zeroCounter) {
 
 void SetBongEnabled(Table& t, bool on) {
   t.bongWanted = on;
-  if (!t.bongInTick && t.timerBong) t.timerBong->SetEnabled(on);
+  if (t.timerBong && (!t.bongInTick || !on)) t.timerBong->SetEnabled(on);
 }
 
 void SendFrame(Table& t, Frame& frame) {
@@ -98,6 +99,7 @@ void SendFrame(Table& t, Frame& frame) {
 }
 
 void OnDataArrival(Table& t) {
+  ++t.activity;
   std::vector<uint8_t> bytes = t.platform.socket.ReadAll();
   for (uint8_t b : bytes) {
     if (!t.receiveRing.Put(b)) {
@@ -157,10 +159,11 @@ void ReceiveJob(Table& t) {
 }
 
 void TimerBongTick(Table& t) {
-  if (t.ended) return;
+  // A tick never runs inside another (a job that waits pumping events lets
+  // timers fire): the pump counts as disabled for the length of the tick.
+  if (t.ended || t.bongInTick) return;
   t.bongInTick = true;
   t.bongWanted = true;
-  if (t.timerBong) t.timerBong->SetEnabled(false);
   for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 9}) ++t.jobs[slot].counter;
   for (int slot : kJobOrder) {
     bool ran = RunJob(t, slot);
@@ -170,7 +173,9 @@ void TimerBongTick(Table& t) {
     }
   }
   t.bongInTick = false;
-  if (t.timerBong && !t.ended) t.timerBong->SetEnabled(t.bongWanted);
+  if (t.timerBong && !t.ended && t.timerBong->Enabled() != t.bongWanted) {
+    t.timerBong->SetEnabled(t.bongWanted);
+  }
 }
 
 }  // namespace vorlan

@@ -13,7 +13,8 @@ void ResetRings(Table& t);
 void ArmJob(Table& t, int slot);
 void DisableJob(Table& t, int slot, bool zeroCounter = false);
 // Enables or disables `TimerBong`. Inside a tick the wish is kept and applied
-// when the tick ends, so a teardown during a tick leaves the pump stopped.
+// when the tick ends (the pump is off while it ticks), so a teardown during a
+// tick leaves the pump stopped.
 void SetBongEnabled(Table& t, bool on);
 
 // Queues one frame (a typed chat frame is packed from `pendingChatText` first).

@@ -13,6 +13,7 @@ void ResetStartButton(Table& t) {
 
 namespace vorlan {
 void ShuffleTick(Table& t) {
+  ++t.activity;
   t.seatAnimationStep = (t.seatAnimationStep + 1) % 4;
   t.window.w("LblShuffle").caption = kShuffleTexts[t.seatAnimationStep];
 }

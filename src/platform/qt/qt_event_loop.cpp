@@ -12,7 +12,7 @@ class QtTimer : public Timer {
  public:
   QtTimer(int intervalMs, std::function<void()> onTick, QtEventLoop& loop) {
     timer_.setInterval(intervalMs);
-    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setTimerType(Qt::CoarseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [fn = std::move(onTick), &loop] {
       fn();
       loop.AfterEvent();

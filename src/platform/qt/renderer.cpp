@@ -162,7 +162,9 @@ QWidget* Renderer::viewOf(const std::string& formName) {
   return it == views_.end() ? nullptr : it->second.get();
 }
 
-void Renderer::Sync() {
+void Renderer::Sync(bool force) {
+  if (!force && table_.activity == seenActivity_) return;
+  seenActivity_ = table_.activity;
   for (const auto& [name, form] : table_.forms.all()) {
     auto& view = views_[name];
     if (!view) {

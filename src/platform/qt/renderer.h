@@ -22,8 +22,9 @@ class Renderer {
   Renderer(Table& t, PictureSource pictures);
   ~Renderer();
 
-  // Brings every window in line with its form.
-  void Sync();
+  // Brings every window in line with its form, when the table did any work
+  // since the last look (or `force`).
+  void Sync(bool force = false);
   // The table window is being closed by the user or the window system.
   std::function<void()> onTableClosing;
 
@@ -35,6 +36,7 @@ class Renderer {
   Table& table_;
   PictureSource pictures_;
   std::map<std::string, std::unique_ptr<FormView>> views_;
+  uint64_t seenActivity_ = ~0ULL;
 };
 
 // A fingerprint of everything drawn from a form; equal prints draw alike.

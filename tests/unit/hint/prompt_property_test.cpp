@@ -103,6 +103,12 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
       last = RandomPlay(Uniform(1, 9));
       RecordLastPlay(t().lastPlay, static_cast<int16_t>(last.size()), last, 1);
     }
+    // Counts no play has: the engine must pass and read nothing beyond the nine cards.
+    const bool oddCount = !lead && Uniform(0, 9) == 0;
+    if (oddCount) {
+      const int16_t odd[] = {-3, -1, 0, 10, 300, 32767};
+      t().lastPlay.lastPlayCardCount = odd[Uniform(0, 5)];
+    }
     t().hint = HintState{};
     t().hint.hintCursor = static_cast<int16_t>(Uniform(0, 3) == 0 ? Uniform(-2, 12) : 0);
     const int16_t startCursor = t().hint.hintCursor;
@@ -114,9 +120,10 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
       auto raised = RaisedCards();
       std::ostringstream where;
       where << "hand [" << Ranks(hand) << "] last [" << Ranks(last) << "] start cursor "
-            << startCursor << " press " << press + 1 << (sent ? " after own play" : "")
-            << ": raised [" << Ranks(raised) << "]";
+            << startCursor << " count " << t().lastPlay.lastPlayCardCount << " press " << press + 1
+            << (sent ? " after own play" : "") << ": raised [" << Ranks(raised) << "]";
       ASSERT_EQ(RaisedPictureCount(), static_cast<int>(raised.size())) << where.str();
+      if (oddCount) ASSERT_EQ(out, PromptOutcome::Passed) << where.str();
       if (out == PromptOutcome::Raised) {
         ++proposals;
         ASSERT_FALSE(raised.empty()) << where.str();
