@@ -95,6 +95,12 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
     std::vector<int> pictures = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     std::shuffle(pictures.begin(), pictures.end(), rng);
     Deal(hand, pictures);
+    // A card count off the wire that does not match the slots.
+    const bool oddHand = Uniform(0, 19) == 0;
+    if (oddHand) {
+      const int16_t odd[] = {-2, 10, 12, 200};
+      t().seats[0].cardCount = odd[Uniform(0, 3)];
+    }
     const bool lead = Uniform(0, 5) == 0;
     std::vector<CardWord> last;
     if (lead) {
@@ -121,15 +127,17 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
       std::ostringstream where;
       where << "hand [" << Ranks(hand) << "] last [" << Ranks(last) << "] start cursor "
             << startCursor << " count " << t().lastPlay.lastPlayCardCount << " press " << press + 1
-            << (sent ? " after own play" : "") << ": raised [" << Ranks(raised) << "]";
+            << (sent ? " after own play" : "") << " cardCount " << t().seats[0].cardCount
+            << ": raised [" << Ranks(raised) << "]";
       ASSERT_EQ(RaisedPictureCount(), static_cast<int>(raised.size())) << where.str();
       if (oddCount) ASSERT_EQ(out, PromptOutcome::Passed) << where.str();
       if (out == PromptOutcome::Raised) {
         ++proposals;
-        ASSERT_FALSE(raised.empty()) << where.str();
+        // Slots past the dealt cards show no picture, so an odd count may raise nothing.
+        ASSERT_TRUE(oddHand || !raised.empty()) << where.str();
         ASSERT_EQ(PassesQueued(), 0) << where.str();
         PlayJudgement j = JudgePlay(raised, t().lastPlay);
-        if (!j.legal) {
+        if (!j.legal && !oddHand) {
           if (IsHighPairNotAbove(raised)) {
             ++highPairs;
           } else {
