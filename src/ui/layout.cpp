@@ -125,6 +125,12 @@ void LayoutTable(Table& t) {
   f.w("Number").fontSize = 16;
   f.w("Location").fontSize = t.scaleX == 1.0 ? 12 : 10;
   f.w("Pic1").z = -1000;  // the table picture lies under everything
+  // What belongs to a running hand, a seated player or an animation starts hidden.
+  for (const char* name : {"LblShuffle", "ImgShuffle", "WebBrowser2", "Imgwealth", "lbwealth"}) {
+    f.w(name).visible = false;
+  }
+  for (int i = 1; i <= 2; ++i) f.w("lbfont", i).visible = false;
+  for (int i = 0; i < kSeats; ++i) f.w("OK", i).visible = false;
 }
 
 }  // namespace vorlan
