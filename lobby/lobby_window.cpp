@@ -32,6 +32,10 @@ LobbyWindow::LobbyWindow(LobbyOptions options, std::string runtimeDir)
   setWindowTitle(Q(options_.seat.lobbyTitle));
   BuildForm();
   UpdateButtons();
+  Log(QStringLiteral("大厅“%1”已打开").arg(Q(options_.seat.lobbyTitle)));
+  if (options_.secretFile.empty()) {
+    Log(QStringLiteral("没有指定服务器密钥文件（--secret-file），无法入座"));
+  }
 }
 
 LobbyWindow::~LobbyWindow() { EndClient(); }
@@ -42,12 +46,16 @@ void LobbyWindow::BuildForm() {
   auto* server = new QGroupBox(QStringLiteral("账号与服务器"));
   auto* serverForm = new QFormLayout(server);
   account_ = new QLineEdit(Q(seat.account));
+  account_->setObjectName("account");
   account_->setMaxLength(16);
   host_ = new QLineEdit(Q(seat.host));
+  host_->setObjectName("host");
   port_ = new QSpinBox;
+  port_->setObjectName("port");
   port_->setRange(1, 32767);
   port_->setValue(seat.port);
   room_ = new QLineEdit(Q(seat.room));
+  room_->setObjectName("room");
   serverForm->addRow(QStringLiteral("账号"), account_);
   serverForm->addRow(QStringLiteral("服务器"), host_);
   serverForm->addRow(QStringLiteral("端口"), port_);
@@ -56,15 +64,20 @@ void LobbyWindow::BuildForm() {
   auto* proxy = new QGroupBox(QStringLiteral("代理"));
   auto* proxyForm = new QFormLayout(proxy);
   proxyType_ = new QComboBox;
+  proxyType_->setObjectName("proxyType");
   proxyType_->addItem(QStringLiteral("直连"), 0);
   proxyType_->addItem(QStringLiteral("SOCKS5"), 5);
   proxyType_->setCurrentIndex(seat.proxyType == 5 ? 1 : 0);
   proxyHost_ = new QLineEdit(Q(seat.proxyHost));
+  proxyHost_->setObjectName("proxyHost");
   proxyPort_ = new QSpinBox;
+  proxyPort_->setObjectName("proxyPort");
   proxyPort_->setRange(0, 32767);
   proxyPort_->setValue(seat.proxyPort);
   proxyUser_ = new QLineEdit(Q(seat.proxyUser));
+  proxyUser_->setObjectName("proxyUser");
   proxyPassword_ = new QLineEdit;
+  proxyPassword_->setObjectName("proxyPassword");
   proxyPassword_->setEchoMode(QLineEdit::Password);
   proxyPassword_->setMaxLength(255);
   proxyForm->addRow(QStringLiteral("类型"), proxyType_);
@@ -87,6 +100,7 @@ void LobbyWindow::BuildForm() {
   forms->addWidget(proxy);
 
   sit_ = new QPushButton(QStringLiteral("入座"));
+  sit_->setObjectName("sit");
   sit_->setDefault(true);
   sit_->setMinimumHeight(32);
   connect(sit_, &QPushButton::clicked, this, &LobbyWindow::SitDown);
@@ -106,11 +120,13 @@ void LobbyWindow::BuildForm() {
   auto* commands = new QHBoxLayout;
   for (const Command& c : kCommands) {
     auto* b = new QPushButton(QString::fromUtf8(c.label));
+    b->setObjectName(QStringLiteral("send%1").arg(c.message));
     connect(b, &QPushButton::clicked, this, [this, c] { SendToTable(c.message, c.what); });
     commands->addWidget(b);
   }
 
   log_ = new QListWidget;
+  log_->setObjectName("log");
   log_->setUniformItemSizes(true);
 
   auto* top = new QVBoxLayout(this);
@@ -234,8 +250,10 @@ void LobbyWindow::EndClient() {
       p->kill();
       p->waitForFinished(1000);
     }
+    Log(QStringLiteral("已结束牌桌"));
   }
   delete p;
+  UpdateButtons();
 }
 
 void LobbyWindow::closeEvent(QCloseEvent* event) {

@@ -6,33 +6,20 @@
 #include <sys/stat.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <functional>
 
 #include "lobby/session.h"
+#include "lobby/tests/fake_client.h"
 #include "platform/window_bus.h"
 #include "transport/launch_args.h"
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using vorlan::lobby::testing::ReadFile;
+using vorlan::lobby::testing::WaitFor;
 
 class LobbyProcess : public ::testing::Test {
  protected:
@@ -58,20 +45,9 @@ class LobbyProcess : public ::testing::Test {
     if (clientPid_ > 0) ::kill(clientPid_, SIGKILL);
   }
 
-  // `ignoreTerm` makes a client that shrugs off a polite terminate.
   void WriteClient(bool ignoreTerm) {
-    const QString path = dir_.filePath("bin/vorlan");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QByteArray d = dir_.path().toUtf8();
-    f.write("#!/bin/sh\n");
-    if (ignoreTerm) f.write("trap '' TERM\n");
-    f.write("printf '%s' \"$1\" > '" + d + "/args.tmp'\n");
-    f.write("mv '" + d + "/args.tmp' '" + d + "/args'\n");
-    f.write("echo $$ > '" + d + "/pid'\n");
-    f.write("exec sleep 60\n");
-    f.close();
-    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(vorlan::lobby::testing::WriteFakeClient(dir_.filePath("bin/vorlan"), dir_.path(),
+                                                        ignoreTerm));
   }
 
   void Start(const QStringList& args) {

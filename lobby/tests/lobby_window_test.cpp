@@ -1,0 +1,213 @@
+// The lobby window in this process, offscreen: what its buttons send to the
+// table window and what the seat form turns into.
+#include "lobby/lobby_window.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "lobby/tests/fake_client.h"
+#include "platform/window_bus.h"
+#include "transport/launch_args.h"
+
+namespace vorlan::lobby {
+namespace {
+
+using testing::ReadFile;
+using testing::WaitFor;
+
+class LobbyWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    runtime_ = dir_.filePath("run").toStdString();
+    ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+    client_ = dir_.filePath("vorlan");
+    ASSERT_TRUE(testing::WriteFakeClient(client_, dir_.path(), false));
+    secret_ = dir_.filePath("secret");
+    QFile s(secret_);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("table-secret");
+  }
+
+  LobbyOptions Options(const std::string& title = kDefaultLobbyTitle,
+                       const std::string& caption = kDefaultTableCaption) {
+    LobbyOptions o;
+    o.seat.account = "player1";
+    o.seat.host = "127.0.0.1";
+    o.seat.port = 7300;
+    o.seat.lobbyTitle = title;
+    o.seat.tableCaption = caption;
+    o.secretFile = secret_.toStdString();
+    o.clientProgram = client_.toStdString();
+    return o;
+  }
+
+  template <typename W>
+  static W* Find(LobbyWindow& w, const char* name) {
+    W* child = w.findChild<W*>(QString::fromUtf8(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+
+  static QStringList LogLines(LobbyWindow& w) {
+    QStringList lines;
+    auto* log = Find<QListWidget>(w, "log");
+    for (int i = 0; log && i < log->count(); ++i) lines << log->item(i)->text();
+    return lines;
+  }
+
+  bool WaitForClient() {
+    return WaitFor([&] { return !ReadFile(dir_.filePath("pid")).isEmpty(); }, 10000,
+                   [] { QApplication::processEvents(); });
+  }
+
+  QTemporaryDir dir_;
+  std::string runtime_;
+  QString client_, secret_;
+};
+
+TEST_F(LobbyWindowTest, CommandButtonsReachTheTableWindow) {
+  struct Case {
+    std::string title, caption, tableWindow;
+  } cases[] = {
+      {"Corvane", "Vorlan", "Vorlan"},
+      {"Corvane", "Elsewhere", "Vorlan"},
+      {"Lobby B", "Table B", "Table B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + " / " + c.caption);
+    WindowBus table(runtime_);
+    ASSERT_GE(table.Bind(c.tableWindow), 0);
+    LobbyWindow w(Options(c.title, c.caption), runtime_);
+    for (uint32_t m : {1125u, 771u, 1024u, 22u}) {
+      auto* b = Find<QPushButton>(w, ("send" + std::to_string(m)).c_str());
+      ASSERT_NE(b, nullptr);
+      b->click();
+    }
+    std::vector<WindowMessage> got = table.Drain();
+    ASSERT_EQ(got.size(), 4u);
+    const uint32_t expected[] = {1125, 771, 1024, 22};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(got[i].message, expected[i]);
+      EXPECT_EQ(got[i].wparam, 0u);
+      EXPECT_EQ(got[i].lparam, 0u);
+    }
+  }
+}
+
+TEST_F(LobbyWindowTest, CommandWithoutTableWindowIsReportedNotLost) {
+  LobbyWindow w(Options(), runtime_);
+  Find<QPushButton>(w, "send1125")->click();
+  EXPECT_TRUE(LogLines(w).join('\n').contains(QStringLiteral("找不到牌桌窗口")));
+}
+
+TEST_F(LobbyWindowTest, SitDownHandsTheFormAsTypedToTheClient) {
+  LobbyWindow w(Options(), runtime_);
+  Find<QLineEdit>(w, "account")->setText(" bob ");
+  Find<QLineEdit>(w, "host")->setText("10.0.0.2");
+  Find<QSpinBox>(w, "port")->setValue(1234);
+  Find<QLineEdit>(w, "room")->setText(QStringLiteral("二号房"));
+  Find<QComboBox>(w, "proxyType")->setCurrentIndex(1);
+  Find<QLineEdit>(w, "proxyHost")->setText("px.local");
+  Find<QSpinBox>(w, "proxyPort")->setValue(1080);
+  Find<QLineEdit>(w, "proxyUser")->setText("pu");
+  auto* password = Find<QLineEdit>(w, "proxyPassword");
+  password->setText(" pass word ");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  Find<QPushButton>(w, "sit")->click();
+  ASSERT_TRUE(WaitForClient()) << LogLines(w).join('\n').toStdString();
+  EXPECT_FALSE(Find<QPushButton>(w, "sit")->isEnabled());
+
+  LaunchError error;
+  auto a = ParseLaunchArgs(ReadFile(dir_.filePath("args")).toStdString(), &error);
+  ASSERT_TRUE(a) << error.reason;
+  EXPECT_EQ(a->accountName, "bob");
+  EXPECT_EQ(a->sessionKey, SessionKey("table-secret", "bob"));
+  EXPECT_EQ(a->serverHost, "10.0.0.2");
+  EXPECT_EQ(a->serverPort, 1234);
+  EXPECT_EQ(a->roomName, "二号房");
+  EXPECT_EQ(a->proxyType, 5);
+  EXPECT_EQ(a->proxyHost, "px.local");
+  EXPECT_EQ(a->proxyPort, 1080);
+  EXPECT_EQ(a->proxyUser, "pu");
+  EXPECT_EQ(a->proxyPassword, " pass word ");
+
+  const QString log = LogLines(w).join('\n');
+  EXPECT_FALSE(log.contains(QStringLiteral("pass word")));
+  EXPECT_FALSE(log.contains(QString::fromStdString(a->sessionKey)));
+
+  const pid_t pid = ReadFile(dir_.filePath("pid")).trimmed().toInt();
+  ASSERT_GT(pid, 0);
+  w.EndClient();
+  EXPECT_NE(::kill(pid, 0), 0) << "the client is still running";
+  EXPECT_TRUE(Find<QPushButton>(w, "sit")->isEnabled());
+}
+
+TEST_F(LobbyWindowTest, RefusesToSitAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(LobbyWindow&, LobbyOptions&)> change;
+    const char* logged;
+  } cases[] = {
+      {"double-byte account",
+       [](LobbyWindow& w, LobbyOptions&) {
+         Find<QLineEdit>(w, "account")->setText(QStringLiteral("张三"));
+       },
+       "账号"},
+      {"SOCKS5 without a host",
+       [](LobbyWindow& w, LobbyOptions&) {
+         Find<QComboBox>(w, "proxyType")->setCurrentIndex(1);
+         Find<QSpinBox>(w, "proxyPort")->setValue(1080);
+       },
+       "代理地址"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LobbyOptions o = Options();
+    LobbyWindow w(o, runtime_);
+    c.change(w, o);
+    Find<QPushButton>(w, "sit")->click();
+    const QString log = LogLines(w).join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("无法入座"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.toStdString();
+  }
+  // Options the form cannot change: a secret file and a client that are not there.
+  struct Missing {
+    const char* what;
+    void (*change)(LobbyOptions&);
+  } missing[] = {
+      {"no secret file", [](LobbyOptions& o) { o.secretFile.clear(); }},
+      {"unreadable secret file", [](LobbyOptions& o) { o.secretFile += ".gone"; }},
+      {"no client program", [](LobbyOptions& o) { o.clientProgram += ".gone"; }},
+  };
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(m.what);
+    LobbyOptions o = Options();
+    m.change(o);
+    LobbyWindow w(o, runtime_);
+    Find<QPushButton>(w, "sit")->click();
+    EXPECT_TRUE(LogLines(w).join('\n').contains(QStringLiteral("无法入座")));
+  }
+  QApplication::processEvents();
+  EXPECT_FALSE(QFile::exists(dir_.filePath("args")));
+}
+
+}  // namespace
+}  // namespace vorlan::lobby
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
