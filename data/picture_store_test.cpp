@@ -1,0 +1,158 @@
+// The compiled picture store against the numbers the logic names: every
+// picture a table or card entry refers to is present, decodes, and has the
+// size the layout was designed for.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <map>
+#include <set>
+
+#include "platform/qt/picture_store.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+struct Size {
+  int w, h;
+};
+
+// Card pictures of both sets, by the card picture rule: large faces at
+// 16 * suit + rank, small faces ace..king per suit from 301, jokers, back.
+std::map<int, Size> CardPictures() {
+  std::map<int, Size> cards;
+  for (int s = 0; s < 4; ++s) {
+    for (int r = 3; r <= 15; ++r) {
+      cards[16 * s + r] = {92, 122};
+      cards[r <= 13 ? 300 + 13 * s + r : 287 + 13 * s + r] = {72, 95};
+    }
+  }
+  cards[16] = cards[17] = {92, 122};
+  cards[353] = cards[354] = {72, 95};
+  cards[kCardBackPicture] = {82, 103};
+  return cards;
+}
+
+// Every number the picture tables of both layouts name, with its size.
+std::map<int, Size> TablePictures() {
+  std::map<int, Size> want;
+  for (double scale : {1.0, 0.78125}) {
+    PictureTables p = BuildPictureTables(scale);
+    for (int n : p.phraseNormal) want[n] = {57, 13};
+    for (int n : p.phraseHover) want[n] = {57, 13};
+    for (int i = 0; i < 20; ++i) {
+      int n = p.mainButtons[i];
+      want[n] = n <= 151 ? Size{48, 30} : n <= 169 ? Size{55, 31} : Size{43, 24};
+    }
+    for (int i = 0; i < 8; ++i) want[p.dialog[i]] = i < 4 ? Size{70, 29} : Size{64, 26};
+    for (int i = 0; i < 15; ++i) want[p.playButtons[i]] = i < 9 ? Size{66, 38} : Size{62, 25};
+    for (int n : p.passMarks) want[n] = {130, 100};
+    for (int n : p.portraits) want[n] = {85, 90};
+    for (int n : p.readyMarks) want[n] = {70, 29};
+    for (int n : p.placeBadges) want[n] = {72, 38};
+    want[p.handMarker] = {50, 45};
+  }
+  want[kBankPicture] = want[kBankHoverPicture] = {55, 31};
+  return want;
+}
+
+TEST(PictureStore, EveryTableAndCardPictureIsThereAtItsSize) {
+  std::map<int, Size> want = TablePictures();
+  for (auto [n, size] : CardPictures()) want[n] = size;
+  for (auto [n, size] : want) {
+    ASSERT_TRUE(StoreHasPicture(n)) << n;
+    QPixmap pm = PictureFromStore(n);
+    ASSERT_FALSE(pm.isNull()) << n;
+    EXPECT_EQ(pm.width(), size.w) << n;
+    EXPECT_EQ(pm.height(), size.h) << n;
+  }
+}
+
+TEST(PictureStore, FewCardsStacksGrowFromOneCardToFive) {
+  PictureTables p = BuildPictureTables(1.0);
+  for (const auto& table : p.fewCards) {
+    QPixmap one = PictureFromStore(table[0]);
+    QPixmap five = PictureFromStore(table[4]);
+    EXPECT_EQ(one.size(), QSize(78, 103));
+    EXPECT_EQ(five.size(), QSize(151, 122));
+    for (int i = 1; i < 5; ++i) {
+      QPixmap a = PictureFromStore(table[i - 1]), b = PictureFromStore(table[i]);
+      EXPECT_GT(b.width(), a.width()) << table[i];
+      EXPECT_GE(b.height(), a.height()) << table[i];
+    }
+  }
+}
+
+TEST(PictureStore, PicturesAreNotBlank) {
+  // A painter that drew nothing still yields a picture of the right size;
+  // count the colours to catch that.
+  std::map<int, Size> want = TablePictures();
+  for (auto [n, size] : CardPictures()) want[n] = size;
+  for (auto [n, size] : want) {
+    QImage img = PictureFromStore(n).toImage().convertToFormat(QImage::Format_ARGB32);
+    std::set<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 2) {
+      for (int x = 0; x < img.width(); x += 2) colours.insert(img.pixel(x, y));
+    }
+    EXPECT_GE(colours.size(), 8u) << n;
+  }
+}
+
+TEST(PictureStore, DistinctStatesLookDistinct) {
+  // Normal and hover pictures, the two jokers, and the twenty portraits must
+  // each differ from their partners, or the player sees no change.
+  auto same = [](int a, int b) {
+    return PictureFromStore(a).toImage() == PictureFromStore(b).toImage();
+  };
+  PictureTables full = BuildPictureTables(1.0);
+  PictureTables reduced = BuildPictureTables(0.78125);
+  for (int i = 0; i < 20; i += 2) {
+    EXPECT_FALSE(same(full.mainButtons[i], full.mainButtons[i + 1])) << i;
+    EXPECT_FALSE(same(reduced.mainButtons[i], reduced.mainButtons[i + 1])) << i;
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(same(full.playButtons[3 * i], full.playButtons[3 * i + 1])) << i;
+  }
+  EXPECT_FALSE(same(full.phraseNormal[0], full.phraseHover[0]));
+  EXPECT_FALSE(same(full.phraseNormal[1], full.phraseHover[1]));
+  EXPECT_FALSE(same(full.dialog[4], full.dialog[5]));
+  EXPECT_FALSE(same(full.dialog[6], full.dialog[7]));
+  EXPECT_FALSE(same(kBankPicture, kBankHoverPicture));
+  EXPECT_FALSE(same(16, 17));
+  EXPECT_FALSE(same(353, 354));
+  for (int i = 0; i < 20; ++i) {
+    for (int j = i + 1; j < 20; ++j) {
+      EXPECT_FALSE(same(full.portraits[i], full.portraits[j])) << i << " " << j;
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) EXPECT_FALSE(same(full.readyMarks[i], full.readyMarks[j]));
+  }
+}
+
+TEST(PictureStore, NumbersOutsideTheStoreAreMissing) {
+  for (int n : {0, -1, 2, 19 + 13, 99, 104, 402, 65535}) {
+    EXPECT_FALSE(StoreHasPicture(n)) << n;
+    EXPECT_TRUE(PictureFromStore(n).isNull()) << n;
+  }
+}
+
+TEST(PictureStore, RepeatedLoadsShareOneDecodedPicture) {
+  QPixmap a = PictureFromStore(240);
+  QPixmap b = PictureFromStore(240);
+  EXPECT_FALSE(a.isNull());
+  EXPECT_EQ(a.cacheKey(), b.cacheKey());
+}
+
+}  // namespace
+}  // namespace vorlan
+
+int main(int argc, char** argv) {
+  // Pixmaps need a GUI application, never a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
