@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "lobby/lobby_window.h"
 #include "platform/paths.h"
@@ -39,9 +40,25 @@ void CloseOnSignals(QWidget* window) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 
+// The X11 platform takes "-title"/"--title" for itself and removes it before
+// we get to parse, so our title is read from the untouched command line.
+std::optional<QString> RawTitle(int argc, char** argv) {
+  std::optional<QString> title;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    if ((a == "--title" || a == "-title") && i + 1 < argc) {
+      title = QString::fromLocal8Bit(argv[++i]);
+    } else if (a.startsWith("--title=")) {
+      title = a.mid(8);
+    }
+  }
+  return title;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::optional<QString> rawTitle = RawTitle(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
 
@@ -72,7 +89,7 @@ int main(int argc, char** argv) {
 
   vorlan::lobby::LobbyOptions options;
   vorlan::lobby::Seat& seat = options.seat;
-  seat.lobbyTitle = parser.value(title).toStdString();
+  seat.lobbyTitle = rawTitle.value_or(parser.value(title)).toStdString();
   seat.tableCaption = parser.value(caption).toStdString();
   seat.account = parser.value(account).toStdString();
   seat.host = parser.value(host).toStdString();
