@@ -2,8 +2,8 @@
 
 namespace vorlan::server {
 
-Connection::Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit)
-    : socket_(std::move(socket)), idleTimer_(socket_.get_executor()), idleLimit_(idleLimit) {
+Connection::Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit, std::size_t maxQueued)
+    : socket_(std::move(socket)), idleTimer_(socket_.get_executor()), idleLimit_(idleLimit), maxQueued_(maxQueued) {
   asio::error_code ec;
   socket_.set_option(asio::ip::tcp::no_delay(true), ec);
 }
@@ -51,7 +51,7 @@ void Connection::ArmIdleTimer() {
 
 void Connection::Send(const Frame& frame, uint16_t token) {
   if (!open_ || closeWhenDrained_) return;
-  if (out_.size() >= kMaxQueuedFrames) {
+  if (out_.size() >= maxQueued_) {
     // A peer that does not read would make us hold its frames forever.
     Shutdown();
     return;

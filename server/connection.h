@@ -19,11 +19,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using FrameHandler = std::function<void(const Frame&)>;
   using CloseHandler = std::function<void()>;
 
-  // Frames queued for a peer that does not read; past this the connection
-  // is dropped (about 140 kB).
-  static constexpr std::size_t kMaxQueuedFrames = 512;
-
-  Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit);
+  // `maxQueued`: frames held for a peer that does not read; past this the
+  // connection is dropped.
+  Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit, std::size_t maxQueued);
   ~Connection();
   // Runs when the connection object goes away (the server counts them).
   void SetReleaseHook(std::function<void()> hook) { releaseHook_ = std::move(hook); }
@@ -55,6 +53,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::ip::tcp::socket socket_;
   asio::steady_timer idleTimer_;
   std::chrono::milliseconds idleLimit_;
+  std::size_t maxQueued_;
   Frame in_{};
   std::deque<Frame> out_;
   bool writing_ = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "cards/group.h"
+#include "cards/legality.h"
+
 namespace vorlan::server {
 namespace {
 
@@ -40,52 +43,27 @@ Deal DealCards(std::mt19937& rng) {
 void SortHighToLow(Cards& cards) { std::stable_sort(cards.begin(), cards.end(), HigherFirst); }
 
 uint8_t GroupSize(std::span<const CardWord> cards) {
-  if (cards.empty() || cards.size() > kHandSize) return 0;
-  int natural = -1;
-  for (CardWord c : cards) {
-    if (IsWild(c)) continue;
-    if (natural < 0) {
-      natural = RankOf(c);
-    } else if (natural != RankOf(c)) {
-      return 0;
-    }
-  }
-  return static_cast<uint8_t>(cards.size());
+  if (cards.empty()) return 0;
+  return static_cast<uint8_t>(ClassifyGroup(cards).groupSize);
 }
 
-uint8_t PlayKey(std::span<const CardWord> cards) {
-  uint8_t key = cards.empty() ? 0 : RankOf(cards[0]);
-  for (CardWord c : cards) {
-    if (RankOf(c) != 0 && RankOf(c) < key) key = RankOf(c);
-  }
-  return key;
-}
+uint8_t PlayKey(std::span<const CardWord> cards) { return static_cast<uint8_t>(PlayKeyOf(cards)); }
 
-bool Beats(uint8_t size, uint8_t key, const LastPlay& last) {
-  if (size == 0) return false;
-  if (last.size == 0) return true;
-  return size == last.size && key > last.key;
+PlayJudgement Judge(std::span<const CardWord> play, const PlayToBeat& last) {
+  // The clients check plays with the same functions before sending them.
+  vorlan::LastPlay table;
+  if (last.size > 0) RecordLastPlay(table, last.size, last.cards, 0);
+  return JudgePlay(play, table);
 }
 
 Cards OrderForReport(Cards cards) {
-  const uint8_t key = PlayKey(cards);
-  Cards natural, wild;
-  for (CardWord c : cards) (IsWild(c) ? wild : natural).push_back(c);
-  SortHighToLow(natural);
-  SortHighToLow(wild);
-  if (natural.empty() && !wild.empty()) {
-    // Cards of the key's rank sit at the end after the sort; they lead.
-    auto firstLow = std::find_if(wild.begin(), wild.end(), [key](CardWord c) { return RankOf(c) == key; });
-    std::rotate(wild.begin(), firstLow, wild.end());
-  }
-  Cards out;
-  out.reserve(cards.size());
-  for (CardWord c : natural) out.push_back(MakeCard(RankOf(c), SuitMaskOf(c), false, TagOf(c), 0));
-  for (CardWord c : wild) out.push_back(MakeCard(RankOf(c), SuitMaskOf(c), true, TagOf(c), key));
-  return out;
+  const int16_t key = PlayKeyOf(cards);
+  OrderPlayCards(std::span<CardWord>(cards), key);
+  AssignStandsFor(std::span<CardWord>(cards), key);
+  return cards;
 }
 
-Cards ChooseBotPlay(const Cards& hand, const LastPlay& last) {
+Cards ChooseBotPlay(const Cards& hand, const PlayToBeat& last) {
   std::map<uint8_t, Cards> naturals;  // rank -> cards, ascending rank
   Cards wilds;
   for (CardWord c : hand) (IsWild(c) ? wilds : naturals[RankOf(c)]).push_back(c);

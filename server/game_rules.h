@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/card_word.h"
+#include "cards/legality.h"
 
 namespace vorlan::server {
 
@@ -43,15 +44,16 @@ uint8_t GroupSize(std::span<const CardWord> cards);
 uint8_t PlayKey(std::span<const CardWord> cards);
 
 // The play to beat. size 0 means the next player leads freely.
-struct LastPlay {
+struct PlayToBeat {
   uint8_t size = 0;
   uint8_t key = 0;
   int seat = -1;
   Cards cards;
 };
 
-// A group beats the last play when it has as many cards and a higher key.
-bool Beats(uint8_t size, uint8_t key, const LastPlay& last);
+// Whether `play` is a group that may go on `last` (any group when leading),
+// with its size and key.
+PlayJudgement Judge(std::span<const CardWord> play, const PlayToBeat& last);
 
 // The cards as they are reported: natural cards first, then wild cards,
 // each part high to low; every wild card stands for the play key. An
@@ -61,7 +63,7 @@ Cards OrderForReport(Cards cards);
 // Bot strategy: the cheapest legal play, or an empty set to pass. Leading,
 // it sheds its lowest natural rank whole; following, it beats with the lowest
 // natural rank that can make the size, spending wild cards only when it must.
-Cards ChooseBotPlay(const Cards& hand, const LastPlay& last);
+Cards ChooseBotPlay(const Cards& hand, const PlayToBeat& last);
 // The card played for a player who lets a leading turn run out.
 CardWord LowestCard(const Cards& hand);
 

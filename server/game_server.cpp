@@ -88,7 +88,12 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
     return;
   }
   ++*connections_;
-  auto conn = std::make_shared<Connection>(std::move(socket), std::chrono::seconds(options_.idleSeconds));
+  if (options_.sendBufferBytes > 0) {
+    asio::error_code ec;
+    socket.set_option(asio::socket_base::send_buffer_size(options_.sendBufferBytes), ec);
+  }
+  auto conn = std::make_shared<Connection>(std::move(socket), std::chrono::seconds(options_.idleSeconds),
+                                           static_cast<std::size_t>(options_.maxQueuedFrames));
   conn->SetReleaseHook([count = connections_] { --*count; });
   // A connection must log in in time; garbage alone does not keep it open.
   auto deadline = std::make_shared<asio::steady_timer>(io_, std::chrono::seconds(options_.loginSeconds));

@@ -63,17 +63,18 @@ Refusal Hand::Play(int seat, const Cards& claimed, Action* out) {
     }
     if (!found) return Refusal::kNotHeld;
   }
-  const uint8_t size = GroupSize(play);
-  if (size == 0) return Refusal::kNotAGroup;
-  const uint8_t key = PlayKey(play);
-  if (!Beats(size, key, last_)) return Refusal::kDoesNotBeat;
+  const PlayJudgement j = Judge(play, last_);
+  if (j.groupSize == 0) return Refusal::kNotAGroup;
+  if (!j.legal) return Refusal::kDoesNotBeat;
+  const auto size = static_cast<uint8_t>(j.groupSize);
+  const auto key = static_cast<uint8_t>(j.playKey);
 
   Cards rest;
   for (std::size_t i = 0; i < hand.size(); ++i) {
     if (!used[i]) rest.push_back(hand[i]);
   }
   hand = std::move(rest);
-  last_ = LastPlay{size, key, seat, play};
+  last_ = PlayToBeat{size, key, seat, play};
   passesInRow_ = 0;
 
   Action a;
@@ -108,7 +109,7 @@ Refusal Hand::Pass(int seat, Action* out) {
   if (passesInRow_ >= needed) {
     a.situation = lastActive ? Situation::kNewTrick : Situation::kAfterFinish;
     a.next = lastActive ? last_.seat : NextActive(last_.seat);
-    last_ = LastPlay{};
+    last_ = PlayToBeat{};
     passesInRow_ = 0;
   } else {
     a.situation = Situation::kFollow;

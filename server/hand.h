@@ -54,7 +54,7 @@ class Hand {
 
   bool over() const { return finished_ == kSeats; }
   int turn() const { return turn_; }
-  const LastPlay& last() const { return last_; }
+  const PlayToBeat& last() const { return last_; }
   const Cards& cards(int seat) const { return hands_[seat]; }
   // 1..6 once the seat has gone out (or was left last), 0 before.
   int place(int seat) const { return places_[seat]; }
@@ -70,7 +70,7 @@ class Hand {
   int finished_ = 0;
   int turn_;
   int passesInRow_ = 0;
-  LastPlay last_;
+  PlayToBeat last_;
 };
 
 }  // namespace vorlan::server

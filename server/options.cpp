@@ -49,6 +49,8 @@ std::string UsageText() {
          "  --ad-url URL            advertisement address sent in the login reply\n"
          "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT)\n"
          "  --max-connections N     connections held at once (default 4096)\n"
+         "  --max-queued-frames N   frames held for a client that does not read before dropping it (default 512)\n"
+         "  --send-buffer N         socket send buffer per client in bytes (default: the system's)\n"
          "  --seed N                random seed for deals (default: random)\n"
          "  --verbose               log every session event\n"
          "  --help                  this text\n";
@@ -79,6 +81,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
       {"--admin", [&](const std::string& v) { std::string h; uint16_t p; o.adminListen = v; return SplitHostPort(v, &h, &p); }},
       {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
+      {"--max-queued-frames", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxQueuedFrames); }},
+      {"--send-buffer", [&](const std::string& v) { return ParseNumber(v, 0, 64 << 20, &o.sendBufferBytes); }},
       {"--seed", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 0, UINT32_MAX, &o.seed); }},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -30,6 +30,8 @@ struct ServerOptions {
   std::string adUrl;
   std::string adminListen;     // HOST:PORT of the admin line interface; empty = none
   int maxConnections = 4096;
+  int maxQueuedFrames = 512;   // frames held for a peer that does not read
+  int sendBufferBytes = 0;     // socket send buffer per client; 0 = the system's
   uint32_t seed = 0;           // 0: random
   bool verbose = false;
 };

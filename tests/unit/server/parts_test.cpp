@@ -1,0 +1,198 @@
+// The server's parts that stand alone: session keys, the command line, the
+// player store, and the parsing of what clients send.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "server/options.h"
+#include "server/player_store.h"
+#include "server/profile.h"
+#include "server/session_key.h"
+#include "server/wire.h"
+
+namespace vorlan::server {
+namespace {
+
+TEST(SessionKey, IsTheLowercaseHexHmacSha256OfTheName) {
+  // RFC 4231, test case 2.
+  EXPECT_EQ(SessionKeyFor("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  const std::string key = SessionKeyFor("s3cret", "alice");
+  EXPECT_TRUE(VerifySessionKey("s3cret", "alice", key));
+  std::string upper = key;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  const std::string wrong[] = {SessionKeyFor("s3cret", "bob"), SessionKeyFor("other", "alice"),
+                               key.substr(0, 63), key + "0", upper, ""};
+  for (const std::string& w : wrong) EXPECT_FALSE(VerifySessionKey("s3cret", "alice", w)) << w;
+}
+
+TEST(SessionKey, SecretFileLosesExactlyOneTrailingNewline) {
+  const auto path = std::filesystem::temp_directory_path() / ("vorlan-secret-" + std::to_string(::getpid()));
+  const struct {
+    std::string content;
+    std::optional<std::string> secret;
+  } cases[] = {{"abc\n", "abc"}, {"abc", "abc"}, {"abc\n\n", "abc\n"}, {"a b\r\n", "a b\r"}, {"", std::nullopt},
+               {"\n", std::nullopt}};
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.content;
+    EXPECT_EQ(ReadSecretFile(path.string()), c.secret);
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(ReadSecretFile(path.string()), std::nullopt);
+}
+
+TEST(Options, CommandLine) {
+  std::string error;
+  bool help = false;
+  auto o = ParseOptions({"--listen", "127.0.0.1:7001", "--secret-file", "/s", "--db", "/d.db", "--bots",
+                         "--bot-delay-ms", "250", "--turn-seconds", "12", "--timeouts", "2", "--room", "和平"},
+                        &error, &help);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->host, "127.0.0.1");
+  EXPECT_EQ(o->port, 7001);
+  EXPECT_EQ(o->secretFile, "/s");
+  EXPECT_EQ(o->dbPath, "/d.db");
+  EXPECT_TRUE(o->bots);
+  EXPECT_EQ(o->botDelayMs, 250);
+  EXPECT_EQ(o->turnSeconds, 12);
+  EXPECT_EQ(o->timeouts, 2);
+  EXPECT_EQ(o->room, "和平");
+
+  const std::vector<std::string> bad[] = {
+      {"--secret-file", "/s"},                                         // no --listen
+      {"--listen", "127.0.0.1:7001"},                                  // no secret
+      {"--listen", "127.0.0.1:99999", "--secret-file", "/s"},          // port out of range
+      {"--listen", "7001", "--secret-file", "/s"},                     // no host
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--turn-seconds", "x"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--turn-seconds", "1"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--frobnicate"},
+      {"--listen", "127.0.0.1:1", "--secret-file"},
+  };
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(ParseOptions(args, &error, &help)) << args.back();
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_TRUE(ParseOptions({"--help"}, &error, &help));
+  EXPECT_TRUE(help);
+}
+
+TEST(PlayerStore, AccountsSurviveReopeningAndNamesAreOnlyData) {
+  const auto path = std::filesystem::temp_directory_path() / ("vorlan-store-" + std::to_string(::getpid()) + ".db");
+  std::filesystem::remove(path);
+  // Quotes and SQL in a name are stored as they are, never run.
+  const std::string names[] = {"alice", "o'neil\"; DROP TABLE accounts; --"};
+  {
+    std::string error;
+    auto store = PlayerStore::Open(path.string(), &error);
+    ASSERT_TRUE(store) << error;
+    for (const std::string& name : names) {
+      EXPECT_FALSE(store->Find(name));
+      Account a = NewAccount(name, 5000);
+      ASSERT_TRUE(store->Create(a));
+      EXPECT_FALSE(store->Create(a)) << "a name is created once";
+      a.gold = 4321;
+      a.points = 120;
+      a.level = 3;
+      a.logins = 2;
+      a.disconnects = 1;
+      a.wins = 5;
+      a.losses = 4;
+      ASSERT_TRUE(store->Save(a));
+    }
+    Account ghost = NewAccount("ghost", 1);
+    EXPECT_FALSE(store->Save(ghost)) << "saving needs an existing account";
+  }
+  std::string error;
+  auto store = PlayerStore::Open(path.string(), &error);
+  ASSERT_TRUE(store) << error;
+  for (const std::string& name : names) {
+    auto a = store->Find(name);
+    ASSERT_TRUE(a) << name;
+    const Account fresh = NewAccount(name, 5000);
+    EXPECT_EQ(a->nickname, fresh.nickname);
+    EXPECT_EQ(a->face, fresh.face);
+    EXPECT_EQ(a->gold, 4321);
+    EXPECT_EQ(a->points, 120);
+    EXPECT_EQ(a->level, 3);
+    EXPECT_EQ(a->logins, 2u);
+    EXPECT_EQ(a->disconnects, 1u);
+    EXPECT_EQ(a->wins, 5u);
+    EXPECT_EQ(a->losses, 4u);
+  }
+  store.reset();
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-wal");
+  std::filesystem::remove(path.string() + "-shm");
+}
+
+TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
+  auto play = [](uint8_t n, uint8_t rank, uint8_t suit, uint8_t marks) {
+    Frame f = MakeFrame(MsgType::Play);
+    f[15] = 2;
+    f[17] = n;
+    for (int k = 0; k < 9; ++k) {
+      f[32 + 4 * k] = rank;
+      f[34 + 4 * k] = suit;
+      f[35 + 4 * k] = marks;
+    }
+    return f;
+  };
+  EXPECT_TRUE(ParsePlay(play(2, 5, 1, 0)));
+  EXPECT_TRUE(ParsePlay(play(1, 17, 0, 0x10)));
+  const Frame bad[] = {play(0, 5, 1, 0),    play(10, 5, 1, 0),   play(1, 99, 1, 0), play(1, 3, 1, 0),
+                       play(1, 5, 3, 0),    play(1, 5, 0, 0),    play(1, 17, 2, 0), play(1, 5, 1, 0x80),
+                       MakeFrame(MsgType::Play)};
+  for (const Frame& f : bad) EXPECT_FALSE(ParsePlay(f));
+  Frame pass = MakeFrame(MsgType::Play);
+  pass[15] = 1;
+  ASSERT_TRUE(ParsePlay(pass));
+  EXPECT_TRUE(ParsePlay(pass)->pass);
+}
+
+TEST(Wire, LoginNamesAreCheckedBeforeUse) {
+  auto login = [](const std::string& name) {
+    Frame f = MakeFrame(MsgType::Login);
+    for (std::size_t i = 0; i < name.size() && i < 16; ++i) f[16 + i] = static_cast<uint8_t>(name[i]);
+    f[32] = 'k';
+    return f;
+  };
+  EXPECT_TRUE(ParseLogin(login("alice_01")));
+  EXPECT_EQ(ParseLogin(login("abcdefghijklmnop"))->account, "abcdefghijklmnop");
+  for (const char* bad : {"", "bot#1", "a b", "x'y", "\xb0\xa1"}) EXPECT_FALSE(ParseLogin(login(bad))) << bad;
+  Frame noKey = login("alice");
+  noKey[32] = 0;
+  EXPECT_FALSE(ParseLogin(noKey));
+}
+
+TEST(Wire, ChatIsRebuiltWithTheSendersSeat) {
+  Frame typed = MakeFrame(MsgType::Chat);
+  typed[6] = 0x20;  // a lie: the server knows the seat
+  const uint8_t text[] = {0xC4, 0xE3, 0xBA, 0xC3, 'x'};  // "你好x"
+  std::copy(std::begin(text), std::end(text), typed.begin() + 16);
+  typed[250] = 0x55;  // junk outside the text is not relayed
+  auto out = RelayChat(typed, 2);
+  ASSERT_TRUE(out);
+  EXPECT_EQ((*out)[6], 4);
+  EXPECT_TRUE(std::equal(std::begin(text), std::end(text), out->begin() + 16));
+  EXPECT_EQ((*out)[21], 0);
+  EXPECT_EQ((*out)[250], 0);
+
+  Frame canned = MakeFrame(MsgType::Chat);
+  canned[11] = 1;
+  const uint8_t code[] = {1, 0, 1, 2, 0, 1, 7};  // list 2, phrase 17
+  std::copy(std::begin(code), std::end(code), canned.begin() + 16);
+  ASSERT_TRUE(RelayChat(canned, 0));
+  EXPECT_TRUE(std::equal(std::begin(code), std::end(code), RelayChat(canned, 0)->begin() + 16));
+  canned[22] = 8;  // list 2 has 18 phrases
+  EXPECT_FALSE(RelayChat(canned, 0));
+
+  Frame plugin = typed;
+  WriteBE32(plugin, 236, 272);
+  EXPECT_FALSE(RelayChat(plugin, 0));
+  EXPECT_FALSE(RelayChat(MakeFrame(MsgType::Chat), 0)) << "an empty line is not relayed";
+}
+
+}  // namespace
+}  // namespace vorlan::server

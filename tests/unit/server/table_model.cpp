@@ -1,0 +1,341 @@
+#include "table_model.h"
+
+#include <algorithm>
+
+#include "server/session_key.h"
+#include "transport/gbk.h"
+
+namespace vorlan::server::testing {
+namespace {
+
+uint8_t Bit(int seat) { return static_cast<uint8_t>(1 << seat); }
+bool Same(CardWord a, CardWord b) { return Identity(a) == Identity(b); }
+int SuitIndex(CardWord c) { return BitIndex(SuitMaskOf(c) & 0x0F); }
+bool Lower(CardWord a, CardWord b) {
+  return RankOf(a) != RankOf(b) ? RankOf(a) < RankOf(b) : SuitIndex(a) < SuitIndex(b);
+}
+
+std::multiset<CardWord> Ids(const Cards& cards) {
+  std::multiset<CardWord> s;
+  for (CardWord c : cards) s.insert(Identity(c));
+  return s;
+}
+
+}  // namespace
+
+ScriptedTable::ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix) : o_(options) {
+  for (int s = 0; s < kSeats; ++s) {
+    players_[s].client = std::make_unique<TestClient>(port);
+    players_[s].account = prefix + std::to_string(s);
+  }
+}
+
+Frame ScriptedTable::Receive(int seat, MsgType type) {
+  auto f = players_[seat].client->Next();
+  if (!f) {
+    ADD_FAILURE() << "seat " << seat << " got no frame, expected type " << int(type);
+    return Frame{};
+  }
+  EXPECT_EQ((*f)[3], static_cast<uint8_t>(type)) << "seat " << seat;
+  EXPECT_EQ(ReadBE16(*f, 260), players_[seat].token) << "session token, seat " << seat << " type " << int((*f)[3]);
+  return *f;
+}
+
+Frame ScriptedTable::ReceiveAll(MsgType type) {
+  Frame first = Receive(0, type);
+  for (int s = 1; s < kSeats; ++s) {
+    Frame f = Receive(s, type);
+    for (std::size_t i = 0; i < kFrameSize; ++i) {
+      if (i == 260 || i == 261) continue;
+      if (f[i] != first[i]) {
+        ADD_FAILURE() << "seat " << s << " differs from seat 0 at byte " << i << " of type " << int(type);
+        break;
+      }
+    }
+  }
+  return first;
+}
+
+void ScriptedTable::CheckUserInfo(const Frame& f, int receiver, int seat, bool ready, uint32_t logins) {
+  SCOPED_TRACE("user info of seat " + std::to_string(seat) + " for seat " + std::to_string(receiver));
+  const Account expected = NewAccount(players_[seat].account, o_.startGold);
+  EXPECT_EQ(f[6], Bit(receiver));
+  EXPECT_EQ(ReadGbkText(f, 16, 32), expected.nickname);
+  const std::string face = ReadByteText(f, 48, 16);
+  EXPECT_EQ(face, expected.face);
+  EXPECT_EQ(f[64], expected.male ? 1 : 0);
+  EXPECT_EQ(face[0], f[64] ? 'm' : 'w');
+  const int faceNumber = std::stoi(face.substr(1));
+  EXPECT_TRUE(faceNumber >= 1 && faceNumber <= 10);
+  EXPECT_EQ(ReadGbkText(f, 72, 8), expected.location);
+  EXPECT_FALSE(expected.location.empty());
+  EXPECT_EQ(ReadLE64AsDouble(f, 88), 100.0);  // credit
+  EXPECT_EQ(ReadLE64AsDouble(f, 96), static_cast<double>(players_[seat].gold));
+  EXPECT_EQ(ReadGbkText(f, 112, 16), LevelName(LevelForPoints(static_cast<int64_t>(ReadLE64AsDouble(f, 80)))));
+  EXPECT_EQ(ReadLE32(f, 152), logins);
+  EXPECT_EQ(ReadByteText(f, 168, 16), players_[seat].account);
+  EXPECT_FALSE(ReadGbkText(f, 184, 24).empty());
+  EXPECT_EQ(f[208], ready ? 1 : 0);
+  EXPECT_EQ(ReadByteText(f, 210, 8), "01");
+  EXPECT_EQ(ReadLE32(f, 226), Bit(seat));
+  EXPECT_EQ(ReadLE32(f, 230), 0u);
+  EXPECT_EQ(ReadLE32(f, 234), o_.wealth);
+  EXPECT_EQ(f[255], 1);
+}
+
+void ScriptedTable::SeatEveryone(uint32_t logins) {
+  for (int s = 0; s < kSeats; ++s) {
+    SCOPED_TRACE("seating " + std::to_string(s));
+    ScriptedPlayer& p = players_[s];
+    p.client->Send(TestClient::LoginFrame(p.account));
+    auto reply = p.client->Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[3], 18);
+    EXPECT_EQ((*reply)[10], o_.timeouts + 1);
+    EXPECT_EQ((*reply)[11], o_.turnSeconds);
+    EXPECT_EQ((*reply)[15], kLoginAccepted);
+    EXPECT_EQ(ReadByteText(*reply, 16, 100), o_.adUrl);
+    p.token = ReadBE16(*reply, 260);
+    EXPECT_NE(p.token, 0);
+    if (p.gold == 0) p.gold = std::max(o_.startGold, o_.minGold);
+
+    Frame status = Receive(s, MsgType::TableNotice);
+    EXPECT_EQ(status[15], 0);
+    EXPECT_EQ(ReadLE32(status, 16), o_.wealth);
+    EXPECT_EQ(status[26], 1);
+    for (int t = 0; t <= s; ++t) CheckUserInfo(Receive(s, MsgType::UserInfo), s, t, false, logins);
+    Frame notice = Receive(s, MsgType::Chat);
+    EXPECT_EQ(notice[6], 0) << "a server notice has no seat";
+    EXPECT_NE(ReadGbkText(notice, 16, 200).find(o_.room), std::string::npos);
+    for (int t = 0; t < s; ++t) CheckUserInfo(Receive(t, MsgType::UserInfo), t, s, false, logins);
+  }
+}
+
+void ScriptedTable::ReadyAndDeal() {
+  for (int s = 0; s < kSeats; ++s) {
+    players_[s].client->Send(ReadyFrame(s));
+    Frame ready = ReceiveAll(MsgType::ReadyReport);
+    EXPECT_EQ(ready[15], 1);
+    EXPECT_EQ(ReadByteText(ready, 16, 16), players_[s].account);
+  }
+  std::set<std::pair<int, int>> deck;
+  for (int s = 0; s < kSeats; ++s) {
+    Frame deal = Receive(s, MsgType::Deal);
+    const uint32_t number = ReadLE32(deal, 268);
+    if (s == 0) {
+      EXPECT_NE(number, handNumber_) << "every hand has a new number";
+      handNumber_ = number;
+    }
+    EXPECT_EQ(number, handNumber_);
+    Cards& hand = players_[s].hand;
+    hand.clear();
+    for (int i = 0; i < kHandSize; ++i) {
+      CardWord c = static_cast<CardWord>(ReadLE32(deal, 16 + 4 * i));
+      EXPECT_EQ(IsWild(c), RankOf(c) >= kFirstWildRank);
+      EXPECT_LT(MarksOf(c), 0x80);
+      EXPECT_EQ(StandsForOf(c), 0);
+      EXPECT_TRUE(deck.insert({RankOf(c), SuitMaskOf(c)}).second) << "card dealt twice";
+      if (i > 0) EXPECT_FALSE(Lower(hand.back(), c)) << "the deal is sorted high to low";
+      hand.push_back(c);
+    }
+    for (std::size_t i = 52; i < kFrameSize; ++i) {
+      if (i < 260 || i > 271) EXPECT_EQ(deal[i], 0) << "byte " << i;
+    }
+  }
+  EXPECT_EQ(deck.size(), 54u);
+
+  // The model starts the hand.
+  places_.fill(0);
+  finished_ = 0;
+  over_ = false;
+  lastSize_ = 0;
+  passes_ = 0;
+  int leader = nextLeader_;
+  if (leader < 0) {
+    CardWord low = players_[0].hand.front();
+    leader = 0;
+    for (int s = 0; s < kSeats; ++s) {
+      for (CardWord c : players_[s].hand) {
+        if (Lower(c, low)) {
+          low = c;
+          leader = s;
+        }
+      }
+    }
+  }
+  Frame open = ReceiveAll(MsgType::PlayReport);
+  EXPECT_EQ(open[6], Bit(leader));
+  EXPECT_EQ(open[11], Bit(leader));
+  EXPECT_EQ(open[15], 1);
+  EXPECT_EQ(open[17], 0);
+  EXPECT_EQ(open[255], o_.turnSeconds);
+  turn_ = leader;
+}
+
+int ScriptedTable::NextActive(int after) const {
+  for (int i = 1; i <= kSeats; ++i) {
+    if (places_[(after + i) % kSeats] == 0) return (after + i) % kSeats;
+  }
+  return -1;
+}
+
+Cards ScriptedTable::ChooseFor(int seat) const {
+  std::map<int, Cards> naturals;
+  Cards wilds;
+  for (CardWord c : players_[seat].hand) (IsWild(c) ? wilds : naturals[RankOf(c)]).push_back(c);
+  if (lastSize_ == 0) return naturals.empty() ? wilds : naturals.begin()->second;
+  for (auto& [rank, cards] : naturals) {
+    if (rank > lastKey_ && static_cast<int>(cards.size() + wilds.size()) >= lastSize_) {
+      Cards play(cards.begin(), cards.begin() + std::min<int>(lastSize_, static_cast<int>(cards.size())));
+      for (std::size_t i = 0; static_cast<int>(play.size()) < lastSize_; ++i) play.push_back(wilds[i]);
+      return play;
+    }
+  }
+  return {};
+}
+
+void ScriptedTable::Act(const Cards& cards) {
+  const int seat = turn_;
+  ScriptedPlayer& p = players_[seat];
+  p.client->Send(cards.empty() ? PassFrame(seat) : PlayFrame(seat, cards));
+
+  // The model's view of what follows.
+  int next = -1;
+  int situation = 0;
+  if (!cards.empty()) {
+    for (CardWord c : cards) {
+      auto it = std::find_if(p.hand.begin(), p.hand.end(), [&](CardWord h) { return Same(h, c); });
+      ASSERT_NE(it, p.hand.end());
+      p.hand.erase(it);
+    }
+    lastSize_ = static_cast<int>(cards.size());
+    lastKey_ = RankOf(*std::min_element(cards.begin(), cards.end(), Lower));
+    lastSeat_ = seat;
+    passes_ = 0;
+    if (p.hand.empty()) {
+      places_[seat] = ++finished_;
+      if (finished_ == kSeats - 1) places_[NextActive(seat)] = ++finished_;
+    }
+    if (finished_ == kSeats) {
+      over_ = true;
+      situation = 10;
+    } else {
+      next = NextActive(seat);
+    }
+  } else {
+    ++passes_;
+    const bool lastActive = places_[lastSeat_] == 0;
+    if (passes_ == (lastActive ? ActiveCount() - 1 : ActiveCount())) {
+      situation = lastActive ? 1 : 9;
+      next = lastActive ? lastSeat_ : NextActive(lastSeat_);
+      lastSize_ = 0;
+      passes_ = 0;
+    } else {
+      next = NextActive(seat);
+    }
+  }
+
+  Frame r = ReceiveAll(MsgType::PlayReport);
+  SCOPED_TRACE("report of seat " + std::to_string(seat));
+  EXPECT_EQ(r[6], Bit(seat));
+  EXPECT_EQ(r[11], next >= 0 ? Bit(next) : 0);
+  EXPECT_EQ(r[15], situation);
+  EXPECT_EQ(r[17], cards.size());
+  EXPECT_EQ(r[18], cards.size());
+  EXPECT_EQ(r[255], o_.turnSeconds);
+  Cards reported;
+  bool wildSeen = false;
+  for (std::size_t j = 0; j < cards.size(); ++j) {
+    CardWord c = static_cast<CardWord>(ReadLE32(r, 20 + 4 * j));
+    reported.push_back(c);
+    // Natural cards come first and stand for nothing; wild cards stand for
+    // the play's lowest rank.
+    if (IsWild(c)) {
+      wildSeen = true;
+      EXPECT_EQ(StandsForOf(c), lastKey_);
+    } else {
+      EXPECT_FALSE(wildSeen) << "a natural card after a wild card";
+      EXPECT_EQ(StandsForOf(c), 0);
+    }
+  }
+  EXPECT_EQ(Ids(reported), Ids(cards));
+  for (std::size_t i = 20 + 4 * cards.size(); i < 255; ++i) EXPECT_EQ(r[i], 0) << "byte " << i;
+  turn_ = next;
+}
+
+void ScriptedTable::PlayHandToEnd() {
+  int guard = 0;
+  while (!over_ && ++guard < 500 && !::testing::Test::HasFatalFailure()) Act(ChooseFor(turn_));
+  ASSERT_TRUE(over_);
+  CheckHandResults();
+}
+
+void ScriptedTable::CheckHandResults() {
+  ++handsPlayed_;
+  const bool gameEnds = handsPlayed_ % 3 == 0;
+  for (int s = 0; s < kSeats; ++s) {
+    SCOPED_TRACE("result of seat " + std::to_string(s));
+    const int64_t handScore = int64_t{PlaceScore(places_[s])} * o_.stake;
+    gameScore_[s] += handScore;
+    Frame r = ReceiveAll(MsgType::HandResult);
+    EXPECT_EQ(r[6], Bit(s));
+    EXPECT_EQ(ReadBE32(r, 8), o_.stake);
+    EXPECT_EQ(r[15], 1);
+    const Cards& left = players_[s].hand;
+    EXPECT_EQ(r[16], left.size());
+    Cards reported;
+    for (std::size_t i = 0; i < 9; ++i) {
+      const CardWord c = static_cast<CardWord>(ReadLE32(r, 20 + 4 * i));
+      if (i < left.size()) {
+        reported.push_back(c);
+      } else {
+        EXPECT_GE(MarksOf(c), 0x80) << "the list of held cards ends";
+      }
+    }
+    EXPECT_EQ(Ids(reported), Ids(left));
+    EXPECT_EQ(r[56], places_[s]);
+    EXPECT_EQ(r[57], handScore > 0 ? 1 : 0);
+    EXPECT_EQ(ReadLE64AsDouble(r, 58), static_cast<double>(std::abs(handScore)));
+    EXPECT_EQ(r[76], handScore > 0 ? 1 : 2);
+    EXPECT_GE(r[75], 1);
+    EXPECT_LE(r[75], 40);
+    if (!gameEnds) {
+      EXPECT_EQ(r[77], 0);
+      EXPECT_EQ(r[66], 0);
+      EXPECT_EQ(ReadLE64AsDouble(r, 67), 0.0);
+      continue;
+    }
+    int64_t& gold = players_[s].gold;
+    const int64_t subtotal = gameScore_[s];
+    int64_t g = subtotal * o_.wealth;
+    const bool capped = g > gold;
+    g = std::clamp(g, -gold, gold);
+    EXPECT_EQ(r[77], subtotal > 0 ? 1 : 2);
+    EXPECT_EQ(r[66], subtotal > 0 ? 1 : 0);
+    EXPECT_EQ(ReadLE64AsDouble(r, 67), static_cast<double>(std::abs(g)));
+    EXPECT_EQ(ReadLE64AsDouble(r, 79), static_cast<double>(std::abs(subtotal)));
+    EXPECT_EQ(r[87], capped ? 1 : 0);
+    EXPECT_EQ(ReadGbkText(r, 96, 20).empty(), subtotal < 0);
+    gold += g;
+  }
+  nextLeader_ = -1;
+  for (int s = 0; s < kSeats; ++s) {
+    if (places_[s] == 1 && !gameEnds) nextLeader_ = s;
+  }
+  if (!gameEnds) return;
+  // The table fee: own gold change to the payer, the others hear of it.
+  for (int s = 0; s < kSeats; ++s) {
+    const int64_t fee = std::min(o_.fee, players_[s].gold);
+    players_[s].gold -= fee;
+    for (int t = 0; t < kSeats; ++t) {
+      Frame f = Receive(t, t == s ? MsgType::OwnGoldChange : MsgType::OtherGoldChange);
+      EXPECT_EQ(f[16], 1) << "a fee is a loss";
+      EXPECT_EQ(ReadLE64AsDouble(f, 17), static_cast<double>(fee));
+      if (t != s) EXPECT_EQ(ReadGbkText(f, 25, 17), players_[s].account);
+    }
+    goldAfterGame_[s] = players_[s].gold;
+  }
+  gameScore_.fill(0);
+}
+
+}  // namespace vorlan::server::testing

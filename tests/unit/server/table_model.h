@@ -1,0 +1,78 @@
+// Six scripted clients at one table and a model of the game that checks every
+// frame they receive, field by field, against the rules of docs/rules.md.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "harness.h"
+#include "server/options.h"
+#include "server/profile.h"
+#include "server/wire.h"
+
+namespace vorlan::server::testing {
+
+struct ScriptedPlayer {
+  std::unique_ptr<TestClient> client;
+  std::string account;
+  uint16_t token = 0;
+  int64_t gold = 0;
+  Cards hand;
+};
+
+class ScriptedTable {
+ public:
+  ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix);
+
+  // Logs the six players in, in seat order, checking every frame of the
+  // login and seating. `logins` is the login counter each should show.
+  void SeatEveryone(uint32_t logins = 1);
+  // Everyone presses ready; checks the ready reports and the deal.
+  void ReadyAndDeal();
+  // The next frame of `seat`, checked for its token; fails the test on time-out.
+  Frame Receive(int seat, MsgType type);
+  // The same frame at every seat (tokens aside).
+  Frame ReceiveAll(MsgType type);
+  void CheckUserInfo(const Frame& f, int receiver, int seat, bool ready, uint32_t logins);
+
+  // The play the script makes for the seat whose turn it is; empty = pass.
+  Cards ChooseFor(int seat) const;
+  // Sends `cards` (or a pass) for the seat whose turn it is and checks the
+  // report everyone receives.
+  void Act(const Cards& cards);
+  // Plays the running hand to its end and checks the six results; at the
+  // game's end also the table fees.
+  void PlayHandToEnd();
+  void CheckHandResults();
+
+  bool handOver() const { return over_; }
+  int turn() const { return turn_; }
+  uint32_t handNumber() const { return handNumber_; }
+  ScriptedPlayer& player(int seat) { return players_[seat]; }
+  int handsPlayed() const { return handsPlayed_; }
+  const std::array<int64_t, kSeats>& goldAfterGame() const { return goldAfterGame_; }
+
+ private:
+  int NextActive(int after) const;
+  int ActiveCount() const { return kSeats - finished_; }
+
+  ServerOptions o_;
+  std::array<ScriptedPlayer, kSeats> players_;
+  // The model of the running hand.
+  uint32_t handNumber_ = 0;
+  int handsPlayed_ = 0;
+  int turn_ = -1;
+  int lastSize_ = 0, lastKey_ = 0, lastSeat_ = -1, passes_ = 0, finished_ = 0;
+  std::array<int, kSeats> places_{};
+  bool over_ = false;
+  int nextLeader_ = -1;
+  std::array<int64_t, kSeats> gameScore_{};
+  std::array<int64_t, kSeats> goldAfterGame_{};
+};
+
+}  // namespace vorlan::server::testing
