@@ -118,6 +118,7 @@ struct Table {
   bool leaveIsFree = false;
   bool leaveIsFreeHeld = false;
   bool sessionEnded = false;
+  bool propsOff = false;  // props are off for the rest of the run
   bool randomSeatMode = false;
   bool seatPanelArmed = false;
   bool seatAnimationRunning = false;

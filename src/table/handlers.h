@@ -25,3 +25,9 @@ void OnReconnectReply(Table& t, const Frame& f);
 void ForwardToProps(Table& t, const Frame& f);
 
 }  // namespace vorlan
+
+namespace vorlan {
+// The common end of a session by the server: empties the other seats, closes
+// the connection and shows the removal dialog.
+void EndSessionByServer(Table& t);
+}  // namespace vorlan

@@ -10,6 +10,7 @@
 #include "transport/pump.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
+#include "ui/pictures.h"
 #include "ui/ticker.h"
 
 namespace vorlan {
@@ -31,6 +32,7 @@ void SetInitialState(Table& t) {
   t.deferUserLeft = false;
   ChooseLayout(t);
   for (PumpJob& job : t.jobs) job = PumpJob{};
+  BuildPictureTables(t);
   LayoutTable(t);
   ResetTableForHand(t);
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
