@@ -97,12 +97,15 @@ std::vector<Pip> PipLayout(int count) {
   return pips;
 }
 
-void NumberPips(QPainter& p, int count, Suit s) {
-  const double cols[3] = {31, 46, 61};
+// The small set draws its pips a little closer together, to leave room for
+// its larger corner index.
+void NumberPips(QPainter& p, int count, Suit s, bool small) {
+  const double spread = small ? 13.5 : 15;
+  const double cols[3] = {46 - spread, 46, 46 + spread};
   const double top = 22, bottom = 100;
   for (const Pip& pip : PipLayout(count)) {
     double y = top + (bottom - top) * pip.row;
-    DrawSuit(p, s, QPointF(cols[pip.col], y), 17, pip.row > 0.5);
+    DrawSuit(p, s, QPointF(cols[pip.col], y), small ? 16 : 17, pip.row > 0.5);
   }
 }
 
@@ -353,8 +356,8 @@ void CourtHalf(QPainter& p, int rank, Suit s, double w, double h) {
   }
 }
 
-void CourtFace(QPainter& p, int rank, Suit s) {
-  QRectF panel(17, 13, 58, 96);
+void CourtFace(QPainter& p, int rank, Suit s, bool small) {
+  QRectF panel = small ? QRectF(20, 13, 52, 96) : QRectF(17, 13, 58, 96);
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -390,13 +393,13 @@ void CourtFace(QPainter& p, int rank, Suit s) {
 void PaintFace(QPainter& p, int rank, Suit s, bool small) {
   CardBlank(p, kW, kH);
   if (rank >= 11 && rank <= 13) {
-    CourtFace(p, rank, s);
+    CourtFace(p, rank, s, small);
   } else if (rank == 14) {
     AcePip(p, s);
   } else {
-    NumberPips(p, rank == 15 ? 2 : rank, s);
+    NumberPips(p, rank == 15 ? 2 : rank, s, small);
   }
-  CornerIndex(p, rank, s, small ? 1.22 : 1.0);
+  CornerIndex(p, rank, s, small ? 1.12 : 1.0);
 }
 
 // The jester of the jokers. `big`: full colour; otherwise blue monochrome.

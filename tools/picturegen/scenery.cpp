@@ -395,7 +395,7 @@ void SpeechBubble(QPainter& p, bool tailRight) {
   double dir = tailRight ? 1 : -1;
   tail.moveTo(x - 10, body.bottom() - 4);
   tail.lineTo(x + dir * 24, h - 2);
-  tail.lineTo(x + 12 * dir + 2, body.bottom() - 4);
+  tail.lineTo(x + 10, body.bottom() - 4);
   tail.closeSubpath();
   b = b.united(tail);
   QLinearGradient g(0, 0, 0, h);
