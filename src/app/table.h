@@ -15,6 +15,7 @@
 #include "transport/frame.h"
 #include "transport/launch_args.h"
 #include "transport/ring.h"
+#include "ui/input.h"
 #include "ui/model/form.h"
 #include "ui/pictures.h"
 
@@ -64,6 +65,7 @@ struct Table {
 
   Platform& platform;
   Forms forms;
+  InputRoutes input;  // who reacts to clicks and keys on which widget
   Form& window;  // the table window
 
   std::unique_ptr<Timer> timerBong;       // the pump, 50 ms

@@ -1,6 +1,8 @@
 #include "platform/qt/renderer.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
@@ -55,6 +57,8 @@ class FormView : public QWidget {
   FormView(Renderer& r, Form& form) : renderer_(r), form_(form) {
     setWindowTitle(Text(form.caption));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
   void Sync() {
@@ -79,10 +83,7 @@ class FormView : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(24, 64, 40));
-    const bool isTable = &form_ == &renderer_.table().window;
-    const QPoint origin = isTable ? QPoint(TableOffsetX(renderer_.table()),
-                                           TableOffsetY(renderer_.table()))
-                                  : QPoint(0, 0);
+    const QPoint origin = Origin();
     std::vector<const Widget*> order;
     for (const auto& [key, w] : form_.widgets()) {
       if (w.visible) order.push_back(&w);
@@ -90,6 +91,31 @@ class FormView : public QWidget {
     std::stable_sort(order.begin(), order.end(),
                      [](const Widget* a, const Widget* b) { return a->z < b->z; });
     for (const Widget* w : order) Draw(p, *w, origin);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    Route(e, MouseEvent::Kind::Press);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    Route(e, MouseEvent::Kind::DoubleClick);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Move); }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    KeyEvent k;
+    switch (e->key()) {
+      case Qt::Key_Escape: k.key = kKeyEscape; break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: k.key = kKeyEnter; break;
+      default:
+        if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
+          k.key = kKeyF1 + (e->key() - Qt::Key_F1);
+        }
+    }
+    k.text = e->text().toStdString();
+    k.alt = e->modifiers() & Qt::AltModifier;
+    renderer_.table().input.Key(renderer_.table(), form_.name(), k);
+    renderer_.Sync();
   }
 
   void closeEvent(QCloseEvent* e) override {
@@ -147,6 +173,37 @@ class FormView : public QWidget {
       case WidgetKind::Picture:
         break;
     }
+  }
+
+  QPoint Origin() const {
+    const bool isTable = &form_ == &renderer_.table().window;
+    return isTable ? QPoint(TableOffsetX(renderer_.table()), TableOffsetY(renderer_.table()))
+                   : QPoint(0, 0);
+  }
+
+  // Hands the event to the topmost visible widget under the pointer that
+  // reacts to the mouse.
+  void Route(QMouseEvent* e, MouseEvent::Kind kind) {
+    Table& t = renderer_.table();
+    const QPointF at = e->position() - QPointF(Origin());
+    const std::pair<const std::pair<std::string, int>, Widget>* hit = nullptr;
+    for (const auto& entry : form_.widgets()) {
+      const Widget& w = entry.second;
+      if (!w.visible || !w.enabled) continue;
+      if (at.x() < w.left || at.y() < w.top || at.x() >= w.right() || at.y() >= w.bottom()) continue;
+      if (!t.input.HandlesMouse(form_.name(), entry.first.first)) continue;
+      if (!hit || w.z > hit->second.z) hit = &entry;
+    }
+    if (!hit) return;
+    MouseEvent m;
+    m.kind = kind;
+    m.button = e->button() == Qt::RightButton  ? MouseButton::Right
+               : e->button() == Qt::LeftButton ? MouseButton::Left
+                                               : MouseButton::None;
+    m.x = at.x() - hit->second.left;
+    m.y = at.y() - hit->second.top;
+    t.input.Mouse(t, form_.name(), hit->first.first, hit->first.second, m);
+    renderer_.Sync();
   }
 
   Renderer& renderer_;

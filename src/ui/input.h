@@ -1,0 +1,65 @@
+// Mouse and keyboard events from the screen, addressed to model widgets.
+// Subsystems register a handler per widget name; the platform's renderer
+// finds the topmost visible widget under the pointer that has one.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace vorlan {
+
+struct Table;
+
+enum class MouseButton { None, Left, Right };
+
+struct MouseEvent {
+  enum class Kind { Move, Press, DoubleClick } kind = Kind::Move;
+  MouseButton button = MouseButton::None;
+  double x = 0, y = 0;  // inside the widget
+};
+
+// Key codes the table reacts to (the values are the usual virtual-key codes).
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyF1 = 112;
+
+struct KeyEvent {
+  int key = 0;          // one of the codes above, or 0 for a typed character
+  std::string text;     // the typed character, UTF-8
+  bool alt = false;
+};
+
+using MouseHandler = std::function<void(Table&, int index, const MouseEvent&)>;
+using KeyHandler = std::function<void(Table&, const KeyEvent&)>;
+
+class InputRoutes {
+ public:
+  void OnMouse(const std::string& form, const std::string& widget, MouseHandler h) {
+    mouse_[{form, widget}] = std::move(h);
+  }
+  void OnKey(const std::string& form, KeyHandler h) { keys_[form] = std::move(h); }
+  // Text typed into a text box (the chat box).
+  void OnText(const std::string& form, const std::string& widget,
+              std::function<void(Table&, const std::string&)> h) {
+    text_[{form, widget}] = std::move(h);
+  }
+
+  bool HandlesMouse(const std::string& form, const std::string& widget) const {
+    return mouse_.count({form, widget}) > 0;
+  }
+  void Mouse(Table& t, const std::string& form, const std::string& widget, int index,
+             const MouseEvent& e) const;
+  void Key(Table& t, const std::string& form, const KeyEvent& e) const;
+  void Text(Table& t, const std::string& form, const std::string& widget,
+            const std::string& text) const;
+
+ private:
+  std::map<std::pair<std::string, std::string>, MouseHandler> mouse_;
+  std::map<std::string, KeyHandler> keys_;
+  std::map<std::pair<std::string, std::string>, std::function<void(Table&, const std::string&)>>
+      text_;
+};
+
+}  // namespace vorlan
