@@ -23,7 +23,8 @@ std::multiset<CardWord> Ids(const Cards& cards) {
 
 }  // namespace
 
-ScriptedTable::ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix) : o_(options) {
+ScriptedTable::ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix)
+    : o_(options), port_(port) {
   for (int s = 0; s < kSeats; ++s) {
     players_[s].client = std::make_unique<TestClient>(port);
     players_[s].account = prefix + std::to_string(s);
@@ -42,8 +43,15 @@ Frame ScriptedTable::Receive(int seat, MsgType type) {
 }
 
 Frame ScriptedTable::ReceiveAll(MsgType type) {
-  Frame first = Receive(0, type);
-  for (int s = 1; s < kSeats; ++s) {
+  int firstSeat = 0;
+  while (absent_[firstSeat]) ++firstSeat;
+  Frame first = Receive(firstSeat, type);
+  for (int s = 0; s < kSeats; ++s) {
+    if (s == firstSeat) continue;
+    if (absent_[s]) {
+      missed_[s].push_back(first);
+      continue;
+    }
     Frame f = Receive(s, type);
     for (std::size_t i = 0; i < kFrameSize; ++i) {
       if (i == 260 || i == 261) continue;
@@ -194,10 +202,55 @@ Cards ScriptedTable::ChooseFor(int seat) const {
   return {};
 }
 
-void ScriptedTable::Act(const Cards& cards) {
+void ScriptedTable::Act(const Cards& cards) { Check(cards, true); }
+
+void ScriptedTable::ExpectTimeOut() {
+  if (lastSize_ != 0) {
+    Check({}, false);
+    return;
+  }
+  const Cards& hand = players_[turn_].hand;
+  Check({*std::min_element(hand.begin(), hand.end(), Lower)}, false);
+}
+
+void ScriptedTable::Drop(int seat) {
+  players_[seat].client->Close();
+  absent_[seat] = true;
+  missed_[seat].clear();
+}
+
+Frame ScriptedTable::ReconnectFrame(int seat) const {
+  Frame f = TestClient::LoginFrame(players_[seat].account);
+  f[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
+  WriteBE16(f, 260, players_[seat].token);
+  WriteLE32(f, 268, handNumber_);
+  return f;
+}
+
+void ScriptedTable::Reconnect(int seat) {
+  ScriptedPlayer& p = players_[seat];
+  p.client = std::make_unique<TestClient>(port_);
+  p.client->Send(ReconnectFrame(seat));
+  absent_[seat] = false;
+  Frame reply = Receive(seat, MsgType::ReconnectReply);
+  EXPECT_EQ(reply[15], 1);
+  for (const Frame& m : missed_[seat]) {
+    Frame f = Receive(seat, static_cast<MsgType>(m[3]));
+    for (std::size_t i = 0; i < 260; ++i) {
+      if (f[i] != m[i]) {
+        ADD_FAILURE() << "missed frame differs at byte " << i;
+        break;
+      }
+    }
+  }
+  missed_[seat].clear();
+  EXPECT_TRUE(p.client->Quiet(Ms(150))) << "nothing already reported comes again";
+}
+
+void ScriptedTable::Check(const Cards& cards, bool send) {
   const int seat = turn_;
   ScriptedPlayer& p = players_[seat];
-  p.client->Send(cards.empty() ? PassFrame(seat) : PlayFrame(seat, cards));
+  if (send) p.client->Send(cards.empty() ? PassFrame(seat) : PlayFrame(seat, cards));
 
   // The model's view of what follows.
   int next = -1;
@@ -265,7 +318,16 @@ void ScriptedTable::Act(const Cards& cards) {
 
 void ScriptedTable::PlayHandToEnd() {
   int guard = 0;
-  while (!over_ && ++guard < 500 && !::testing::Test::HasFatalFailure()) Act(ChooseFor(turn_));
+  while (!over_ && ++guard < 500 && !::testing::Test::HasFatalFailure()) {
+    if (absent_[turn_]) {
+      // A seat whose player is gone for good is played by the server's bot.
+      Check(ChooseBotPlay(players_[turn_].hand, PlayToBeat{static_cast<uint8_t>(lastSize_),
+                                                           static_cast<uint8_t>(lastKey_), lastSeat_, {}}),
+            false);
+    } else {
+      Act(ChooseFor(turn_));
+    }
+  }
   ASSERT_TRUE(over_);
   CheckHandResults();
 }

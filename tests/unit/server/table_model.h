@@ -45,6 +45,17 @@ class ScriptedTable {
   // Sends `cards` (or a pass) for the seat whose turn it is and checks the
   // report everyone receives.
   void Act(const Cards& cards);
+  // Checks the report of what the server does for a player whose turn ran
+  // out: the lowest card when leading, a pass otherwise.
+  void ExpectTimeOut();
+  // The seat's connection goes away; frames the others get meanwhile are
+  // remembered.
+  void Drop(int seat);
+  // The seat comes back with a reconnect request; checks the reply and that
+  // exactly the frames it missed follow.
+  void Reconnect(int seat);
+  // A reconnect request for the seat as it would be sent.
+  Frame ReconnectFrame(int seat) const;
   // Plays the running hand to its end and checks the six results; at the
   // game's end also the table fees.
   void PlayHandToEnd();
@@ -52,6 +63,7 @@ class ScriptedTable {
 
   bool handOver() const { return over_; }
   int turn() const { return turn_; }
+  int lastSize() const { return lastSize_; }
   uint32_t handNumber() const { return handNumber_; }
   ScriptedPlayer& player(int seat) { return players_[seat]; }
   int handsPlayed() const { return handsPlayed_; }
@@ -59,6 +71,7 @@ class ScriptedTable {
 
  private:
   int NextActive(int after) const;
+  void Check(const Cards& cards, bool send);
   int ActiveCount() const { return kSeats - finished_; }
 
   ServerOptions o_;
@@ -73,6 +86,9 @@ class ScriptedTable {
   int nextLeader_ = -1;
   std::array<int64_t, kSeats> gameScore_{};
   std::array<int64_t, kSeats> goldAfterGame_{};
+  std::array<bool, kSeats> absent_{};
+  std::array<std::vector<Frame>, kSeats> missed_;
+  uint16_t port_;
 };
 
 }  // namespace vorlan::server::testing
