@@ -83,7 +83,7 @@ int WriteCatalogue(const QString& path) {
          "fails when the committed files no longer match the generator, and\n"
          "`test_picture_store` checks that every number the picture tables and the\n"
          "card tables name is in the compiled store at the size the layout expects.\n\n"
-         "To look at them: `vorlan-picturegen --sheet FILE FROM TO` draws a contact\n"
+         "To look at them: `vorlan-picturegen --sheet FILE FROM TO [ZOOM]` draws a contact\n"
          "sheet of a number range, `vorlan-picturegen --scene FILE` a sample table.\n\n"
          "Numbers up to 401 are the ones the table logic uses; 410 and above are the\n"
          "window's own design pictures (background, frames, bars, skin, dialogs).\n\n"
