@@ -16,7 +16,9 @@ void InputRoutes::Key(Table& t, const std::string& form, const KeyEvent& e) cons
   auto it = keys_.find(form);
   if (it == keys_.end() || t.ended) return;
   ++t.activity;
-  it->second(t, e);
+  for (const KeyHandler& h : it->second) {
+    if (!t.ended) h(t, e);
+  }
 }
 
 void InputRoutes::Text(Table& t, const std::string& form, const std::string& widget,

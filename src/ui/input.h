@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vorlan {
 
@@ -39,7 +40,8 @@ class InputRoutes {
   void OnMouse(const std::string& form, const std::string& widget, MouseHandler h) {
     mouse_[{form, widget}] = std::move(h);
   }
-  void OnKey(const std::string& form, KeyHandler h) { keys_[form] = std::move(h); }
+  // Key handlers add up: every handler of the form sees every key.
+  void OnKey(const std::string& form, KeyHandler h) { keys_[form].push_back(std::move(h)); }
   // Text typed into a text box (the chat box).
   void OnText(const std::string& form, const std::string& widget,
               std::function<void(Table&, const std::string&)> h) {
@@ -57,7 +59,7 @@ class InputRoutes {
 
  private:
   std::map<std::pair<std::string, std::string>, MouseHandler> mouse_;
-  std::map<std::string, KeyHandler> keys_;
+  std::map<std::string, std::vector<KeyHandler>> keys_;
   std::map<std::pair<std::string, std::string>, std::function<void(Table&, const std::string&)>>
       text_;
 };
