@@ -1,0 +1,340 @@
+// Load test of vorlan-server on loopback: N tables of six protocol clients
+// that act the moment it is their turn, against a minimal Asio echo of
+// 272-byte frames measured in the same run with as many connections.
+// Prints hands/s, frames/s, p99 frame latency and the ratio to the echo.
+//
+//   bench_server_load [--tables N] [--seconds S]
+//
+// The server (or the echo) runs on one thread and the clients on another,
+// all on 127.0.0.1. Counts and run time are bounded by the arguments.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <asio.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/game_rules.h"
+#include "server/game_server.h"
+#include "server/session_key.h"
+#include "server/wire.h"
+
+using namespace vorlan;
+using namespace vorlan::server;
+using Clock = std::chrono::steady_clock;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr const char* kBenchSecret = "bench-secret";
+
+struct Stats {
+  uint64_t framesSent = 0;
+  uint64_t framesReceived = 0;
+  uint64_t hands = 0;
+  std::vector<double> latencyUs;
+  bool measuring = false;
+};
+
+// One connection of the load: keeps a frame in flight and counts.
+class LoadClient : public std::enable_shared_from_this<LoadClient> {
+ public:
+  LoadClient(asio::io_context& io, Stats& stats, bool game, int index)
+      : socket_(io), stats_(stats), game_(game), index_(index) {}
+
+  void Start(const tcp::endpoint& ep, std::atomic<int>& connected) {
+    socket_.async_connect(ep, [self = shared_from_this(), &connected](asio::error_code ec) {
+      if (ec) {
+        std::fprintf(stderr, "connect failed: %s\n", ec.message().c_str());
+        return;
+      }
+      self->socket_.set_option(tcp::no_delay(true));
+      ++connected;
+      self->Read();
+      if (self->game_) {
+        const std::string name = "load" + std::to_string(self->index_);
+        Frame f = MakeFrame(MsgType::Login);
+        WriteByteText(f, 16, name);
+        WriteByteText(f, 32, SessionKeyFor(kBenchSecret, name));
+        self->Send(f);
+      } else {
+        self->SendEcho();
+      }
+    });
+  }
+
+  bool loggedIn() const { return loggedIn_; }
+
+ private:
+  void Read() {
+    asio::async_read(socket_, asio::buffer(in_), [self = shared_from_this()](asio::error_code ec, std::size_t) {
+      if (ec) return;
+      if (self->stats_.measuring) ++self->stats_.framesReceived;
+      if (self->game_) {
+        self->OnGameFrame();
+      } else {
+        self->Sample();
+        self->SendEcho();
+      }
+      self->Read();
+    });
+  }
+
+  void Send(const Frame& f) {
+    out_.push_back(f);
+    if (out_.size() == 1) WriteNext();
+  }
+  void WriteNext() {
+    asio::async_write(socket_, asio::buffer(out_.front()), [self = shared_from_this()](asio::error_code ec, std::size_t) {
+      if (ec) return;
+      if (self->stats_.measuring) ++self->stats_.framesSent;
+      self->out_.erase(self->out_.begin());
+      if (!self->out_.empty()) self->WriteNext();
+    });
+  }
+
+  void SendEcho() {
+    Frame f = MakeFrame(MsgType::KeepAlive);
+    sentAt_ = Clock::now();
+    Send(f);
+  }
+  void Sample() {
+    if (stats_.measuring && sentAt_ != Clock::time_point{}) {
+      stats_.latencyUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sentAt_).count());
+    }
+    sentAt_ = {};
+  }
+
+  void SendReady() {
+    Frame f = MakeFrame(MsgType::TableNotice);
+    f[kSeatByte] = SeatBit(seat_ < 0 ? 0 : seat_);
+    f[kSubCodeByte] = 1;
+    Send(f);
+  }
+
+  void OnGameFrame() {
+    const Frame& f = in_;
+    switch (TypeOf(f)) {
+      case MsgType::Login:
+        loggedIn_ = f[kSubCodeByte] == kLoginAccepted;
+        SendReady();
+        break;
+      case MsgType::UserInfo:
+        if (seat_ < 0) seat_ = SeatOfBit(f[kSeatByte]);
+        break;
+      case MsgType::Deal:
+        hand_.clear();
+        for (int i = 0; i < server::kHandSize; ++i) hand_.push_back(static_cast<CardWord>(ReadLE32(f, 16 + 4 * i)));
+        results_ = 0;
+        break;
+      case MsgType::PlayReport: {
+        const int actor = SeatOfBit(f[kSeatByte]);
+        const int n = std::min<int>(f[17], server::kHandSize);
+        if (actor == seat_ && sentAt_ != Clock::time_point{}) Sample();
+        const uint8_t situation = f[kSubCodeByte];
+        if (situation == 1 || situation == 9 || situation == 10) {
+          last_ = PlayToBeat{};
+        } else if (n > 0) {
+          Cards cards;
+          for (int j = 0; j < n; ++j) cards.push_back(static_cast<CardWord>(ReadLE32(f, 20 + 4 * j)));
+          last_ = PlayToBeat{f[18], PlayKey(cards), actor, {}};
+        }
+        if (actor == seat_ && n > 0) {
+          for (int j = 0; j < n; ++j) {
+            const CardWord c = static_cast<CardWord>(ReadLE32(f, 20 + 4 * j));
+            auto it = std::find_if(hand_.begin(), hand_.end(), [&](CardWord h) { return Identity(h) == Identity(c); });
+            if (it != hand_.end()) hand_.erase(it);
+          }
+        }
+        if (situation == 10 && seat_ == 0 && stats_.measuring) ++stats_.hands;
+        if (situation != 10 && SeatOfBit(f[11]) == seat_) Act();
+        break;
+      }
+      case MsgType::HandResult:
+        if (++results_ == server::kSeats) SendReady();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Act() {
+    Cards play = ChooseBotPlay(hand_, last_);
+    Frame f = MakeFrame(MsgType::Play);
+    f[kSeatByte] = SeatBit(seat_);
+    f[kSubCodeByte] = play.empty() ? 1 : 2;
+    f[17] = static_cast<uint8_t>(play.size());
+    f[18] = static_cast<uint8_t>(play.size());
+    for (std::size_t k = 0; k < play.size(); ++k) WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(play[k]));
+    sentAt_ = Clock::now();
+    Send(f);
+  }
+
+  tcp::socket socket_;
+  Stats& stats_;
+  bool game_;
+  int index_;
+  Frame in_{};
+  std::vector<Frame> out_;
+  Clock::time_point sentAt_{};
+  bool loggedIn_ = false;
+  int seat_ = -1;
+  Cards hand_;
+  PlayToBeat last_;
+  int results_ = 0;
+};
+
+// The baseline: read a frame, write it back, on one io_context.
+class EchoSession : public std::enable_shared_from_this<EchoSession> {
+ public:
+  explicit EchoSession(tcp::socket s) : socket_(std::move(s)) { socket_.set_option(tcp::no_delay(true)); }
+  void Read() {
+    asio::async_read(socket_, asio::buffer(frame_), [self = shared_from_this()](asio::error_code ec, std::size_t) {
+      if (ec) return;
+      asio::async_write(self->socket_, asio::buffer(self->frame_),
+                        [self](asio::error_code ec2, std::size_t) {
+                          if (!ec2) self->Read();
+                        });
+    });
+  }
+
+ private:
+  tcp::socket socket_;
+  Frame frame_{};
+};
+
+void AcceptEcho(tcp::acceptor& acceptor) {
+  acceptor.async_accept([&acceptor](asio::error_code ec, tcp::socket s) {
+    if (ec) return;
+    std::make_shared<EchoSession>(std::move(s))->Read();
+    AcceptEcho(acceptor);
+  });
+}
+
+struct Result {
+  double framesPerSecond = 0;
+  double handsPerSecond = 0;
+  double p99Us = 0;
+  int connections = 0;
+};
+
+// Opens `count` clients against the endpoint, waits until all are up (and
+// logged in for the game), then measures for `seconds`.
+Result RunLoad(uint16_t port, int count, bool game, double seconds) {
+  asio::io_context io(1);
+  Stats stats;
+  std::atomic<int> connected{0};
+  std::vector<std::shared_ptr<LoadClient>> clients;
+  const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+  for (int i = 0; i < count; ++i) {
+    clients.push_back(std::make_shared<LoadClient>(io, stats, game, i));
+    clients.back()->Start(ep, connected);
+  }
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  auto ready = [&] {
+    if (connected < count) return false;
+    return !game || std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->loggedIn(); });
+  };
+  while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(50));
+  Result r;
+  r.connections = connected;
+  io.run_for(std::chrono::milliseconds(500));  // warm up
+  stats.measuring = true;
+  const auto start = Clock::now();
+  io.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  stats.measuring = false;
+  r.framesPerSecond = (stats.framesSent + stats.framesReceived) / elapsed;
+  r.handsPerSecond = stats.hands / elapsed;
+  if (!stats.latencyUs.empty()) {
+    auto& v = stats.latencyUs;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() * 99 / 100), v.end());
+    r.p99Us = v[v.size() * 99 / 100];
+  }
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int tables = 334;  // 2004 connections
+  double seconds = 8;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--tables") tables = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
+    if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 120.0);
+  }
+  const int connections = tables * server::kSeats;
+  // Both ends of every connection live in this process.
+  rlimit lim{};
+  getrlimit(RLIMIT_NOFILE, &lim);
+  lim.rlim_cur = lim.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &lim);
+  if (lim.rlim_cur < static_cast<rlim_t>(2 * connections + 64)) {
+    std::fprintf(stderr, "descriptor limit %lu too low for %d connections\n", static_cast<unsigned long>(lim.rlim_cur),
+                 connections);
+    return 1;
+  }
+
+  // The echo baseline.
+  Result echo;
+  {
+    asio::io_context io(1);
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    AcceptEcho(acceptor);
+    std::thread server([&] { io.run(); });
+    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds);
+    io.stop();
+    server.join();
+  }
+
+  // The game server, in process, with a throw-away store.
+  Result game;
+  {
+    const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    auto store = PlayerStore::Open((dir / "players.db").string(), &error);
+    if (!store) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    ServerOptions o;
+    o.host = "127.0.0.1";
+    o.maxConnections = connections + 16;
+    o.readySeconds = 30;
+    o.idleSeconds = 600;
+    o.loginSeconds = 60;
+    o.startGold = 1'000'000'000;  // nobody is put out during the run
+    asio::io_context io(1);
+    GameServer server(io, o, kBenchSecret, *store);
+    if (!server.Start(&error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::thread thread([&] { io.run(); });
+    game = RunLoad(server.port(), connections, true, seconds);
+    asio::post(io, [&] {
+      server.Stop();
+      io.stop();
+    });
+    thread.join();
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::printf("connections held: echo %d, game %d (of %d)\n", echo.connections, game.connections, connections);
+  std::printf("echo: %.0f frames/s, p99 round trip %.0f us\n", echo.framesPerSecond, echo.p99Us);
+  std::printf("game: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n", game.handsPerSecond,
+              game.framesPerSecond, game.p99Us);
+  std::printf("ratio game/echo frames per second: %.2f\n",
+              echo.framesPerSecond > 0 ? game.framesPerSecond / echo.framesPerSecond : 0.0);
+  return 0;
+}
