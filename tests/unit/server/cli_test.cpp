@@ -1,0 +1,100 @@
+// The vorlan-server program itself: its command line and a login against it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+
+#include "harness.h"
+#include "server/session_key.h"
+#include "server/wire.h"
+
+namespace vorlan::server::testing {
+namespace {
+
+// Starts the program with `args`; its standard output is readable from `out`.
+pid_t Spawn(const std::vector<std::string>& args, int* out) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    std::vector<char*> argv{const_cast<char*>(VORLAN_SERVER_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VORLAN_SERVER_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  *out = fds[0];
+  return pid;
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+TEST(Program, HelpListsTheSettings) {
+  int out = -1;
+  pid_t pid = Spawn({"--help"}, &out);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
+                           "--timeouts", "--room", "--help"}) {
+    EXPECT_NE(text.find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST(Program, ServesALoginWithBotsAsConfigured) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorlan-cli-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "secret") << "program secret\n";
+  int out = -1;
+  pid_t pid = Spawn({"--listen", "127.0.0.1:0", "--secret-file", (dir / "secret").string(), "--db",
+                     (dir / "players.db").string(), "--bots", "--bot-delay-ms", "50", "--turn-seconds", "12",
+                     "--timeouts", "2", "--room", "测试房"},
+                    &out);
+  std::smatch m;
+  const std::string line = ReadLine(out);
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+))"))) << line;
+  {
+    TestClient c(static_cast<uint16_t>(std::stoi(m[1])));
+    // The key is made from the file's bytes without the trailing newline.
+    c.Send(TestClient::LoginFrame("zoe", SessionKeyFor("program secret", "zoe")));
+    auto reply = c.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[15], kLoginAccepted);
+    EXPECT_EQ((*reply)[10], 3);
+    EXPECT_EQ((*reply)[11], 12);
+    int infos = 0, readies = 0;
+    bool roomNamed = false;
+    while (auto f = c.Next(Ms(1500))) {
+      if ((*f)[3] == 20) ++infos;
+      if ((*f)[3] == 23) ++readies;
+      if ((*f)[3] == 19 && ReadGbkText(*f, 16, 200).find("测试房") != std::string::npos) roomNamed = true;
+      if (infos == 6 && readies == 5) break;
+    }
+    EXPECT_EQ(infos, 6) << "the player and five bots";
+    EXPECT_EQ(readies, 5) << "bots are ready at once";
+    EXPECT_TRUE(roomNamed);
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "a clean stop on SIGTERM";
+  ::close(out);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorlan::server::testing
