@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/platform.h"
 #include "cards/last_play.h"
@@ -129,11 +130,49 @@ struct Table {
   std::string seatPanelUrl;
   int16_t handRecordNumber = 0;
   std::array<double, kSeats> heroTotal{};
+  // --- Settlement ---
+  std::array<Frame, kSeats> resultFrames{};  // last hand result of each position
+  int16_t resultFramesSeen = 0;
+  int32_t roomStake = 0;
+  bool clearTalliesPending = false;  // a game ended: the deal empties the tally lists
+  std::array<std::string, kSeats> scoreNames;  // score window header per position
+  std::array<std::string, kSeats> scoreFaces;  // portrait numbers as text
+  std::array<std::string, kSeats> prizeTexts;  // prop plug-in prizes, "|"-separated
+  std::array<double, kSeats> prizeGold{};
+  int propSettlementStage = 0;
+  bool propCloseDeferred = false;
+  // For every line of the hero window's `Grade`(0..5) and `Num` (entry 6),
+  // the hand it was added for.
+  std::array<std::vector<int16_t>, kSeats + 1> heroLineHands;
   // Main button 2 (start / continue).
   bool startButtonFirst = true;
   bool startButtonPressed = false;
+  std::array<bool, 9> mainButtonHover{};
+  std::array<bool, 3> playButtonHover{};
   LastPlay lastPlay;  // the play to beat
   HintState hint;     // the hint engine's cursor and fill pre-check
+
+  // --- Playing a hand ---
+  int16_t handCardTop = 565;  // resting top of the hand pictures; higher ones are selected
+  bool canAct = false;        // the action buttons act and plays and passes are sent
+  bool turnOpen = false;      // the right-click play needs it as well
+  bool ownPlaySent = false;   // our play went out since the last play report
+  // Cards each position has played this hand: its next play uses the table
+  // pictures of the hand slots from here on.
+  std::array<int16_t, kSeats> playedSoFar{};
+  // The pictures of each position's last play that lie on the table.
+  struct ShownPlay {
+    std::array<int16_t, kHandSize> pictures{};
+    int16_t count = 0;
+  };
+  std::array<ShownPlay, kSeats> shownPlay{};
+  int16_t finishCounter = 0;  // seats gone out this hand
+  int16_t blinkCount = 0;     // remaining blink steps of the chat button
+  // Sound switches: effects wanted, and the device usable with the countdown
+  // warning wanted.
+  bool musicOn = true;
+  bool effectsOn = true;
+  bool alertOn = true;
 
   // Layout scales: 1 in the full layout, 0.78125 in the reduced one.
   double scaleX = 1, scaleY = 1;

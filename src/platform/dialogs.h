@@ -18,6 +18,8 @@ class Browser {
   virtual ~Browser() = default;
   virtual void Navigate(int pane, const std::string& url) = 0;
   virtual void SetVisible(int pane, bool visible) = 0;
+  // Opens an address in the user's own browser.
+  virtual void OpenExternal(const std::string& url) = 0;
 };
 
 }  // namespace vorlan

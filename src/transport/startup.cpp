@@ -34,6 +34,9 @@ void SetInitialState(Table& t) {
   for (PumpJob& job : t.jobs) job = PumpJob{};
   BuildPictureTables(t);
   LayoutTable(t);
+  LoadTablePictures(t);
+  ShowMainButtons(t);
+  RegisterMainButtonInput(t);
   ResetTableForHand(t);
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);

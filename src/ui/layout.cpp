@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/pictures.h"
+
 namespace vorlan {
 namespace {
 
@@ -124,13 +126,48 @@ void LayoutTable(Table& t) {
   f.w("lbfont", 2).caption = "个人金币数封顶";
   f.w("Number").fontSize = 16;
   f.w("Location").fontSize = t.scaleX == 1.0 ? 12 : 10;
-  f.w("Pic1").z = -1000;  // the table picture lies under everything
+  // The table picture and the bars lie under everything else.
+  f.w("Pic1").z = -1000;
+  Put(t, "imgDinglan", 0, 0, 0, 1024, 96);
+  Put(t, "imgDilan", 0, 0, 688, 1024, 80);
+  f.w("imgDinglan").z = f.w("imgDilan").z = -900;
+  f.w("imgLocation").z = -800;
   // What belongs to a running hand, a seated player or an animation starts hidden.
   for (const char* name : {"LblShuffle", "ImgShuffle", "WebBrowser2", "Imgwealth", "lbwealth"}) {
     f.w(name).visible = false;
   }
   for (int i = 1; i <= 2; ++i) f.w("lbfont", i).visible = false;
   for (int i = 0; i < kSeats; ++i) f.w("OK", i).visible = false;
+}
+
+}  // namespace vorlan
+
+namespace vorlan {
+
+void LoadTablePictures(Table& t) {
+  Form& f = t.window;
+  const bool full = t.scaleX == 1.0;
+  auto load = [&](const char* name, int index, int number, bool stretch = true) {
+    Widget& w = f.w(name, index);
+    w.stretch = stretch;
+    LoadResourcePicture(t, w, number);
+  };
+  load("Pic1", 0, full ? kTablePicture : kReducedTablePicture);
+  load("ImageML", 0, kLeftFramePicture);
+  load("ImageMR", 0, kRightFramePicture);
+  load("imgDilan", 0, kBottomBarPicture);
+  load("imgDinglan", 0, kTopBarPicture);
+  load("imgLocation", 0, kRoomBarPicture);
+  load("Time_Img", 0, kCountdownPicture);
+  load("Imgwealth", 0, kWealthPicture);
+  load("ImgShuffle", 0, kShufflePicture);
+  load("Bank", 0, kBankPicture);
+  load("word1", 0, t.pictures.phraseNormal[0]);
+  load("word2", 0, t.pictures.phraseNormal[1]);
+  load("shou", 0, t.pictures.handMarker);
+  load("shou", 1, t.pictures.handMarker);
+  for (int i = 0; i < 3; ++i) load("Operation", i, t.pictures.playButtons[3 * i]);
+  for (int p = 1; p < kSeats; ++p) load("imgGuo", p, t.pictures.passMarks[p - 1]);
 }
 
 }  // namespace vorlan

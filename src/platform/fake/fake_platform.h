@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "platform/fake/fake_sound.h"
 
 namespace vorlan::fake {
 
@@ -114,7 +115,9 @@ class FakeBrowser : public Browser {
  public:
   void Navigate(int pane, const std::string& url) override { urls[pane] = url; }
   void SetVisible(int pane, bool visible) override { shown[pane] = visible; }
+  void OpenExternal(const std::string& url) override { opened.push_back(url); }
   std::map<int, std::string> urls;
+  std::vector<std::string> opened;
   std::map<int, bool> shown;
 };
 
@@ -125,6 +128,7 @@ struct FakePlatform {
   FakeWindows windows;
   FakeDialogs dialogs;
   FakeBrowser browser;
+  FakeSound sound;
   bool otherInstance = false;
   Platform platform{.loop = loop,
                     .socket = socket,
@@ -134,7 +138,8 @@ struct FakePlatform {
                     .claimInstance = [this] { return !otherInstance; },
                     .screen = ScreenSize{1280, 1024},
                     .hasPicture = {},
-                    .stateDir = ""};
+                    .stateDir = "",
+                    .sound = sound};
 };
 
 }  // namespace vorlan::fake

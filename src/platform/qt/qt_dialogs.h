@@ -19,6 +19,7 @@ class QtBrowser : public Browser {
  public:
   void Navigate(int pane, const std::string& url) override;
   void SetVisible(int pane, bool visible) override { visible_[pane] = visible; }
+  void OpenExternal(const std::string& url) override;
 
  private:
   std::map<int, std::string> urls_;

@@ -32,6 +32,7 @@ struct Widget {
   std::string tooltip;
   std::vector<std::string> items;  // list boxes
   int topIndex = 0;
+  int lineHeight = 0;  // list boxes: pixels per line; 0 = one line fills the box
 
   double right() const { return left + width; }
   double bottom() const { return top + height; }
