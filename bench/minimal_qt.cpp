@@ -1,12 +1,31 @@
-// The baseline for the client's idle cost: a minimal Qt window with a 50 ms
-// timer, nothing else.
+// The baseline for the client's costs: a minimal Qt window with a 50 ms
+// timer, nothing else. With VORLAN_TRACE_PAINT set it reports its first paint
+// the way the client does.
 #include <QApplication>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+class Window : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(24, 64, 40));
+    if (!painted_ && std::getenv("VORLAN_TRACE_PAINT")) std::fprintf(stderr, "first paint\n");
+    painted_ = true;
+  }
+
+ private:
+  bool painted_ = false;
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QWidget window;
+  Window window;
   window.resize(1040, 796);
   window.show();
   int ticks = 0;

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,7 +45,7 @@ uint64_t FingerprintOf(const Form& form) {
     MixText(h, key.first);
     for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
     for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
-    for (auto v : {w.picture, w.z, w.topIndex}) MixValue(h, v);
+    for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight}) MixValue(h, v);
     MixValue(h, w.color);
     MixValue(h, static_cast<int>(w.kind));
     MixText(h, w.caption);
@@ -69,6 +71,13 @@ class FormView : public QWidget {
     QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
     if (size.isValid() && !size.isEmpty() && size != this->size()) resize(size);
     if (form_.alpha < 255) setWindowOpacity(form_.alpha / 255.0);
+    // Satellite windows go where the model puts them (centred over the
+    // table); a window the user moved stays until the model moves it again.
+    if (&form_ != &renderer_.table().window && (form_.left != placedLeft_ || form_.top != placedTop_)) {
+      placedLeft_ = form_.left;
+      placedTop_ = form_.top;
+      move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);
+    }
     if (!form_.visible) {
       hide();
     } else if (form_.minimised) {
@@ -91,6 +100,11 @@ class FormView : public QWidget {
     std::stable_sort(order.begin(), order.end(),
                      [](const Widget* a, const Widget* b) { return a->z < b->z; });
     for (const Widget* w : order) Draw(p, *w, origin);
+    // Start-up timing for the benchmark: one line at the first paint.
+    if (!painted_ && std::getenv("VORLAN_TRACE_PAINT")) {
+      std::fprintf(stderr, "vorlan: first paint of %s\n", form_.name().c_str());
+    }
+    painted_ = true;
   }
 
   void mousePressEvent(QMouseEvent* e) override {
@@ -144,17 +158,19 @@ class FormView : public QWidget {
     font.setPointSizeF(std::max(4.0, w.fontSize));
     p.setFont(font);
     QColor colour(w.color.r, w.color.g, w.color.b);
+    // Black text on the dark table would vanish; other windows are light.
+    const bool onTable = &form_ == &renderer_.table().window;
     switch (w.kind) {
       case WidgetKind::Label:
       case WidgetKind::Button:
         if (!w.caption.empty()) {
-          p.setPen(colour == Qt::black ? QColor(250, 240, 200) : colour);
+          p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
           p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Text(w.caption));
         }
         break;
       case WidgetKind::List: {
-        p.setPen(QColor(255, 236, 150));
-        const int line = static_cast<int>(box.height());
+        p.setPen(onTable ? QColor(255, 236, 150) : colour);
+        const int line = w.lineHeight > 0 ? w.lineHeight : static_cast<int>(box.height());
         double y = box.top();
         for (std::size_t i = static_cast<std::size_t>(std::max(0, w.topIndex)); i < w.items.size(); ++i) {
           p.drawText(QRectF(box.left(), y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
@@ -209,6 +225,8 @@ class FormView : public QWidget {
   Renderer& renderer_;
   Form& form_;
   uint64_t print_ = 0;
+  int placedLeft_ = -1, placedTop_ = -1;
+  bool painted_ = false;
 };
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
