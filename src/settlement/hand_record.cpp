@@ -1,13 +1,99 @@
 #include "settlement/hand_record.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include "settlement/settlement.h"
+#include "settlement/settlement_windows.h"
+#include "transport/ini_file.h"
 
 namespace vorlan {
+namespace {
+
+constexpr int kScoreLists = 12;
+
+// A number as the file holds it; `fallback` for anything else.
+long ParseNumber(const std::string& text, long fallback) {
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  return (end && *end == '\0') ? v : fallback;
+}
+
+void ShowPortrait(Table& t, Form& score, int i, const std::string& face) {
+  if (face.empty()) return;
+  const long number = ParseNumber(face, -1);
+  // The portrait table has twenty entries; other numbers leave the picture.
+  if (number < 0 || number >= static_cast<long>(t.pictures.portraits.size())) return;
+  LoadResourcePicture(t, score.w("Tou", i), t.pictures.portraits[number]);
+}
+
+}  // namespace
 
 std::string HandRecordPath(const Table& t) { return t.platform.stateDir + "/info.qb"; }
 
 void RemoveHandRecordFile(Table& t) {
   if (!t.platform.stateDir.empty()) std::remove(HandRecordPath(t).c_str());
+}
+
+std::string HandSection(int hand) { return "juNum:" + std::to_string(hand); }
+std::string NameKey(int position) { return "name( " + std::to_string(position) + " )"; }
+std::string PortraitKey(int position) { return "PicIndex( " + std::to_string(position) + " )"; }
+std::string CountKey(int list) { return "count( " + std::to_string(list) + " )"; }
+std::string LineKey(int list, int line) { return CountKey(list) + "( " + std::to_string(line) + " )"; }
+std::string ColourKey(int position) { return CountKey(position) + " ForeColor"; }
+
+void WriteHandRecord(Table& t, int hand) {
+  // Without a state folder there is no file to keep.
+  if (t.platform.stateDir.empty()) return;
+  classIniFile ini;
+  ini.INIFileName = HandRecordPath(t);
+  const std::string section = HandSection(hand);
+  Form& score = ScoreWindow(t);
+  for (int i = 0; i < kSeats; ++i) {
+    ini.WriteIniKey(section, NameKey(i), t.scoreNames[i]);
+    ini.WriteIniKey(section, PortraitKey(i), t.scoreFaces[i]);
+  }
+  for (int j = 0; j < kScoreLists; ++j) {
+    const std::vector<std::string>& items = score.w("State", j).items;
+    ini.WriteIniKey(section, CountKey(j), std::to_string(items.size()));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      ini.WriteIniKey(section, LineKey(j, static_cast<int>(k)), items[k]);
+    }
+  }
+  for (int i = 0; i < kSeats; ++i) {
+    ini.WriteIniKey(section, ColourKey(i), std::to_string(ColourValue(score.w("State", i).color)));
+  }
+}
+
+void ReadHandRecord(Table& t, int hand) {
+  if (hand == 0 || t.platform.stateDir.empty()) return;
+  classIniFile ini;
+  ini.INIFileName = HandRecordPath(t);
+  const std::string section = HandSection(hand);
+  Form& score = ScoreWindow(t);
+  for (int i = 0; i < kSeats; ++i) {
+    score.w("ID", i).caption = ini.GetIniKey(section, NameKey(i));
+    ShowPortrait(t, score, i, ini.GetIniKey(section, PortraitKey(i)));
+  }
+  for (int j = 0; j < kScoreLists; ++j) {
+    const std::string count = ini.GetIniKey(section, CountKey(j));
+    if (count.empty()) return;
+    // A count that is no number reads as none; a list never grows past
+    // what a frame can hold.
+    const long c = std::max(0L, std::min(ParseNumber(count, 0), 4096L));
+    std::vector<std::string>& items = score.w("State", j).items;
+    items.resize(static_cast<std::size_t>(c), " ");
+    for (long k = 0; k < c; ++k) {
+      std::string line = ini.GetIniKey(section, LineKey(j, static_cast<int>(k)));
+      items[static_cast<std::size_t>(k)] = line.empty() ? " " : line;
+    }
+  }
+  for (int i = 0; i < kSeats; ++i) {
+    const long v = ParseNumber(ini.GetIniKey(section, ColourKey(i)), -1);
+    if (v >= 0) score.w("State", i).color = ColourFromValue(static_cast<uint32_t>(v));
+  }
 }
 
 }  // namespace vorlan

@@ -1,4 +1,5 @@
-// The hand record file: one INI section per hand of this stay at the table.
+// The hand record file: one INI section per hand of this stay at the table,
+// so the score window can show any earlier hand again.
 #pragma once
 
 #include <string>
@@ -9,5 +10,18 @@ namespace vorlan {
 
 std::string HandRecordPath(const Table& t);
 void RemoveHandRecordFile(Table& t);
+
+// The keys of a hand's section.
+std::string HandSection(int hand);
+std::string NameKey(int position);
+std::string PortraitKey(int position);
+std::string CountKey(int list);
+std::string LineKey(int list, int line);
+std::string ColourKey(int position);
+
+// Writes the score window's header, lists and colours as hand `hand`.
+void WriteHandRecord(Table& t, int hand);
+// Fills the score window from hand `hand` of the file; hand 0 does nothing.
+void ReadHandRecord(Table& t, int hand);
 
 }  // namespace vorlan

@@ -1,4 +1,9 @@
 // Hand results and the end of a session by the server.
+#include <string>
+
+#include "settlement/settlement.h"
+#include "settlement/settlement_windows.h"
+#include "table/clock.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
 #include "transport/pump.h"
@@ -6,9 +11,29 @@
 
 namespace vorlan {
 
-// The settlement comes with the score board; until then a hand result
-// changes nothing but the session token.
-void OnHandResult(Table&, const Frame&) {}
+void OnHandResult(Table& t, const Frame& f) {
+  // Until the next deal, prop requests are parked and user-left messages
+  // wait until the board has been shown.
+  if (!t.deferUserLeft) {
+    t.holdA = t.holdB = true;
+    t.heldRequestA.fill(0);
+    t.heldRequestB.fill(0);
+    t.deferUserLeft = true;
+  }
+  HideCountdown(t);
+  DisableJob(t, kJobTurnCountdown, true);
+  t.handRunning = false;
+  Form& score = ScoreWindow(t);
+  for (int list = 0; list < 2 * kSeats; ++list) score.w("State", list).items.clear();
+  for (int p = 1; p < kSeats; ++p) {
+    const std::string set = "cardImage" + std::to_string(p);
+    for (int i = 0; i < kHandSize; ++i) t.window.w(set, i).visible = false;
+  }
+  // No prop plug-in is ever loaded, so the sixth frame, like the others,
+  // goes straight to the settlement.
+  SettleHand(t, f);
+  t.playerCount = 0;
+}
 
 void OnSessionEnded(Table& t, const Frame& f) {
   t.handRunning = false;
@@ -20,6 +45,7 @@ void OnSessionEnded(Table& t, const Frame& f) {
   dialog.w("Label1").caption = ReadGbkText(f, 16, 200);
   DisableJob(t, kJobMonitor, true);
   t.tableReady = false;
+  if (t.propSettlementStage == 1) t.propCloseDeferred = true;
   EndSessionByServer(t);
 }
 
@@ -32,8 +58,10 @@ void EndSessionByServer(Table& t) {
   }
   t.platform.socket.Close();
   if (!t.window.minimised) {
-    t.forms["Hero"].Show();
-    t.forms["Score"].Show();
+    HeroWindow(t).CentreOver(t.window);
+    HeroWindow(t).Show();
+    ScoreWindow(t).CentreOver(t.window);
+    ScoreWindow(t).Show();
   }
   // The table does not react during this pause.
   t.platform.loop.Sleep(2000);
@@ -44,6 +72,8 @@ void EndSessionByServer(Table& t) {
   dialog.CentreOver(t.window);
   dialog.topmost = true;
   dialog.Show();
+  // A settlement under way closes the prop plug-in when it is done.
+  if (t.propSettlementStage == 1) t.propCloseDeferred = true;
 }
 
 }  // namespace vorlan

@@ -1,0 +1,198 @@
+// The score window and the hero window.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "settlement/hand_record.h"
+#include "settlement/settlement.h"
+#include "settlement/settlement_windows.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int kTranslucent = 200;
+constexpr int kLineHeight = 16;
+constexpr int kCloseButtonPicture = 445;
+constexpr int kScoreBackground = 453;
+constexpr int kHeroBackground = 454;
+
+// Score window, in its own pixels.
+constexpr int kScoreWidth = 780, kScoreHeight = 470;
+constexpr int kScoreColumn = 127;
+// Hero window.
+constexpr int kHeroWidth = 520, kHeroHeight = 420;
+constexpr int kHeroColumn = 75;
+constexpr int kHeroListTop = 110, kHeroListHeight = 272;
+
+void Place(Widget& w, WidgetKind kind, double left, double top, double width, double height) {
+  w.kind = kind;
+  w.left = left;
+  w.top = top;
+  w.width = width;
+  w.height = height;
+}
+
+// The parts both windows share: background, caption line and close button.
+void SetUpFrame(Form& f, const char* caption, int background, int width, int height) {
+  f.caption = caption;
+  f.width = width * kTwipsPerPixel;
+  f.height = height * kTwipsPerPixel;
+  f.alpha = kTranslucent;
+  Widget& back = f.w("Back");
+  Place(back, WidgetKind::Picture, 0, 0, width, height);
+  back.picture = background;
+  back.stretch = true;
+  back.z = -1000;
+  Widget& title = f.w("Caption");
+  Place(title, WidgetKind::Label, 14, 4, 200, 22);
+  title.caption = caption;
+  title.color = Color{255, 255, 255};
+  title.fontSize = 11;
+  Widget& close = f.w("Image1");
+  Place(close, WidgetKind::Picture, width - 28, 7, 20, 16);
+  close.picture = kCloseButtonPicture;
+}
+
+void SetUpList(Widget& w, double left, double top, double width, double height) {
+  Place(w, WidgetKind::List, left, top, width, height);
+  w.lineHeight = kLineHeight;
+  w.color = Color{0, 0, 0};
+  w.fontSize = 9;
+}
+
+void CentreAndShow(Table& t, Form& f) {
+  f.CentreOver(t.window);
+  f.Show();
+}
+
+}  // namespace
+
+Form& ScoreWindow(Table& t) {
+  Form& f = t.forms["Score"];
+  if (f.find("Back")) return f;
+  SetUpFrame(f, "战绩板", kScoreBackground, kScoreWidth, kScoreHeight);
+  for (int p = 0; p < kSeats; ++p) {
+    const double x = 12 + p * kScoreColumn;
+    Widget& id = f.w("ID", p);
+    const std::string name = id.caption;
+    Place(id, WidgetKind::Label, x, 36, kScoreColumn - 6, 18);
+    id.caption = name;
+    id.color = Color{90, 50, 20};
+    Place(f.w("Tou", p), WidgetKind::Picture, x + 30, 56, 60, 64);
+    f.w("Tou", p).stretch = true;
+    SetUpList(f.w("State", p), x, 126, kScoreColumn - 6, 236);
+    SetUpList(f.w("State", p + kSeats), x, 366, kScoreColumn - 6, 96);
+  }
+  return f;
+}
+
+Form& HeroWindow(Table& t) {
+  Form& f = t.forms["Hero"];
+  if (f.find("Back")) return f;
+  SetUpFrame(f, "英雄榜", kHeroBackground, kHeroWidth, kHeroHeight);
+  SetUpList(f.w("Num"), 8, kHeroListTop, 54, kHeroListHeight);
+  for (int p = 0; p < kSeats; ++p) {
+    const double x = 66 + p * kHeroColumn;
+    Widget& id = f.w("ID", p);
+    if (id.caption.empty()) id.caption = "玩家" + std::to_string(p + 1);
+    Place(id, WidgetKind::Label, x, 34, kHeroColumn - 4, 16);
+    id.color = Color{90, 50, 20};
+    Place(f.w("Tou", p), WidgetKind::Picture, x + 14, 52, 44, 48);
+    f.w("Tou", p).stretch = true;
+    SetUpList(f.w("Grade", p), x, kHeroListTop, kHeroColumn - 4, kHeroListHeight);
+    Widget& total = f.w("sunScore", p);
+    Place(total, WidgetKind::Label, x, kHeroListTop + kHeroListHeight + 4, kHeroColumn - 4, 20);
+    total.color = Color{160, 20, 20};
+  }
+  return f;
+}
+
+void ToggleScoreWindow(Table& t) {
+  Form& score = ScoreWindow(t);
+  if (score.visible) {
+    score.Hide();
+    return;
+  }
+  ReadHandRecord(t, t.handRecordNumber);
+  CentreAndShow(t, score);
+}
+
+void ToggleHeroWindow(Table& t) {
+  Form& hero = HeroWindow(t);
+  if (hero.visible) {
+    hero.Hide();
+    return;
+  }
+  hero.minimised = false;
+  ScrollHeroLists(t);
+  CentreAndShow(t, hero);
+}
+
+void ShowScoreHeader(Table& t) {
+  Form& score = ScoreWindow(t);
+  for (int k = 0; k < kSeats; ++k) {
+    score.w("ID", k).caption = t.scoreNames[k];
+    const std::string& face = t.scoreFaces[k];
+    if (face.empty()) continue;
+    const int number = std::atoi(face.c_str());
+    if (number >= 0 && number < static_cast<int>(t.pictures.portraits.size())) {
+      LoadResourcePicture(t, score.w("Tou", k), t.pictures.portraits[number]);
+    }
+  }
+}
+
+void NoteScoreHeader(Table& t, int p) {
+  if (p < 0 || p >= kSeats) return;
+  const PlayerInfo& info = t.players[p];
+  const int face = PortraitNumberOf(info.faceName);
+  t.scoreNames[p] = info.nickname;
+  t.scoreFaces[p] = std::to_string(face);
+  LoadResourcePicture(t, ScoreWindow(t).w("Tou", p), t.pictures.portraits[face]);
+  Form& hero = HeroWindow(t);
+  LoadResourcePicture(t, hero.w("Tou", p), t.pictures.portraits[face]);
+  hero.w("ID", p).caption = info.nickname;
+}
+
+int HandOfHeroLine(const Table& t, int list, int line) {
+  if (list < 0 || list > kSeats || line < 0) return 0;
+  const std::vector<int16_t>& hands = t.heroLineHands[list];
+  if (line >= static_cast<int>(hands.size())) return 0;
+  return hands[static_cast<std::size_t>(line)];
+}
+
+void OpenHeroLine(Table& t, int list, int line) {
+  const int hand = HandOfHeroLine(t, list, line);
+  if (hand == 0) return;
+  Form& score = ScoreWindow(t);
+  score.Hide();
+  ReadHandRecord(t, hand);
+  if (score.left == 0 && score.top == 0) score.CentreOver(t.window);
+  score.Show();
+  score.topmost = true;
+}
+
+void ClearHeroList(Table& t) {
+  Form& hero = HeroWindow(t);
+  for (int p = 0; p < kSeats; ++p) {
+    hero.w("Grade", p).items.clear();
+    hero.w("Grade", p).topIndex = 0;
+    hero.w("sunScore", p).caption.clear();
+  }
+  hero.w("Num").items.clear();
+  hero.w("Num").topIndex = 0;
+  for (auto& hands : t.heroLineHands) hands.clear();
+}
+
+void ScrollHeroLists(Table& t) {
+  Form& hero = HeroWindow(t);
+  const int rows = kHeroListHeight / kLineHeight;
+  auto scroll = [rows](Widget& list) {
+    list.topIndex = std::max(0, static_cast<int>(list.items.size()) - rows);
+  };
+  for (int p = 0; p < kSeats; ++p) scroll(hero.w("Grade", p));
+  // The hand numbers scroll with the outcomes so the rows stay side by side.
+  scroll(hero.w("Num"));
+}
+
+}  // namespace vorlan

@@ -1,0 +1,360 @@
+#include "settlement/settlement.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cards/card_picture.h"
+#include "settlement/hand_record.h"
+#include "settlement/settlement_windows.h"
+#include "table/table_state.h"
+#include "transport/gbk.h"
+#include "transport/pump.h"
+#include "ui/main_buttons.h"
+#include "ui/ticker.h"
+
+namespace vorlan {
+
+const std::array<const char*, 41> kLevelNames = {
+    "",         "第一级",     "第二级",     "第三级",     "第四级",     "第五级",
+    "第六级",   "第七级",     "第八级",     "第九级",     "第十级",     "第十一级",
+    "第十二级", "第十三级",   "第十四级",   "第十五级",   "第十六级",   "第十七级",
+    "第十八级", "第十九级",   "第二十级",   "第二十一级", "第二十二级", "第二十三级",
+    "第二十四级", "第二十五级", "第二十六级", "第二十七级", "第二十八级", "第二十九级",
+    "第三十级", "第三十一级", "第三十二级", "第三十三级", "第三十四级", "第三十五级",
+    "第三十六级", "第三十七级", "第三十八级", "第三十九级", "第四十级",
+};
+
+namespace {
+
+// Offsets of the hand-result frame.
+constexpr std::size_t kStakeAt = 8;
+constexpr std::size_t kCurrencyAt = 15;
+constexpr std::size_t kCardCountAt = 16;
+constexpr std::size_t kCardsAt = 20;
+constexpr std::size_t kPlaceAt = 56;
+constexpr std::size_t kHandSignAt = 57;
+constexpr std::size_t kHandScoreAt = 58;
+constexpr std::size_t kGameSignAt = 66;
+constexpr std::size_t kGameScoreAt = 67;
+constexpr std::size_t kLevelAt = 75;
+constexpr std::size_t kHandOutcomeAt = 76;
+constexpr std::size_t kGameOutcomeAt = 77;
+constexpr std::size_t kSubtotalAt = 79;
+constexpr std::size_t kCappedAt = 87;
+constexpr std::size_t kWinnerTextAt = 96;
+constexpr std::size_t kWinnerTextLen = 20;
+
+constexpr Color kBlack{0, 0, 0};
+
+// Where the revealed cards of positions 1..5 lie, in design pixels.
+constexpr double kRevealX0[kSeats] = {0, 100, 100, 475, 712, 712};
+constexpr double kRevealY0[kSeats] = {0, 370, 160, 130, 160, 360};
+
+Widget& State(Table& t, int list) { return ScoreWindow(t).w("State", list); }
+
+void Add(Widget& list, const std::string& line) { list.items.push_back(line); }
+
+// A line of the hero list, remembered with the hand it belongs to.
+void AddHeroLine(Table& t, int list, const std::string& line, int hand) {
+  Form& hero = HeroWindow(t);
+  Widget& w = list < kSeats ? hero.w("Grade", list) : hero.w("Num");
+  w.items.push_back(line);
+  t.heroLineHands[list].push_back(static_cast<int16_t>(hand));
+}
+
+void ShowHeroTotal(Table& t, int n, double shown) {
+  HeroWindow(t).w("sunScore", n).caption = PlainNumber(shown);
+}
+
+void ClearPrize(Table& t, int n) {
+  t.prizeGold[n] = 0;
+  t.prizeTexts[n].clear();
+}
+
+// The cards position n still holds, face up where its hand was.
+// False when a card could not be shown and the table has been given up.
+bool RevealCards(Table& t, int n, const Frame& f) {
+  SeatRecord& seat = t.seats[n];
+  seat.cardCount = f[kCardCountAt];
+  const double c = seat.cardCount;
+  const Widget* first = t.window.find("cardImage1", 0);
+  const double W = first && first->width > 0 ? first->width : 80 * t.scaleX;
+  const std::string set = "cardImage" + std::to_string(n);
+  for (int i = 0; i < seat.cardCount && i < kHandSize; ++i) {
+    const std::size_t at = kCardsAt + 4 * static_cast<std::size_t>(i);
+    if (f[at + 3] >= 0x80) break;
+    HandSlot& slot = seat.handSlots[i];
+    slot.card = ReadLE32(f, at);
+    if (slot.pictureIndex < 0 || slot.pictureIndex >= kHandSize) slot.pictureIndex = static_cast<int16_t>(i);
+    SetCardPicture(t, n, i, PictureCodeOf(slot.card));
+    if (t.ended) return false;
+    Widget& pic = t.window.w(set, slot.pictureIndex);
+    pic.left = t.scaleX * (90 * (0.11 * c + 0.39) + kRevealX0[n]) + i * 0.22 * W * t.scaleX;
+    pic.top = kRevealY0[n] * t.scaleY;
+    pic.width = 80 * t.scaleX;
+    pic.height = 108 * t.scaleY;
+    pic.stretch = true;
+    pic.visible = true;
+    t.window.BringToFront(set, slot.pictureIndex);
+  }
+  return true;
+}
+
+void CountHand(Table& t, int n, const Frame& f) {
+  SeatRecord& seat = t.seats[n];
+  const uint8_t outcome = f[kHandOutcomeAt];
+  if (outcome == 1) ++seat.tallyA;
+  if (outcome == 2) ++seat.tallyB;
+  if (outcome == 0) ++seat.tallyC;
+  Widget& tallies = State(t, n + kSeats);
+  Add(tallies, "胜：" + std::to_string(seat.tallyA) + "盘");
+  Add(tallies, "平：" + std::to_string(seat.tallyC) + "盘");
+  Add(tallies, "输：" + std::to_string(seat.tallyB) + "盘");
+}
+
+void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
+  static constexpr const char* kMain[3] = {"  本盘平", "  本盘赢", "  本盘输"};
+  static constexpr const char* kHero[3] = {"     平", "     赢", "     输"};
+  const uint8_t outcome = f[kHandOutcomeAt];
+  if (outcome > 2) return;
+  Add(State(t, n), kMain[outcome]);
+  AddHeroLine(t, n, kHero[outcome], hand);
+}
+
+// The closing lines of a game's last hand: subtotal, wealth, hand score.
+void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
+  Widget& main = State(t, n);
+  if (t.wealthMultiplier != 0) {
+    const std::string subtotal = PlainNumber(ReadLE64AsDouble(f, kSubtotalAt));
+    Add(main, (f[kGameSignAt] == 1 ? "小计:" : "小计:-") + subtotal + "金币");
+    Add(main, "财富加倍 ×" + t.window.w("lbwealth").caption);
+    Add(main, f[kCappedAt] != 0 ? "金币封顶" : " ");
+  }
+  const std::string h = PlainNumber(handScore);
+  if (f[kHandSignAt] == 1) {
+    Add(main, "总分：" + h + "金币");
+  } else if (handScore == 0) {
+    Add(main, "总分： " + h + "金币");
+  } else {
+    Add(main, "总分：- " + h + "金币");
+  }
+  Add(main, "-----------");
+}
+
+// A hand inside a game: the running score and the plug-in's prizes.
+void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
+  Widget& main = State(t, n);
+  main.color = kBlack;
+  if (t.prizeTexts[n].empty()) return;
+  AddPrizeLines(t, n);
+  Widget& second = State(t, n + kSeats);
+  if (f[kGameSignAt] == 1) {
+    g += t.prizeGold[n];
+    Add(second, "总分： " + PlainNumber(g) + "金币");
+    if (t.leaveIsFree) AddHeroLine(t, n, PlainNumber(g) + "    ", hand);
+    t.heroTotal[n] += g;
+    ShowHeroTotal(t, n, t.heroTotal[n]);
+  } else {
+    Add(second, "总分： " + PlainNumber(t.prizeGold[n]) + "金币");
+    if (t.leaveIsFree) AddHeroLine(t, n, PlainNumber(t.prizeGold[n]) + "    ", hand);
+    // The hero total is the stay's running total; a hand without a game
+    // score leaves it as it stands.
+    ShowHeroTotal(t, n, t.heroTotal[n]);
+    t.players[n].gold += t.prizeGold[n];
+  }
+  ClearPrize(t, n);
+}
+
+// The last hand of a game: the game score, won or lost.
+void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
+  Widget& main = State(t, n);
+  Widget& second = State(t, n + kSeats);
+  const bool won = f[kGameSignAt] == 1;
+  if (won) {
+    Add(main, "");
+    Add(main, ReadGbkText(f, kWinnerTextAt, kWinnerTextLen));
+    Add(main, "");
+    Add(main, "总分：" + PlainNumber(g) + "金币");
+  } else {
+    for (int i = 0; i < 3; ++i) Add(main, "");
+    Add(main, "总分：- " + PlainNumber(g) + "金币");
+    Add(second, "总分：- " + PlainNumber(g) + "金币");
+  }
+  main.color = kBlack;
+  if (!t.prizeTexts[n].empty()) AddPrizeLines(t, n);
+  g += t.prizeGold[n];
+  ClearPrize(t, n);
+  if (won) {
+    Add(second, "本局最终分：" + PlainNumber(g) + "金币");
+    AddHeroLine(t, n, PlainNumber(g) + "     ", hand);
+    t.heroTotal[n] += g;
+  } else {
+    AddHeroLine(t, n, PlainNumber(g) + "     -", hand);
+    t.heroTotal[n] -= g;
+  }
+  ShowHeroTotal(t, n, t.heroTotal[n]);
+  Add(main, f[kGameOutcomeAt] == 1 ? "  本局赢" : "  本局输");
+  t.clearTalliesPending = true;
+  SeatRecord& seat = t.seats[n];
+  seat.tallyA = seat.tallyB = seat.tallyC = 0;
+}
+
+void MoveGold(Table& t, int n, const Frame& f, double g) {
+  PlayerInfo& info = t.players[n];
+  if (f[kGameSignAt] == 1) {
+    ++info.counter3;
+    info.gold += g;
+  } else if (f[kGameSignAt] == 0 && g != 0) {
+    ++info.counter4;
+    info.gold -= g;
+  }
+  if (info.gold < 0) info.gold = 0;
+  const uint8_t level = f[kLevelAt];
+  if (level >= 1 && level <= 40) {
+    t.window.w("Level", n).caption = kLevelNames[level];
+    t.window.BringToFront("Level", n);
+  }
+  t.window.w("Cash", n).caption = PlainNumber(info.gold) + (f[kCurrencyAt] == 1 ? "金币" : "金条");
+}
+
+// Everything one position's frame adds to the board. False when the table
+// has been given up on the way.
+bool SettlePosition(Table& t, int n, int hand) {
+  const Frame& f = t.resultFrames[n];
+  if (n >= 1 && !RevealCards(t, n, f)) return false;
+  CountHand(t, n, f);
+  AddHandOutcome(t, n, f, hand);
+  const double handScore = ReadLE64AsDouble(f, kHandScoreAt);
+  double g = ReadLE64AsDouble(f, kGameScoreAt);
+  const uint8_t game = f[kGameOutcomeAt];
+  const bool gameEnds = game == 1 || game == 2;
+  if (gameEnds) AddGameEndHandLines(t, n, f, handScore);
+  if (game == 0) AddGameGoesOn(t, n, f, g, hand);
+  if (gameEnds) AddGameEnd(t, n, f, g, hand);
+  MoveGold(t, n, f, g);
+  return true;
+}
+
+void HideHandPictures(Table& t) {
+  Form& w = t.window;
+  for (int i : {5, 1, 2, 3, 4}) w.w("shanImage", i).visible = false;
+  for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) w.w(name).visible = false;
+  for (int p = 0; p < kSeats; ++p) w.w("MC_img", p).visible = false;
+  t.finishCounter = 0;
+}
+
+void StartReadyCountdown(Table& t) {
+  t.countdown = 12;
+  ArmJob(t, kJobReadyCountdown);
+  Form& w = t.window;
+  Widget& number = w.w("Number");
+  number.caption = "12";
+  number.color = Color{0, 255, 0};
+  number.visible = true;
+  w.w("Time_Img").visible = true;
+  w.BringToFront("Time_Img");
+  w.BringToFront("Number");
+}
+
+}  // namespace
+
+std::string PlainNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", v);
+  std::string s = buf;
+  return s == "-0" ? "0" : s;
+}
+
+std::string HandNumberLine(int hand) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%6d", hand);
+  return buf;
+}
+
+uint32_t ColourValue(Color c) {
+  return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16;
+}
+
+Color ColourFromValue(uint32_t v) {
+  return Color{static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF),
+               static_cast<uint8_t>(v >> 16 & 0xFF)};
+}
+
+void AddPrizeLines(Table& t, int n) {
+  Widget& main = State(t, n);
+  Add(main, "");
+  const std::string& text = t.prizeTexts[n];
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t bar = text.find('|', start);
+    if (bar == std::string::npos) bar = text.size();
+    std::string item = text.substr(start, bar - start);
+    std::vector<std::string_view> chars = SplitChars(item);
+    if (chars.size() >= 8) {
+      std::string tail;
+      for (std::size_t i = chars.size() - 8; i < chars.size(); ++i) tail += chars[i];
+      // A tail that is not eight digits names no colour.
+      bool digits = true;
+      for (char ch : tail) digits = digits && ch >= '0' && ch <= '9';
+      if (digits) {
+        const unsigned long v = std::stoul(tail);
+        if (v <= 16777215) main.color = ColourFromValue(static_cast<uint32_t>(v));
+      }
+      item.resize(item.size() - tail.size());
+    }
+    Add(main, item);
+    start = bar + 1;
+  }
+  Add(main, "");
+}
+
+void SettleHand(Table& t, const Frame& f) {
+  const int p = PositionOf(t, f[kSeatByte]);
+  t.resultFrames[p] = f;
+  if (p == 0) {
+    if (f[kGameOutcomeAt] == 1 || f[kGameOutcomeAt] == 2) t.leaveIsFree = true;
+    if (f[kGameOutcomeAt] == 0) t.leaveIsFree = false;
+  }
+  if (++t.resultFramesSeen < kSeats) return;
+
+  HideHandPictures(t);
+  t.roomStake = static_cast<int32_t>(ReadBE32(f, kStakeAt));
+  for (int k = 0; k < kSeats; ++k) {
+    Widget& main = State(t, k);
+    Add(main, "房间底金：" + std::to_string(t.roomStake) + "金币");
+    if (t.resultFrames[k][kGameOutcomeAt] != 0 && t.wealthMultiplier != 0) {
+      Add(main, "初始金币：" + PlainNumber(t.players[k].gold));
+    }
+  }
+  for (int k = 0; k < kSeats; ++k) {
+    Add(State(t, k), "玩家获第 " + std::to_string(t.resultFrames[k][kPlaceAt]) + " 名");
+  }
+  const int hand = t.handRecordNumber + 1;
+  for (int n = 0; n < kSeats; ++n) {
+    if (!SettlePosition(t, n, hand)) return;
+  }
+  for (SeatRecord& seat : t.seats) seat.handSlots.fill(HandSlot{});
+
+  t.handRecordNumber = static_cast<int16_t>(hand);
+  AddHeroLine(t, kSeats, HandNumberLine(hand), hand);
+  if (t.leaveIsFree) AddHeroLine(t, kSeats, "", hand);
+  ScrollHeroLists(t);
+  t.resultFramesSeen = 0;
+
+  ShowScoreHeader(t);
+  ScoreWindow(t).Show();
+
+  SetTickerLine(t, 0, "请点击【继续】按钮继续游戏！");
+  ResetStartButton(t);
+  t.handRunning = false;
+  t.tableReady = false;
+  SetTickerLine(t, 1, "游戏将在15秒内开始");
+  t.deferUserLeft = false;
+  if (!t.args.watchingMode) StartReadyCountdown(t);
+  if (t.effectsOn) t.platform.sound.PlayEffect("pk/sys150.wav", false);
+  WriteHandRecord(t, t.handRecordNumber);
+  // No prop plug-in is ever loaded, so a deferred close has nothing to close.
+  if (!t.propCloseDeferred) t.propSettlementStage = 2;
+}
+
+}  // namespace vorlan
