@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -94,6 +95,11 @@ int main(int argc, char** argv) {
 #endif
   });
   renderer.onTableClosing = [&] { vorlan::OnTableWindowClosing(table); };
+  platform.startCaptionDrag = [&](const std::string& form) {
+    if (QWidget* view = renderer.viewOf(form); view && view->windowHandle()) {
+      view->windowHandle()->startSystemMove();
+    }
+  };
   loop.afterEvent = [&] { renderer.Sync(); };
 
   // Start-up ends the program before the event loop runs when it fails.

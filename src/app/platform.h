@@ -32,6 +32,9 @@ struct Platform {
   std::function<bool(int)> hasPicture;
   // Where the hand record file lives.
   std::string stateDir;
+  // Starts the window system's move of window `form` under the pointer, as
+  // if its title bar had been grabbed. Unset: windows stay where they are.
+  std::function<void(const std::string& form)> startCaptionDrag;
 };
 
 }  // namespace vorlan

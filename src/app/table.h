@@ -144,6 +144,7 @@ struct Table {
   // For every line of the hero window's `Grade`(0..5) and `Num` (entry 6),
   // the hand it was added for.
   std::array<std::vector<int16_t>, kSeats + 1> heroLineHands;
+  bool bankHovered = false;  // the bank button shows its hover picture
   // Main button 2 (start / continue).
   bool startButtonFirst = true;
   bool startButtonPressed = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "settlement/settlement_windows.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
 #include "transport/connection.h"
@@ -162,6 +163,7 @@ void OnUserInfo(Table& t, const Frame& f) {
     t.tableReady = true;
   }
   ShowPlayerLabels(t, p);
+  NoteScoreHeader(t, p);
   if (t.playerCount == 6 && !t.tableReady) {
     ResetTableForHand(t);
     ClearHandState(t);

@@ -1,6 +1,7 @@
 #include "transport/connection.h"
 
 #include "settlement/hand_record.h"
+#include "settlement/settlement_windows.h"
 #include "table/table_state.h"
 #include "transport/lobby_link.h"
 #include "transport/pump.h"
@@ -123,6 +124,7 @@ void TeardownSession(Table& t) {
   t.window.w("name2").caption.clear();
   t.forms["Score"].Hide();
   t.forms["Hero"].Hide();
+  ClearHeroList(t);
   RemoveHandRecordFile(t);
   t.forms["Talk"].w("List1").items.clear();
   t.playerCount = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "settlement/settlement_windows.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
 #include "transport/connection.h"
@@ -37,6 +38,7 @@ void SetInitialState(Table& t) {
   LoadTablePictures(t);
   ShowMainButtons(t);
   RegisterMainButtonInput(t);
+  RegisterSettlementInput(t);
   ResetTableForHand(t);
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);
