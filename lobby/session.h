@@ -3,6 +3,8 @@
 // that proves the account to the game server.
 #pragma once
 
+#include "keys/session_key.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,11 +46,10 @@ std::optional<std::string> CheckSeat(const Seat& seat);
 std::string BuildLaunchArgument(const Seat& seat, const std::string& sessionKey);
 
 // Lowercase hex HMAC-SHA256 of the account name's bytes under the secret.
-std::string SessionKey(const std::string& secret, const std::string& account);
-
-// The secret is the file's bytes without one trailing newline. Empty or
-// unreadable files give nullopt with the reason in `error`.
-std::optional<std::string> ReadSecretFile(const std::string& path, std::string* error);
+inline std::string SessionKey(const std::string& secret, const std::string& account) {
+  return SessionKeyFor(secret, account);
+}
+using vorlan::ReadSecretFile;
 
 // What a message from the table window means, for the log list.
 std::string DescribeTableMessage(uint32_t message, uint32_t wparam);

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "server/profile.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "server/wire.h"
 
 namespace vorlan::server {

@@ -6,7 +6,7 @@
 #include "server/game_server.h"
 #include "server/options.h"
 #include "server/player_store.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 
 int main(int argc, char** argv) {
   using namespace vorlan::server;
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n" << UsageText();
     return 2;
   }
-  auto secret = ReadSecretFile(options->secretFile);
+  auto secret = vorlan::ReadSecretFile(options->secretFile);
   if (!secret) {
     std::cerr << "vorlan-server: cannot read a secret from " << options->secretFile << "\n";
     return 2;

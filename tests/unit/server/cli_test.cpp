@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "harness.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "server/wire.h"
 
 namespace vorlan::server::testing {

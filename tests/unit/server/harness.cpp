@@ -10,7 +10,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "server/session_key.h"
+#include "keys/session_key.h"
 
 namespace vorlan::server::testing {
 

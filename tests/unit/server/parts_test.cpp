@@ -8,7 +8,7 @@
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/profile.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "server/wire.h"
 
 namespace vorlan::server {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "table_model.h"
 
 namespace vorlan::server::testing {

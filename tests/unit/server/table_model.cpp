@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "transport/gbk.h"
 
 namespace vorlan::server::testing {

@@ -1,4 +1,4 @@
-#include "server/session_key.h"
+#include "keys/session_key.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -7,14 +7,20 @@
 #include <fstream>
 #include <iterator>
 
-namespace vorlan::server {
+namespace vorlan {
 
-std::optional<std::string> ReadSecretFile(const std::string& path) {
+std::optional<std::string> ReadSecretFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    if (error) *error = "cannot read the secret file " + path;
+    return std::nullopt;
+  }
   std::string secret((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!secret.empty() && secret.back() == '\n') secret.pop_back();
-  if (secret.empty()) return std::nullopt;
+  if (secret.empty()) {
+    if (error) *error = "the secret file " + path + " is empty";
+    return std::nullopt;
+  }
   return secret;
 }
 
@@ -42,4 +48,4 @@ bool VerifySessionKey(std::string_view secret, std::string_view account, std::st
   return CRYPTO_memcmp(expected.data(), key.data(), expected.size()) == 0;
 }
 
-}  // namespace vorlan::server
+}  // namespace vorlan
