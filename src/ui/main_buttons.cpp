@@ -1,5 +1,6 @@
 #include "ui/main_buttons.h"
 
+#include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
@@ -57,10 +58,7 @@ void RestoreButtonPictures(Table& t) {
     t.playButtonHover[i] = false;
     LoadResourcePicture(t, t.window.w("Operation", i), t.pictures.playButtons[3 * i]);
   }
-  t.forms["Information"].Hide();
-  if (t.window.w("Bank").picture == kBankHoverPicture) {
-    LoadResourcePicture(t, t.window.w("Bank"), kBankPicture);
-  }
+  OnTableSurfaceHover(t);
 }
 
 void BossKey(Table& t) {
@@ -117,11 +115,23 @@ void MainButtonClick(Table& t, int i) {
       HideSatellites(t);
       BossKey(t);
       return;
+    case 5:
+      ToggleScoreWindow(t);
+      return;
+    case 6:
+      ToggleHeroWindow(t);
+      return;
     case 7:
       t.platform.browser.OpenExternal(kInfoPage);
       return;
+    case 8:
+      ShowLeaveDialog(t, LeaveTrigger::ExitButton);
+      if (t.forms["frmExit"].visible) {
+        for (const char* name : {"Hero", "Score", "Talk", "VosSet", "huifu"}) t.forms[name].Hide();
+      }
+      return;
     default:
-      return;  // the windows of buttons 0, 1, 3, 5, 6 and 8 wire themselves in
+      return;  // chat (0, 1) and sound settings (3) come with their windows
   }
 }
 

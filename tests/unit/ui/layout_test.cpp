@@ -141,6 +141,22 @@ TEST_F(MainButtonsTest, MinimiseHidesTheTableAndPlaysForTheUser) {
   EXPECT_EQ(SysCommands().back(), kScMinimize);
 }
 
+TEST_F(MainButtonsTest, WindowButtonsToggleTheirWindows) {
+  Click(5);
+  EXPECT_TRUE(t().forms["Score"].visible);
+  Click(5);
+  EXPECT_FALSE(t().forms["Score"].visible);
+  Click(6);
+  EXPECT_TRUE(t().forms["Hero"].visible);
+  t().gameStarted = true;
+  Click(8);
+  EXPECT_TRUE(t().forms["frmExit"].visible);
+  EXPECT_FALSE(t().forms["Hero"].visible) << "the exit dialog comes alone";
+  EXPECT_EQ(t().forms["frmExit"].w("Label2").caption, "本局未结束，退出会扣分！");
+  Click(8);
+  EXPECT_FALSE(t().forms["frmExit"].visible);
+}
+
 TEST_F(MainButtonsTest, InformationPageOpensInTheBrowser) {
   Click(7);
   ASSERT_EQ(fp.browser.opened.size(), 1u);
