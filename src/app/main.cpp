@@ -14,6 +14,7 @@
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket.h"
+#include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "transport/connection.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   vorlan::qt::QtWindowMessages windows(*runtime, loop);
   vorlan::qt::QtDialogs dialogs;
   vorlan::qt::QtBrowser browser;
+  vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
   vorlan::InstanceLock lock;
   const std::string lockPath = *runtime + "/instance.lock";
 
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
       .hasPicture = {},
 #endif
       .stateDir = vorlan::StateDir(),
+      .sound = sound,
   };
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number) {

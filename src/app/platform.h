@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/sound.h"
 #include "platform/tcp_socket.h"
 #include "platform/window_messages.h"
 
@@ -32,6 +33,7 @@ struct Platform {
   std::function<bool(int)> hasPicture;
   // Where the hand record file lives.
   std::string stateDir;
+  SoundDevice& sound;
   // Starts the window system's move of window `form` under the pointer, as
   // if its title bar had been grabbed. Unset: windows stay where they are.
   std::function<void(const std::string& form)> startCaptionDrag;
