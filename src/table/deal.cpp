@@ -1,10 +1,208 @@
-// The deal and the play reports. Their displays come with the hand on
-// screen; until then these frames change nothing but the session token.
+// The deal and the play reports at table level: the bookkeeping between
+// hands, whose turn it is, the turn countdown and when the action buttons
+// appear. The cards themselves are drawn by the table view.
+#include <algorithm>
+
+#include "play/play_action.h"
+#include "play/table_view.h"
+#include "table/clock.h"
 #include "table/handlers.h"
+#include "table/table_state.h"
+#include "transport/connection.h"
+#include "transport/lobby_link.h"
+#include "transport/pump.h"
+#include "ui/pictures.h"
 
 namespace vorlan {
+namespace {
 
-void OnDeal(Table&, const Frame&) {}
-void OnPlayReport(Table&, const Frame&) {}
+constexpr std::size_t kNextSeat = 11;
+constexpr std::size_t kPlayedCount = 17;
+constexpr std::size_t kCountdownStart = 255;
+constexpr std::size_t kHandNumberAt = 268;
+constexpr int kDefaultCountdown = 20;
+
+bool OpensTrick(uint8_t situation) { return situation == 1 || situation == 9 || situation == 10; }
+
+void ReleaseHeld(Table& t, Frame& request, bool hold) {
+  if (request[kTypeByte] == 0 || hold) return;
+  SendFrame(t, request);
+  request[kTypeByte] = 0;
+}
+
+// `Time_Img` beside the seat that acts next, `Number` inside it.
+void PlaceCountdown(Table& t, int n) {
+  Form& w = t.window;
+  Widget& clock = w.w("Time_Img");
+  const double sx = t.scaleX, sy = t.scaleY;
+  const double width = clock.width, height = clock.height;
+  switch (n) {
+    case 0: clock.left = 752 * sx; clock.top = 528 * sy; break;
+    case 1: clock.left = 0.5 * width; clock.top = w.w("ImageML").top - height; break;
+    case 2: clock.left = 0.2 * width; clock.top = 130 * sy; break;
+    case 3: clock.left = 390 * sx; clock.top = 95 * sy; break;
+    case 4: clock.left = 1024 * sx - 2.5 * width; clock.top = 130 * sy; break;
+    default: clock.left = 1024 * sx - 1.5 * width; clock.top = w.w("ImageMR").top - height; break;
+  }
+  Widget& number = w.w("Number");
+  number.left = clock.left + 48 * sx;
+  number.top = clock.top + 5 * sy;
+  w.BringToFront("Time_Img");
+  w.BringToFront("Number");
+}
+
+int CardsInHands(const Table& t) {
+  int sum = 0;
+  for (const SeatRecord& s : t.seats) sum += s.cardCount;
+  return sum;
+}
+
+}  // namespace
+
+void OnDeal(Table& t, const Frame& f) {
+  t.leaveIsFreeHeld = false;
+  ReleaseHeld(t, t.heldRequestA, t.holdA);
+  ReleaseHeld(t, t.heldRequestB, t.holdB);
+  t.deferUserLeft = false;
+  t.holdB = false;
+  t.dealSeen = true;
+  t.randomSeatMode = false;
+  t.gameStarted = true;
+
+  ResetTableForHand(t);
+  PostToLobby(t, kLobbyDealt);
+  if (t.window.minimised && !t.timeoutAutoPlay) {
+    t.window.minimised = false;
+    MinimizeLobby(t);
+    t.window.focused = true;
+  }
+  if (t.ended) return;
+  t.handNumber = ReadLE32(f, kHandNumberAt);
+  t.tableChangePending = true;
+
+  DisableJob(t, kJobReadyCountdown);
+  StopKeepAlive(t);
+  t.forms["frmExit"].Hide();
+
+  DisableJob(t, kJobTurnCountdown);
+  for (int p = 0; p < kSeats; ++p) {
+    t.window.w("OK", p).visible = false;
+    t.seats[p].cardCount = 0;
+  }
+  ShowDeal(t, f);
+
+  t.handRunning = true;
+  for (int i = 0; i <= 1; ++i) {
+    Widget& marker = t.window.w("shou", i);
+    LoadResourcePicture(t, marker, t.pictures.handMarker);
+    marker.visible = true;
+  }
+  t.mustLead = false;
+  t.turnOpen = false;
+
+  if (t.wealthMultiplier != 0) {
+    t.window.w("lbfont", 1).visible = false;
+    t.window.w("lbfont", 2).visible = false;
+    t.window.w("Imgwealth").visible = true;
+    t.window.w("lbwealth").visible = true;
+  } else {
+    t.window.w("Imgwealth").visible = false;
+    t.window.w("lbwealth").visible = false;
+  }
+}
+
+void OnPlayReport(Table& t, const Frame& f) {
+  const uint8_t situation = f[kSubCodeByte];
+  const uint8_t next = f[kNextSeat];
+  const bool pass = f[kPlayedCount] == 0;
+
+  t.ownPlaySent = false;
+  for (int p = 0; p < kSeats; ++p) t.window.w("imgGuo", p).visible = false;
+  const int inHands = CardsInHands(t);
+
+  if (t.autoPlay) {
+    t.turnSeconds = 1;
+  } else if (situation == 1) {
+    t.turnSeconds = 25;
+  } else if (situation == 0) {
+    t.turnSeconds = 15;
+  }
+  t.turnOpen = false;
+
+  const int p = PositionOf(t, f[kSeatByte]);
+  if (OpensTrick(situation)) {
+    for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
+  }
+  if (pass && inHands < kSeats * kHandSize && p >= 1) {
+    Widget& mark = t.window.w("imgGuo", p);
+    LoadResourcePicture(t, mark, t.pictures.passMarks[p - 1]);
+    mark.visible = true;
+    t.window.BringToFront("imgGuo", p);
+  }
+  // An earlier play of the seat that acted, if still lying there, goes.
+  if (t.shownPlay[p].count >= 1 && t.shownPlay[p].count <= 8) TakeOffTable(t, p);
+  t.mustLead = false;
+
+  if (next == t.ownSeatBit()) {
+    TakeOffTable(t, 0);
+    if (OpensTrick(situation)) OpenTrick(t.lastPlay);
+    if (situation == 10) {
+      for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
+        t.window.w(stack).visible = false;
+      }
+    }
+    if (situation < 10) {
+      const bool leading = situation == 9 || situation == 1;
+      ShowActionButtons(t, leading);
+      if (leading) {
+        t.mustLead = true;
+        for (int side : {1, 3, 5}) t.window.w("shanImage", side).visible = t.seats[side].cardCount > 0;
+        for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
+          t.window.w(stack).visible = false;
+        }
+      }
+    }
+    t.hint.hintCursor = 0;
+  }
+
+  t.myTurn = false;
+  const int n = PositionOf(t, next);
+  PlaceCountdown(t, n);
+  // A report that names no seat next (the hand is over) is nobody's turn,
+  // although its empty seat byte maps to position 0 like seat 0 does.
+  if (n == 0 && next == t.ownSeatBit() && next != 0) {
+    t.myTurn = true;
+    t.canAct = true;
+    t.turnOpen = true;
+  }
+
+  if (!pass) ShowReportedPlay(t, f);
+
+  ArmJob(t, kJobTurnCountdown);
+  if (t.timeoutAutoPlay) {
+    t.countdown = 1;
+  } else {
+    t.countdown = f[kCountdownStart] > 1 ? f[kCountdownStart] : kDefaultCountdown;
+  }
+  ShowCountdownNumber(t);
+  Form& w = t.window;
+  w.w("Number").visible = true;
+  w.w("Time_Img").visible = true;
+  w.BringToFront("Time_Img");
+  w.BringToFront("Number");
+
+  if (situation == 1 && (n == 2 || n == 4)) {
+    for (int side : {1, 3, 5}) {
+      const int held = t.seats[side].cardCount;
+      if (held < 1 || held > 5) continue;
+      t.window.w("shanImage", side).visible = true;
+      t.window.w("duishouImage" + std::to_string(side)).visible = false;
+    }
+  }
+  if (situation == 10) {
+    for (int j = 0; j < kHandSize; ++j) t.window.w("imgQbkuang0", j).visible = false;
+  }
+  if (OpensTrick(situation)) OpenTrick(t.lastPlay);
+}
 
 }  // namespace vorlan

@@ -68,6 +68,10 @@ void ResetTableForHand(Table& t) {
     w.w(name).visible = false;
   }
   for (auto& seat : t.seats) seat.finishPlace = 0;
+  t.handCardTop = static_cast<int16_t>(565 * t.scaleY);
+  t.playedSoFar.fill(0);
+  t.shownPlay.fill({});
+  t.finishCounter = 0;
   if (t.wealthMultiplier == 0) {
     w.w("lbwealth").caption = "1";
     w.w("lbwealth").visible = false;

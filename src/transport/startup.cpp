@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "play/play_action.h"
 #include "settlement/settlement_windows.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
@@ -42,6 +43,7 @@ void SetInitialState(Table& t) {
   ResetTableForHand(t);
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);
+  RegisterPlayInput(t);
 }
 
 bool FailStartup(Table& t, const std::string& reason) {

@@ -1,0 +1,26 @@
+// The game's sound effects, played through the shared effect voice while
+// effects are switched on; the countdown warning while alerts are.
+#pragma once
+
+#include <string>
+
+namespace vorlan {
+
+struct Table;
+
+// Files under the common sound folder.
+inline constexpr const char* kSoundRaise = "pk/sys020.wav";
+inline constexpr const char* kSoundLower = "pk/sys030.wav";
+inline constexpr const char* kSoundOtherPlay = "pk/sys070.wav";
+inline constexpr const char* kSoundPass = "pk/sys080.wav";
+inline constexpr const char* kSoundHint = "pk/sys110.wav";
+inline constexpr const char* kSoundDeal = "voices/sys010.wav";
+inline constexpr const char* kSoundWarning = "music/tishi.wav";
+inline constexpr int kFullVolume = 3000;
+
+// Plays `file` once at full volume when effects are on.
+void PlayTableEffect(Table& t, const std::string& file);
+// The countdown warning, once at full volume, when alerts are on.
+void PlayCountdownWarning(Table& t);
+
+}  // namespace vorlan

@@ -1,0 +1,288 @@
+#include "play/play_action.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "cards/legality.h"
+#include "hint/prompt.h"
+#include "play/effects.h"
+#include "play/hand_view.h"
+#include "play/table_view.h"
+#include "table/clock.h"
+#include "transport/pump.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+constexpr const char* kNotice = "ChuPai";
+constexpr int kNoticeClosePicture = 445;
+constexpr int kNoticeBackground = 452;
+
+// The raised slots of the hand, in hand order.
+std::vector<HandSlot> Selection(const Table& t) {
+  std::vector<HandSlot> out;
+  const SeatRecord& own = t.seats[0];
+  const int count = std::clamp<int>(own.cardCount, 0, kHandSize);
+  for (int k = 0; k < count; ++k) {
+    if (IsRaised(t, own.handSlots[k].pictureIndex)) out.push_back(own.handSlots[k]);
+  }
+  return out;
+}
+
+void StopTurnDisplay(Table& t) {
+  t.countdown = t.turnSeconds;
+  DisableJob(t, kJobTurnCountdown);
+  t.turnOpen = false;
+  HideCountdown(t);
+  HideActionButtons(t);
+}
+
+// Our cards go to the table at position 0, on the hand pictures that showed
+// them. Wild cards standing for another rank follow with their frames, so
+// the frames lie above every card.
+void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
+  const int n = static_cast<int>(play.size());
+  const double w0 = t.window.w(kHandPictures, 0).width;
+  const double top = t.seats[0].playAreaTop;
+  Table::ShownPlay& shown = t.shownPlay[0];
+  auto place = [&](int k) -> Widget* {
+    const int picture = play[k].pictureIndex;
+    if (!IsPictureIndex(picture)) return nullptr;
+    Widget& w = t.window.w(kHandPictures, picture);
+    w.width = kPlayedCardWidth * t.scaleX;
+    w.height = kPlayedCardHeight * t.scaleY;
+    w.top = top;
+    w.left = PlayedCardLeft(t, 0, n, k, w0);
+    w.visible = true;
+    t.window.BringToFront(kHandPictures, picture);
+    return &w;
+  };
+  auto framed = [&](int k) {
+    const CardWord c = play[k].card;
+    return IsWild(c) && StandsForOf(c) != RankOf(c);
+  };
+  for (int k = 0; k < n; ++k) {
+    if (!framed(k)) place(k);
+  }
+  int frame = 0;
+  for (int k = 0; k < n; ++k) {
+    if (!framed(k)) continue;
+    Widget* card = place(k);
+    Widget& f = t.window.w("imgQbkuang0", frame);
+    LoadResourcePicture(t, f, kWildFramePicture);
+    f.stretch = true;
+    f.width = kPlayedCardWidth * t.scaleX;
+    f.height = kPlayedCardHeight * t.scaleY;
+    if (card) {
+      f.left = card->left;
+      f.top = card->top;
+    }
+    f.visible = true;
+    t.window.BringToFront("imgQbkuang0", frame);
+    ++frame;
+  }
+  for (int k = 0; k < n; ++k) shown.pictures[k] = play[k].pictureIndex;
+  shown.count = static_cast<int16_t>(n);
+}
+
+// Drops the slots whose pictures are raised (the cards just played); the
+// others keep their order and pictures.
+void CloseGap(Table& t) {
+  SeatRecord& own = t.seats[0];
+  own.cardCount = static_cast<int16_t>(std::clamp<int>(own.cardCount, 0, kHandSize));
+  int k = 0;
+  while (k < own.cardCount) {
+    if (IsRaised(t, own.handSlots[k].pictureIndex)) {
+      for (int m = k; m + 1 < own.cardCount; ++m) own.handSlots[m] = own.handSlots[m + 1];
+      own.handSlots[own.cardCount - 1] = HandSlot{};
+      --own.cardCount;
+    } else {
+      ++k;
+    }
+  }
+}
+
+}  // namespace
+
+Frame BuildPlayMessage(uint8_t ownSeatBit, std::span<HandSlot> selection, int32_t groupSize,
+                       int16_t playKey) {
+  const int n = static_cast<int>(std::min<std::size_t>(selection.size(), kHandSize));
+  selection = selection.first(static_cast<std::size_t>(n));
+  Frame f = MakeFrame(MsgType::Play);
+  f[kSeatByte] = ownSeatBit;
+  f[kSubCodeByte] = 2;
+  f[17] = static_cast<uint8_t>(n);
+  f[18] = static_cast<uint8_t>(groupSize);
+  OrderPlayCards(selection, playKey);
+  AssignStandsFor(selection, playKey);
+  // The tags go in the order before a play of wild cards only has moved its
+  // key-rank cards to the front.
+  std::array<HandSlot, kHandSize> tagOrder{};
+  std::copy(selection.begin(), selection.end(), tagOrder.begin());
+  const bool allWild = n > 0 && std::all_of(selection.begin(), selection.end(),
+                                            [](const HandSlot& s) { return IsWild(s.card); });
+  if (allWild && n >= 2) {
+    const auto keyed = std::count_if(selection.begin(), selection.end(),
+                                     [&](const HandSlot& s) { return RankOf(s.card) == playKey; });
+    std::rotate(tagOrder.begin(), tagOrder.begin() + keyed, tagOrder.begin() + n);
+  }
+  for (int k = 0; k < n; ++k) {
+    f[20 + k] = TagOf(tagOrder[k].card);
+    WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(selection[k].card));
+  }
+  return f;
+}
+
+void PlaySelection(Table& t) {
+  std::vector<HandSlot> play = Selection(t);
+  if (play.empty()) return;
+  std::vector<CardWord> cards;
+  for (const HandSlot& s : play) cards.push_back(s.card);
+  const PlayJudgement judged = JudgePlay(cards, t.lastPlay);
+  if (judged.groupSize == 0 || (t.lastPlay.lastPlayGroupSize != 0 && !judged.legal)) {
+    ShowIllegalNotice(t);
+    return;
+  }
+
+  StopTurnDisplay(t);
+  Frame message = BuildPlayMessage(t.ownSeatBit(), play, judged.groupSize, judged.playKey);
+  if (!t.canAct) return;
+  t.canAct = false;
+  t.ownPlaySent = true;
+  SendFrame(t, message);
+
+  cards.clear();
+  for (const HandSlot& s : play) cards.push_back(s.card);
+  RecordLastPlay(t.lastPlay, static_cast<int16_t>(judged.groupSize), cards, 0);
+  LayOutOwnPlay(t, play);
+  CloseGap(t);
+  LayOutHand(t);
+  if (t.seats[0].cardCount == 0) MarkFinished(t, 0);
+  HideIllegalNotice(t);
+  ShowSideStacks(t);
+}
+
+void PassTurn(Table& t) {
+  if (t.timeoutCount > 0) t.timeoutCount = 0;
+  PlayTableEffect(t, kSoundPass);
+  if (t.canAct) {
+    Frame pass = PassFrame(t.ownSeatBit());
+    SendFrame(t, pass);
+  }
+  DisableJob(t, kJobTurnCountdown);
+  HideCountdown(t);
+  t.turnOpen = false;
+  t.canAct = false;
+  for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;
+  LowerHand(t);
+  for (int i = 0; i <= 2; ++i) {
+    Widget& b = t.window.w("Operation", i);
+    b.enabled = false;
+    LoadResourcePicture(t, b, t.pictures.playButtons[3 * i]);
+  }
+}
+
+void HintPress(Table& t) {
+  PlayTableEffect(t, kSoundHint);
+  LowerHand(t);
+  PromptOutcome outcome = PromptOutcome::Nothing;
+  if (t.lastPlay.lastPlayGroupSize == 0) {
+    outcome = PromptLead(t, t.handCardTop);
+  } else {
+    outcome = PromptFollow(t, t.lastPlay.lastPlayGroupSize, t.lastPlay.lastPlayCardCount,
+                           t.lastPlay.lastPlayCards, t.handCardTop, t.ownPlaySent);
+  }
+  if (outcome == PromptOutcome::Passed) {
+    t.turnOpen = false;
+    t.canAct = false;
+  }
+}
+
+void ActionButtonClick(Table& t, int i) {
+  HideIllegalNotice(t);
+  if (!t.countdownsEnabled || !t.canAct) return;
+  switch (i) {
+    case 0:
+      if (t.timeoutCount > 0) t.timeoutCount = 0;
+      PlaySelection(t);
+      break;
+    case 1: HintPress(t); break;
+    case 2: PassTurn(t); break;
+    default: break;
+  }
+}
+
+void ShowIllegalNotice(Table& t) {
+  Form& notice = t.forms[kNotice];
+  if (notice.caption.empty()) {
+    // First use: the notice builds itself and sits over the table window.
+    notice.caption = "出牌非法";
+    notice.width = 240 * kTwipsPerPixel;
+    notice.height = 110 * kTwipsPerPixel;
+    notice.topmost = true;
+    Widget& back = notice.w("Picture1");
+    LoadResourcePicture(t, back, kNoticeBackground);
+    back.width = 240;
+    back.height = 110;
+    back.z = -1;
+    Widget& text = notice.w("Label2");
+    text.kind = WidgetKind::Label;
+    text.caption = "不符合规则！";
+    text.left = 70;
+    text.top = 45;
+    text.width = 140;
+    text.height = 24;
+    text.fontSize = 12;
+    text.color = Color{255, 255, 255};
+    Widget& close = notice.w("Label1");
+    LoadResourcePicture(t, close, kNoticeClosePicture);
+    close.left = 212;
+    close.top = 6;
+    close.width = 20;
+    close.height = 16;
+    notice.CentreOver(t.window);
+  }
+  notice.Show();
+}
+
+void HideIllegalNotice(Table& t) {
+  if (t.forms[kNotice].visible) t.forms[kNotice].Hide();
+}
+
+void HideActionButtons(Table& t) {
+  for (int i = 0; i <= 2; ++i) {
+    Widget& b = t.window.w("Operation", i);
+    b.visible = false;
+    b.enabled = false;
+  }
+}
+
+void ShowActionButtons(Table& t, bool leading) {
+  for (int i = 0; i <= 2; ++i) {
+    Widget& b = t.window.w("Operation", i);
+    b.enabled = true;
+    b.visible = true;
+    t.window.BringToFront("Operation", i);
+  }
+  if (leading) {
+    Widget& pass = t.window.w("Operation", 2);
+    pass.enabled = false;
+    pass.visible = false;
+  }
+}
+
+void RegisterPlayInput(Table& t) {
+  t.input.OnMouse("Table", kHandPictures, [](Table& t, int i, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Press) HandCardPress(t, i, e.button);
+  });
+  t.input.OnMouse("Table", "Operation", [](Table& t, int i, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) ActionButtonClick(t, i);
+  });
+  t.input.OnMouse(kNotice, "Label1", [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Press) HideIllegalNotice(t);
+  });
+}
+
+}  // namespace vorlan

@@ -1,0 +1,233 @@
+#include "play/table_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cards/card_picture.h"
+#include "cards/hand.h"
+#include "play/effects.h"
+#include "play/hand_view.h"
+#include "table/table_state.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+constexpr std::size_t kReportCount = 17;
+constexpr std::size_t kReportGroupSize = 18;
+constexpr std::size_t kReportCards = 20;
+constexpr std::size_t kDealCards = 16;
+
+// Unstretched pictures take their own size, as the store draws them.
+struct Size {
+  double w, h;
+};
+constexpr Size kCardBackSize{82, 103};
+constexpr Size kFewCardsSizes[5] = {{78, 103}, {96, 107}, {114, 112}, {132, 117}, {151, 122}};
+
+std::string SetOf(int position) { return "cardImage" + std::to_string(position); }
+std::string FramesOf(int position) { return "imgQbkuang" + std::to_string(position); }
+std::string StackOf(int position) { return "duishouImage" + std::to_string(position); }
+
+void LoadUnstretched(Table& t, Widget& w, int number, Size size) {
+  if (!LoadResourcePicture(t, w, number)) return;
+  w.stretch = false;
+  w.width = size.w;
+  w.height = size.h;
+}
+
+// Picture p of `shanImage` shows the stack for `count` (1 to 5) cards.
+void LoadFewCards(Table& t, int position, int count) {
+  const int i = std::clamp(count, 1, 5) - 1;
+  LoadUnstretched(t, t.window.w("shanImage", position), t.pictures.fewCards[0][i],
+                  kFewCardsSizes[i]);
+}
+
+bool IsSideSeat(int p) { return p == 1 || p == 3 || p == 5; }
+
+void SendToBack(Table& t, const std::string& name, int index) {
+  // Behind every card on the table, still above the table picture.
+  t.window.w(name, index).z = -1;
+}
+
+}  // namespace
+
+double PlayedCardLeft(const Table& t, int position, int n, int j, double w) {
+  const double area = t.seats[position].playAreaLeft;
+  const double step = j * 0.22 * w * t.scaleX;
+  const double half = (0.11 * n + 0.39) * 90 * t.scaleX;
+  switch (position) {
+    case 1:
+    case 2: return area + step;
+    case 4:
+    case 5: return area - 2 * half + step;
+    default: return area - half + step;
+  }
+}
+
+void ShowDeal(Table& t, const Frame& f) {
+  PlayTableEffect(t, kSoundDeal);
+  SeatRecord& own = t.seats[0];
+  for (int j = 0; j < kHandSize; ++j) {
+    own.handSlots[j].card = static_cast<CardWord>(ReadLE32(f, kDealCards + 4 * j));
+    own.handSlots[j].pictureIndex = static_cast<int16_t>(j);
+  }
+  own.cardCount = kHandSize;
+  for (int j = 0; j < kHandSize; ++j) {
+    const int code = PictureCodeOf(own.handSlots[j].card);
+    Widget& w = t.window.w(kHandPictures, j);
+    w.stretch = true;
+    SetCardPicture(t, 0, j, code);
+    // A card we cannot show is not drawn; the table has already given way
+    // to the lobby.
+    if (IsRejectedPictureCode(code)) continue;
+    w.left = DealtCardLeft(t, j);
+    w.top = t.handCardTop;
+    w.visible = true;
+    t.window.BringToFront(kHandPictures, j);
+  }
+  SortHand(t, 0, own.cardCount, 0);
+
+  for (int p = 1; p < kSeats; ++p) {
+    t.seats[p].cardCount = kHandSize;
+    for (int k = 0; k < kHandSize; ++k) t.seats[p].handSlots[k].pictureIndex = static_cast<int16_t>(k);
+    // The other seats' table pictures and frames take the played-card size.
+    for (int k = 0; k < kHandSize; ++k) {
+      for (const std::string& set : {SetOf(p), FramesOf(p)}) {
+        Widget& w = t.window.w(set, k);
+        w.width = kPlayedCardWidth * t.scaleX;
+        w.height = kPlayedCardHeight * t.scaleY;
+        w.stretch = true;
+      }
+    }
+  }
+  for (int p : {1, 3, 5}) {
+    Widget& stack = t.window.w(StackOf(p));
+    LoadUnstretched(t, stack, kCardBackPicture, kCardBackSize);
+    stack.visible = true;
+    Widget& few = t.window.w("shanImage", p);
+    LoadUnstretched(t, few, kCardBackPicture, kCardBackSize);
+    t.window.BringToFront("shanImage", p);
+    few.visible = false;
+  }
+  for (int p : {2, 4}) {
+    LoadUnstretched(t, t.window.w("shanImage", p), kCardBackPicture, kCardBackSize);
+    t.window.BringToFront("shanImage", p);
+    t.window.w("shanImage", p).visible = true;
+  }
+}
+
+void TakeOffTable(Table& t, int position) {
+  if (position < 0 || position >= kSeats) return;
+  const Table::ShownPlay& shown = t.shownPlay[position];
+  const int count = std::clamp<int>(shown.count, 0, kHandSize);
+  for (int j = 0; j < count; ++j) {
+    const int picture = shown.pictures[j];
+    if (!IsPictureIndex(picture)) continue;
+    t.window.w(SetOf(position), picture).visible = false;
+    t.window.w(FramesOf(position), j).visible = false;
+  }
+}
+
+void MarkFinished(Table& t, int position) {
+  if (position < 0 || position >= kSeats) return;
+  t.finishCounter = static_cast<int16_t>(t.finishCounter + 1);
+  t.seats[position].finishPlace = t.finishCounter;
+  if (t.finishCounter < 1 || t.finishCounter > kSeats) return;
+  Widget& badge = t.window.w("MC_img", position);
+  LoadResourcePicture(t, badge, t.pictures.placeBadges[t.finishCounter - 1]);
+  badge.visible = true;
+  t.window.BringToFront("MC_img", position);
+}
+
+void ShowSideStacks(Table& t) {
+  for (int p : {1, 3, 5}) {
+    t.window.w(StackOf(p)).visible = t.seats[p].cardCount > 0;
+    t.window.w("shanImage", p).visible = false;
+  }
+}
+
+void ShowReportedPlay(Table& t, const Frame& f) {
+  const int p = PositionOf(t, f[kSeatByte]);
+  const uint8_t situation = f[kSubCodeByte];
+  if (situation == 1 || situation == 9 || situation == 10) OpenTrick(t.lastPlay);
+  PlayTableEffect(t, kSoundOtherPlay);
+  if (p == 0) return;
+
+  TakeOffTable(t, p);
+  const int n = f[kReportCount];
+  t.lastPlay.lastPlayGroupSize = f[kReportGroupSize];
+  t.lastPlay.lastPlayCardCount = static_cast<int16_t>(n);
+  t.lastPlay.lastPlaySeat = static_cast<int16_t>(p);
+
+  SeatRecord& seat = t.seats[p];
+  Table::ShownPlay& shown = t.shownPlay[p];
+  const std::string set = SetOf(p);
+  const std::string frames = FramesOf(p);
+  const double w0 = t.window.w(set, 0).width;
+  for (int j = 0; j < n; ++j) {
+    const int k = t.playedSoFar[p] + j;
+    // Past the seat's ninth card: what fits is drawn, nothing is counted.
+    if (k < 0 || k >= kHandSize) return;
+    const std::size_t at = kReportCards + 4 * j;
+    const uint8_t rank = f[at];
+    const uint8_t standsFor = f[at + 1];
+    const uint8_t suit = f[at + 2] & 0x0F;
+    const CardWord card = MakeCard(rank, suit);
+    t.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
+
+    const int picture = seat.handSlots[k].pictureIndex;
+    shown.pictures[j] = static_cast<int16_t>(picture);
+    if (!IsPictureIndex(picture)) continue;
+    SetCardPicture(t, p, picture, PictureCodeOf(card));
+    const double left = PlayedCardLeft(t, p, n, j, w0);
+    const double top = seat.playAreaTop;
+    Widget& w = t.window.w(set, picture);
+    w.left = left;
+    w.top = top;
+    w.width = kPlayedCardWidth * t.scaleX;
+    w.height = kPlayedCardHeight * t.scaleY;
+    w.stretch = true;
+    w.visible = true;
+    t.window.BringToFront(set, picture);
+
+    Widget& frame = t.window.w(frames, j);
+    frame.left = left;
+    frame.top = top;
+    if (standsFor != 0 && standsFor != rank) {
+      LoadResourcePicture(t, frame, kWildFramePicture);
+      frame.visible = true;
+      t.window.BringToFront(frames, j);
+    } else {
+      frame.visible = false;
+    }
+  }
+
+  shown.count = static_cast<int16_t>(n);
+  seat.cardCount = static_cast<int16_t>(std::max(0, seat.cardCount - n));
+  t.playedSoFar[p] = static_cast<int16_t>(t.playedSoFar[p] + n);
+
+  if (seat.cardCount > 0) {
+    if (seat.cardCount <= 5) {
+      LoadFewCards(t, p, seat.cardCount);
+      SendToBack(t, "shanImage", p);
+      if (IsSideSeat(p)) {
+        t.window.w("shanImage", p).visible = false;
+        t.window.w(StackOf(p)).visible = true;
+      } else {
+        t.window.w("shanImage", p).visible = true;
+      }
+    }
+    for (int side : {1, 3, 5}) {
+      if (t.seats[side].cardCount <= 0) continue;
+      t.window.w("shanImage", side).visible = false;
+      t.window.w(StackOf(side)).visible = true;
+    }
+  } else {
+    MarkFinished(t, p);
+    t.window.w("shanImage", p).visible = false;
+    if (IsSideSeat(p)) t.window.w(StackOf(p)).picture = 0;
+  }
+}
+
+}  // namespace vorlan
