@@ -145,8 +145,7 @@ void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
 void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
   Widget& main = State(t, n);
   main.color = kBlack;
-  if (t.prizeTexts[n].empty()) return;
-  AddPrizeLines(t, n);
+  if (!t.prizeTexts[n].empty()) AddPrizeLines(t, n);
   Widget& second = State(t, n + kSeats);
   if (f[kGameSignAt] == 1) {
     g += t.prizeGold[n];
