@@ -51,6 +51,7 @@ void ConnectJob(Table& t) {
 
 void ConnectionMonitor(Table& t) {
   if (t.platform.socket.State() == SocketState::Connected) return;
+  ++t.activity;
   if (!LobbyExists(t)) {
     EndProgram(t, kExitNoLobby);
     return;
@@ -67,6 +68,7 @@ void ConnectionMonitor(Table& t) {
 void WatchdogStep(Table& t) {
   if (!t.handRunning) return;
   if (++t.watchdogCount <= kWatchdogLimit) return;
+  ++t.activity;
   if (LobbyExists(t)) {
     t.window.minimised = true;
     ReturnToLobby(t);

@@ -50,7 +50,9 @@ bool RunJob(Table& t, int slot) {
   if ((slot == kJobTurnCountdown || slot == kJobReadyCountdown) && !t.countdownsEnabled) {
     return false;
   }
-  ++t.activity;
+  // The receive job and the monitor run every other tick; they count as
+  // table work only when they find something to do.
+  if (slot != kJobReceive && slot != kJobMonitor) ++t.activity;
   switch (slot) {
     case kJobSend: SendJob(t); break;
     case kJobReceive: ReceiveJob(t); break;
@@ -147,6 +149,7 @@ void ReceiveJob(Table& t) {
   WatchdogStep(t);
   if (t.ended) return;
   if (t.receiveRing.Waiting() >= kFrameSize) {
+    ++t.activity;
     t.currentFrame = t.receiveRing.Take();
     if (IsType(t.currentFrame, MsgType::UserLeft) && t.deferUserLeft) {
       t.receiveRing.Skip(Ring::kSize - kFrameSize);  // put it back at the head

@@ -165,7 +165,9 @@ class FormView : public QWidget {
       case WidgetKind::Button:
         if (!w.caption.empty()) {
           p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
-          p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Text(w.caption));
+          // Only texts of several lines need the (costly) wrapping layout.
+          const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
+          p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | wrap, Text(w.caption));
         }
         break;
       case WidgetKind::List: {
