@@ -84,6 +84,7 @@ Form& ScoreWindow(Table& t) {
     SetUpList(f.w("State", p), x, 126, kScoreColumn - 6, 236);
     SetUpList(f.w("State", p + kSeats), x, 366, kScoreColumn - 6, 96);
   }
+  f.CentreOver(t.window);
   return f;
 }
 
@@ -105,6 +106,7 @@ Form& HeroWindow(Table& t) {
     Place(total, WidgetKind::Label, x, kHeroListTop + kHeroListHeight + 4, kHeroColumn - 4, 20);
     total.color = Color{160, 20, 20};
   }
+  f.CentreOver(t.window);
   return f;
 }
 
