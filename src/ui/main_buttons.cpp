@@ -151,6 +151,9 @@ void RegisterMainButtonInput(Table& t) {
     if (e.kind == MouseEvent::Kind::Move) RestoreButtonPictures(t);
   };
   t.input.OnMouse("Table", "imgDilan", restore);
+  t.input.OnMouse("Table", "imgDinglan", [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Move) t.forms["Information"].Hide();
+  });
   t.input.OnMouse("Table", "Pic1", [](Table& t, int, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::Move) return;
     RestoreButtonPictures(t);
