@@ -17,6 +17,7 @@
 #include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
+#include "platform/qt/test_control.h"
 #include "transport/connection.h"
 #include "transport/startup.h"
 
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
     }
   };
   loop.afterEvent = [&] { renderer.Sync(); };
+  // End-to-end tests drive the table through a control socket; never set otherwise.
+  std::unique_ptr<vorlan::qt::TestControl> testControl;
+  if (const char* path = std::getenv("VORLAN_TEST_CONTROL"); path && *path) {
+    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(path));
+  }
 
   // Start-up ends the program before the event loop runs when it fails.
   if (!vorlan::TableStartup(table, argument) || loop.quitting()) {

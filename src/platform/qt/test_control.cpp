@@ -1,0 +1,122 @@
+#include "platform/qt/test_control.h"
+
+#include <QApplication>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <algorithm>
+#include <sstream>
+
+#include "ui/layout.h"
+
+namespace vorlan::qt {
+namespace {
+
+// The widget that a click at (x, y) of the form reaches, as the view routes
+// it: the topmost visible, enabled one that has a handler.
+const Widget* TopmostAt(const Table& t, const Form& form, double x, double y) {
+  const Widget* hit = nullptr;
+  for (const auto& [key, w] : form.widgets()) {
+    if (!w.visible || !w.enabled) continue;
+    if (x < w.left || y < w.top || x >= w.right() || y >= w.bottom()) continue;
+    if (!t.input.HandlesMouse(form.name(), key.first)) continue;
+    if (!hit || w.z > hit->z) hit = &w;
+  }
+  return hit;
+}
+
+}  // namespace
+
+TestControl::TestControl(Renderer& renderer, const QString& path) : renderer_(renderer) {
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(path);
+  server_.listen(path);
+  connect(&server_, &QLocalServer::newConnection, this, [this] { OnConnection(); });
+}
+
+void TestControl::OnConnection() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      while (socket->canReadLine()) {
+        const std::string line = socket->readLine().trimmed().toStdString();
+        socket->write(QByteArray::fromStdString(Command(line) + "\n"));
+        socket->flush();
+      }
+    });
+  }
+}
+
+std::string TestControl::Command(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  if (verb == "state") return State();
+  if (verb == "click") {
+    std::string name, button, form = "Table";
+    int index = 0;
+    if (!(in >> name >> index >> button)) return "error: click NAME INDEX left|right [FORM]";
+    in >> form;
+    return Click(form, name, index, button == "right");
+  }
+  return "error: unknown command";
+}
+
+std::string TestControl::Click(const std::string& formName, const std::string& name, int index,
+                               bool right) {
+  Table& t = renderer_.table();
+  renderer_.Sync(/*force=*/true);
+  auto it = t.forms.all().find(formName);
+  Form* form = it == t.forms.all().end() ? nullptr : it->second.get();
+  QWidget* view = renderer_.viewOf(formName);
+  if (!form || !view) return "error: no window " + formName;
+  const Widget* target = form->find(name, index);
+  if (!target || !target->visible || !target->enabled) return "error: " + name + " not clickable";
+  // The centre first; a card partly covered by the next one is clicked on
+  // the strip that shows.
+  std::vector<QPointF> points{{target->left + target->width / 2, target->top + target->height / 2}};
+  for (double y = target->top + 2; y < target->bottom(); y += 4) {
+    for (double x = target->left + 2; x < target->right(); x += 4) points.emplace_back(x, y);
+  }
+  const bool isTable = form == &t.window;
+  const QPointF origin = isTable ? QPointF(TableOffsetX(t), TableOffsetY(t)) : QPointF(0, 0);
+  for (const QPointF& p : points) {
+    if (TopmostAt(t, *form, p.x(), p.y()) != target) continue;
+    const QPointF local = p + origin;
+    const QPointF global = view->mapToGlobal(local);
+    const Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    return "ok";
+  }
+  return "error: " + name + " is covered";
+}
+
+std::string TestControl::State() {
+  const Table& t = renderer_.table();
+  std::ostringstream out;
+  out << "own " << int{t.ownSeatBit()} << " counts";
+  for (const SeatRecord& s : t.seats) out << ' ' << s.cardCount;
+  out << " myTurn " << t.myTurn << " canAct " << t.canAct << " turnOpen " << t.turnOpen
+      << " mustLead " << t.mustLead << " autoPlay " << t.autoPlay << " handRunning "
+      << t.handRunning << " last " << t.lastPlay.lastPlayGroupSize << ' '
+      << t.lastPlay.lastPlayCardCount;
+  for (int k = 0; k < std::clamp<int>(t.lastPlay.lastPlayCardCount, 0, kHandSize); ++k) {
+    out << (k ? ',' : ' ') << (t.lastPlay.lastPlayCards[k] & 0xFF);
+  }
+  if (t.lastPlay.lastPlayCardCount <= 0) out << " -";
+  // The hand: rank, wild flag and picture of each slot, in hand order.
+  out << " hand";
+  const int count = std::clamp<int>(t.seats[0].cardCount, 0, kHandSize);
+  for (int k = 0; k < count; ++k) {
+    const HandSlot& s = t.seats[0].handSlots[k];
+    out << (k ? ',' : ' ') << int{RankOf(s.card)} << ':' << IsWild(s.card) << ':' << s.pictureIndex;
+  }
+  if (count == 0) out << " -";
+  const auto notice = t.forms.all().find("ChuPai");
+  out << " notice " << (notice != t.forms.all().end() && notice->second->visible);
+  return out.str();
+}
+
+}  // namespace vorlan::qt
