@@ -278,7 +278,13 @@ void RegisterPlayInput(Table& t) {
     if (e.kind == MouseEvent::Kind::Press) HandCardPress(t, i, e.button);
   });
   t.input.OnMouse("Table", "Operation", [](Table& t, int i, const MouseEvent& e) {
-    if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) ActionButtonClick(t, i);
+    if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
+      ActionButtonClick(t, i);
+    } else if (e.kind == MouseEvent::Kind::Move && (i == 0 || i == 1) && !t.playButtonHover[i]) {
+      // Play and hint light up under the mouse; the table restores them.
+      t.playButtonHover[i] = true;
+      LoadResourcePicture(t, t.window.w("Operation", i), t.pictures.playButtons[3 * i + 1]);
+    }
   });
   t.input.OnMouse(kNotice, "Label1", [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press) HideIllegalNotice(t);

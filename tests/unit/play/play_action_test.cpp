@@ -277,3 +277,20 @@ TEST_F(PlayActionTest, WildCardsOfOurPlayGetFramesAboveThem) {
 
 }  // namespace
 }  // namespace vorlan::testing
+
+namespace vorlan::testing {
+namespace {
+
+TEST_F(PlayActionTest, PlayAndHintLightUpUnderTheMouse) {
+  Deal();
+  OurLead();
+  MouseEvent move;
+  move.kind = MouseEvent::Kind::Move;
+  t().input.Mouse(t(), "Table", "Operation", 1, move);
+  EXPECT_EQ(W("Operation", 1).picture, t().pictures.playButtons[4]);
+  t().input.Mouse(t(), "Table", "Operation", 2, move);
+  EXPECT_EQ(W("Operation", 2).picture, t().pictures.playButtons[6]);
+}
+
+}  // namespace
+}  // namespace vorlan::testing
