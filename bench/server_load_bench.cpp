@@ -22,7 +22,7 @@
 
 #include "server/game_rules.h"
 #include "server/game_server.h"
-#include "server/session_key.h"
+#include "keys/session_key.h"
 #include "server/wire.h"
 
 using namespace vorlan;
