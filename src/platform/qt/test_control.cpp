@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocalSocket>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <sstream>
@@ -58,7 +59,57 @@ std::string TestControl::Command(const std::string& line) {
     in >> form;
     return Click(form, name, index, button == "right");
   }
+  if (verb == "key") {
+    std::string form;
+    int code = 0;
+    if (!(in >> form >> code)) return "error: key FORM CODE";
+    return Key(form, code);
+  }
+  if (verb == "lines" || verb == "caption") {
+    std::string form, name;
+    int index = 0;
+    if (!(in >> form >> name >> index)) return "error: " + verb + " FORM NAME INDEX";
+    return Text(form, name, index, verb == "lines");
+  }
+  if (verb == "visible") {
+    std::string form;
+    if (!(in >> form)) return "error: visible FORM";
+    const auto& forms = renderer_.table().forms.all();
+    auto it = forms.find(form);
+    return (it != forms.end() && it->second->visible) ? "1" : "0";
+  }
   return "error: unknown command";
+}
+
+std::string TestControl::Key(const std::string& formName, int code) {
+  renderer_.Sync(/*force=*/true);
+  QWidget* view = renderer_.viewOf(formName);
+  if (!view) return "error: no window " + formName;
+  int key = code == kKeyEscape ? Qt::Key_Escape
+            : code == kKeyEnter ? Qt::Key_Return
+            : (code >= kKeyF1 && code < kKeyF1 + 12) ? Qt::Key_F1 + (code - kKeyF1)
+                                                     : 0;
+  if (key == 0) return "error: unknown key code";
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+  return "ok";
+}
+
+std::string TestControl::Text(const std::string& formName, const std::string& name, int index,
+                              bool lines) {
+  const auto& forms = renderer_.table().forms.all();
+  auto it = forms.find(formName);
+  const Widget* w = it == forms.end() ? nullptr : it->second->find(name, index);
+  if (!w) return "";
+  if (!lines) return w->caption;
+  std::string out;
+  for (std::size_t i = 0; i < w->items.size(); ++i) {
+    if (i) out += '\t';
+    out += w->items[i];
+  }
+  return out;
 }
 
 std::string TestControl::Click(const std::string& formName, const std::string& name, int index,
