@@ -1,5 +1,6 @@
 #include "ui/main_buttons.h"
 
+#include "play/play_action.h"
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
@@ -155,9 +156,19 @@ void RegisterMainButtonInput(Table& t) {
     if (e.kind == MouseEvent::Kind::Move) t.forms["Information"].Hide();
   });
   t.input.OnMouse("Table", "Pic1", [](Table& t, int, const MouseEvent& e) {
-    if (e.kind != MouseEvent::Kind::Move) return;
-    RestoreButtonPictures(t);
-    t.forms["ChuPai"].Hide();
+    if (e.kind == MouseEvent::Kind::Move) {
+      RestoreButtonPictures(t);
+      t.forms["ChuPai"].Hide();
+      return;
+    }
+    if (e.kind != MouseEvent::Kind::Press) return;
+    // A right click on the table plays the raised cards in the user's turn;
+    // while the connection is down it does nothing at all.
+    if (e.button == MouseButton::Right && t.canAct && t.turnOpen) {
+      if (!t.countdownsEnabled) return;
+      PlaySelection(t);
+    }
+    for (const char* name : {"Score", "Hero", "Talk", "ChuPai"}) t.forms[name].Hide();
   });
 }
 

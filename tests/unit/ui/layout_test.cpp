@@ -157,6 +157,36 @@ TEST_F(MainButtonsTest, WindowButtonsToggleTheirWindows) {
   EXPECT_FALSE(t().forms["frmExit"].visible);
 }
 
+TEST_F(MainButtonsTest, RightClickOnTheTablePlaysOnlyInTheUsersTurn) {
+  auto rightClick = [&] {
+    t().input.Mouse(t(), "Table", "Pic1", 0,
+                    MouseEvent{MouseEvent::Kind::Press, MouseButton::Right});
+  };
+  t().forms["Score"].Show();
+  rightClick();
+  EXPECT_FALSE(t().forms["Score"].visible) << "any click on the table closes the board";
+  EXPECT_FALSE(t().forms["ChuPai"].visible);
+  // In the user's turn the raised card goes out.
+  t().seats[0].cardCount = 1;
+  t().seats[0].handSlots[0] = HandSlot{MakeCard(5, 1), 0};
+  Widget& card = t().window.w("cardImage0", 0);
+  card.visible = true;
+  card.height = 120;
+  card.top = t().handCardTop - 24;
+  t().canAct = t().turnOpen = true;
+  rightClick();
+  Tick(2);
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0][3], 7);
+  EXPECT_EQ(Sent()[0][15], 2);
+  t().forms["ChuPai"].Hide();
+  t().forms["Score"].Show();
+  t().countdownsEnabled = false;
+  t().canAct = t().turnOpen = true;
+  rightClick();
+  EXPECT_TRUE(t().forms["Score"].visible) << "with the connection down nothing at all happens";
+}
+
 TEST_F(MainButtonsTest, InformationPageOpensInTheBrowser) {
   Click(7);
   ASSERT_EQ(fp.browser.opened.size(), 1u);
