@@ -1,6 +1,7 @@
 // The baseline for the client's costs: a minimal Qt window with a 50 ms
-// timer, nothing else. With VORLAN_TRACE_PAINT set it reports its first paint
-// the way the client does.
+// timer and one line of text, nothing else. With VORLAN_TRACE_PAINT set it
+// reports its first paint the way the client does; with MINIMAL_NO_TEXT set
+// it draws no text at all (no font is ever loaded then).
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -14,6 +15,7 @@ class Window : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(24, 64, 40));
+    if (!std::getenv("MINIMAL_NO_TEXT")) p.drawText(20, 30, "Vorlan");
     if (!painted_ && std::getenv("VORLAN_TRACE_PAINT")) std::fprintf(stderr, "first paint\n");
     painted_ = true;
   }
