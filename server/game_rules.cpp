@@ -5,6 +5,7 @@
 
 #include "cards/group.h"
 #include "cards/legality.h"
+#include "table/level_names.h"
 
 namespace vorlan::server {
 namespace {
@@ -113,16 +114,6 @@ int LevelForPoints(int64_t points) {
   return static_cast<int>(std::min<int64_t>(40, 1 + points / 50));
 }
 
-const char* LevelName(int level) {
-  static constexpr const char* kNames[] = {
-      "",           "第一级",     "第二级",     "第三级",     "第四级",     "第五级",
-      "第六级",     "第七级",     "第八级",     "第九级",     "第十级",     "第十一级",
-      "第十二级",   "第十三级",   "第十四级",   "第十五级",   "第十六级",   "第十七级",
-      "第十八级",   "第十九级",   "第二十级",   "第二十一级", "第二十二级", "第二十三级",
-      "第二十四级", "第二十五级", "第二十六级", "第二十七级", "第二十八级", "第二十九级",
-      "第三十级",   "第三十一级", "第三十二级", "第三十三级", "第三十四级", "第三十五级",
-      "第三十六级", "第三十七级", "第三十八级", "第三十九级", "第四十级"};
-  return level >= 1 && level <= 40 ? kNames[level] : kNames[1];
-}
+const char* LevelName(int level) { return LevelNameOf(level); }
 
 }  // namespace vorlan::server

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "settlement/settlement_windows.h"
+#include "ui/satellite_window.h"
 #include "table/table_state.h"
 #include "transport/connection.h"
 #include "transport/leave.h"
@@ -15,30 +16,9 @@ namespace {
 constexpr int kDialogWidth = 320, kDialogHeight = 200;
 constexpr int kDialogBackground = 450;
 
-void Place(Widget& w, WidgetKind kind, double left, double top, double width, double height) {
-  w.kind = kind;
-  w.left = left;
-  w.top = top;
-  w.width = width;
-  w.height = height;
-}
-
 // Background and caption of both dialogs; their texts are kept.
 void SetUpDialog(Form& f) {
-  f.caption = "退出";
-  f.width = kDialogWidth * kTwipsPerPixel;
-  f.height = kDialogHeight * kTwipsPerPixel;
-  f.alpha = 200;
-  Widget& back = f.w("Back");
-  Place(back, WidgetKind::Picture, 0, 0, kDialogWidth, kDialogHeight);
-  back.picture = kDialogBackground;
-  back.stretch = true;
-  back.z = -1000;
-  Widget& caption = f.w("Caption");
-  Place(caption, WidgetKind::Label, 14, 4, 120, 22);
-  caption.caption = "退出";
-  caption.color = Color{255, 255, 255};
-  caption.fontSize = 11;
+  SetUpSatelliteFrame(f, "退出", kDialogBackground, kDialogWidth, kDialogHeight);
 }
 
 Form& LeaveDialog(Table& t) {
@@ -46,15 +26,15 @@ Form& LeaveDialog(Table& t) {
   if (f.find("Back")) return f;
   SetUpDialog(f);
   Widget& question = f.w("Label1");
-  Place(question, WidgetKind::Label, 40, 52, 250, 26);
+  PlaceWidget(question, WidgetKind::Label, 40, 52, 250, 26);
   question.caption = "您真的要退出吗？";
   question.fontSize = 12;
   question.color = Color{90, 50, 20};
   Widget& warning = f.w("Label2");
-  Place(warning, WidgetKind::Label, 40, 88, 260, 24);
+  PlaceWidget(warning, WidgetKind::Label, 40, 88, 260, 24);
   warning.color = Color{200, 0, 0};
-  Place(f.w("pbCloseMe"), WidgetKind::Picture, 70, 145, 65, 30);
-  Place(f.w("pbCancel"), WidgetKind::Picture, 185, 145, 65, 30);
+  PlaceWidget(f.w("pbCloseMe"), WidgetKind::Picture, 70, 145, 65, 30);
+  PlaceWidget(f.w("pbCancel"), WidgetKind::Picture, 185, 145, 65, 30);
   LoadResourcePicture(t, f.w("pbCloseMe"), t.pictures.dialog[0]);
   LoadResourcePicture(t, f.w("pbCancel"), t.pictures.dialog[2]);
   f.w("pbCloseMe").stretch = f.w("pbCancel").stretch = true;
@@ -67,12 +47,12 @@ Form& RemovalDialog(Table& t) {
   SetUpDialog(f);
   Widget& text = f.w("Label1");
   const std::string kept = text.caption;
-  Place(text, WidgetKind::Label, 30, 46, 260, 80);
+  PlaceWidget(text, WidgetKind::Label, 30, 46, 260, 80);
   text.caption = kept;
   text.fontSize = 11;
   text.color = Color{90, 50, 20};
-  Place(f.w("imgOK"), WidgetKind::Picture, 70, 145, 70, 30);
-  Place(f.w("imgCancel"), WidgetKind::Picture, 180, 145, 70, 30);
+  PlaceWidget(f.w("imgOK"), WidgetKind::Picture, 70, 145, 70, 30);
+  PlaceWidget(f.w("imgCancel"), WidgetKind::Picture, 180, 145, 70, 30);
   LoadResourcePicture(t, f.w("imgOK"), t.pictures.dialog[0]);
   LoadResourcePicture(t, f.w("imgCancel"), t.pictures.dialog[2]);
   return f;

@@ -6,12 +6,12 @@
 #include "settlement/hand_record.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
+#include "ui/satellite_window.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
 
-constexpr int kTranslucent = 200;
 constexpr int kLineHeight = 16;
 constexpr int kCloseButtonPicture = 445;
 constexpr int kScoreBackground = 453;
@@ -25,37 +25,16 @@ constexpr int kHeroWidth = 520, kHeroHeight = 420;
 constexpr int kHeroColumn = 75;
 constexpr int kHeroListTop = 110, kHeroListHeight = 272;
 
-void Place(Widget& w, WidgetKind kind, double left, double top, double width, double height) {
-  w.kind = kind;
-  w.left = left;
-  w.top = top;
-  w.width = width;
-  w.height = height;
-}
-
 // The parts both windows share: background, caption line and close button.
 void SetUpFrame(Form& f, const char* caption, int background, int width, int height) {
-  f.caption = caption;
-  f.width = width * kTwipsPerPixel;
-  f.height = height * kTwipsPerPixel;
-  f.alpha = kTranslucent;
-  Widget& back = f.w("Back");
-  Place(back, WidgetKind::Picture, 0, 0, width, height);
-  back.picture = background;
-  back.stretch = true;
-  back.z = -1000;
-  Widget& title = f.w("Caption");
-  Place(title, WidgetKind::Label, 14, 4, 200, 22);
-  title.caption = caption;
-  title.color = Color{255, 255, 255};
-  title.fontSize = 11;
+  SetUpSatelliteFrame(f, caption, background, width, height);
   Widget& close = f.w("Image1");
-  Place(close, WidgetKind::Picture, width - 28, 7, 20, 16);
+  PlaceWidget(close, WidgetKind::Picture, width - 28, 7, 20, 16);
   close.picture = kCloseButtonPicture;
 }
 
 void SetUpList(Widget& w, double left, double top, double width, double height) {
-  Place(w, WidgetKind::List, left, top, width, height);
+  PlaceWidget(w, WidgetKind::List, left, top, width, height);
   w.lineHeight = kLineHeight;
   w.color = Color{0, 0, 0};
   w.fontSize = 9;
@@ -76,10 +55,10 @@ Form& ScoreWindow(Table& t) {
     const double x = 12 + p * kScoreColumn;
     Widget& id = f.w("ID", p);
     const std::string name = id.caption;
-    Place(id, WidgetKind::Label, x, 36, kScoreColumn - 6, 18);
+    PlaceWidget(id, WidgetKind::Label, x, 36, kScoreColumn - 6, 18);
     id.caption = name;
     id.color = Color{90, 50, 20};
-    Place(f.w("Tou", p), WidgetKind::Picture, x + 30, 56, 60, 64);
+    PlaceWidget(f.w("Tou", p), WidgetKind::Picture, x + 30, 56, 60, 64);
     f.w("Tou", p).stretch = true;
     SetUpList(f.w("State", p), x, 126, kScoreColumn - 6, 236);
     SetUpList(f.w("State", p + kSeats), x, 366, kScoreColumn - 6, 96);
@@ -97,13 +76,13 @@ Form& HeroWindow(Table& t) {
     const double x = 66 + p * kHeroColumn;
     Widget& id = f.w("ID", p);
     if (id.caption.empty()) id.caption = "玩家" + std::to_string(p + 1);
-    Place(id, WidgetKind::Label, x, 34, kHeroColumn - 4, 16);
+    PlaceWidget(id, WidgetKind::Label, x, 34, kHeroColumn - 4, 16);
     id.color = Color{90, 50, 20};
-    Place(f.w("Tou", p), WidgetKind::Picture, x + 14, 52, 44, 48);
+    PlaceWidget(f.w("Tou", p), WidgetKind::Picture, x + 14, 52, 44, 48);
     f.w("Tou", p).stretch = true;
     SetUpList(f.w("Grade", p), x, kHeroListTop, kHeroColumn - 4, kHeroListHeight);
     Widget& total = f.w("sunScore", p);
-    Place(total, WidgetKind::Label, x, kHeroListTop + kHeroListHeight + 4, kHeroColumn - 4, 20);
+    PlaceWidget(total, WidgetKind::Label, x, kHeroListTop + kHeroListHeight + 4, kHeroColumn - 4, 20);
     total.color = Color{160, 20, 20};
   }
   f.CentreOver(t.window);

@@ -9,20 +9,12 @@
 #include "table/table_state.h"
 #include "transport/gbk.h"
 #include "transport/pump.h"
+#include "table/level_names.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 
 namespace vorlan {
 
-const std::array<const char*, 41> kLevelNames = {
-    "",         "第一级",     "第二级",     "第三级",     "第四级",     "第五级",
-    "第六级",   "第七级",     "第八级",     "第九级",     "第十级",     "第十一级",
-    "第十二级", "第十三级",   "第十四级",   "第十五级",   "第十六级",   "第十七级",
-    "第十八级", "第十九级",   "第二十级",   "第二十一级", "第二十二级", "第二十三级",
-    "第二十四级", "第二十五级", "第二十六级", "第二十七级", "第二十八级", "第二十九级",
-    "第三十级", "第三十一级", "第三十二级", "第三十三级", "第三十四级", "第三十五级",
-    "第三十六级", "第三十七级", "第三十八级", "第三十九级", "第四十级",
-};
 
 namespace {
 

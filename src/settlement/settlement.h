@@ -11,7 +11,6 @@
 namespace vorlan {
 
 // Level names by level number 1..40 (entry 0 is unused).
-extern const std::array<const char*, 41> kLevelNames;
 
 // Keeps one hand-result frame; the sixth of a hand runs the settlement.
 void SettleHand(Table& t, const Frame& f);
