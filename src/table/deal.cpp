@@ -5,6 +5,7 @@
 
 #include "play/play_action.h"
 #include "play/table_view.h"
+#include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/table_state.h"
@@ -68,6 +69,14 @@ void OnDeal(Table& t, const Frame& f) {
   t.dealSeen = true;
   t.randomSeatMode = false;
   t.gameStarted = true;
+  // A new hand empties the board's main lists; the tallies go only after a
+  // finished game.
+  Form& score = ScoreWindow(t);
+  for (int p = 0; p < kSeats; ++p) {
+    score.w("State", p).items.clear();
+    if (t.clearTalliesPending) score.w("State", p + kSeats).items.clear();
+  }
+  t.clearTalliesPending = false;
 
   ResetTableForHand(t);
   PostToLobby(t, kLobbyDealt);

@@ -214,3 +214,35 @@ TEST_F(PlayersTest, RemovalOfOthersPostsOneLineEach) {
 
 }  // namespace
 }  // namespace vorlan::testing
+
+namespace vorlan::testing {
+namespace {
+
+class DealTest : public TableFixture {
+ protected:
+  Frame Deal() {
+    Frame f = MakeFrame(MsgType::Deal);
+    for (int i = 0; i < 9; ++i) WriteLE32(f, 16 + 4 * i, static_cast<uint32_t>(MakeCard(4 + i, 1)));
+    return f;
+  }
+};
+
+TEST_F(DealTest, ADealEmptiesTheBoardButKeepsTheTalliesWithinAGame) {
+  StartConnected();
+  LoginAccepted();
+  Form& score = t().forms["Score"];
+  for (int p = 0; p < 12; ++p) score.w("State", p).items = {"line"};
+  OnDeal(t(), Deal());
+  for (int p = 0; p < 6; ++p) {
+    EXPECT_TRUE(score.w("State", p).items.empty()) << p;
+    EXPECT_EQ(score.w("State", p + 6).items.size(), 1u) << "tallies stay within a game";
+  }
+  t().clearTalliesPending = true;
+  OnDeal(t(), Deal());
+  for (int p = 6; p < 12; ++p) EXPECT_TRUE(score.w("State", p).items.empty()) << p;
+  EXPECT_FALSE(t().clearTalliesPending);
+  EXPECT_TRUE(t().handRunning);
+}
+
+}  // namespace
+}  // namespace vorlan::testing
