@@ -25,6 +25,18 @@ void BindText(sqlite3_stmt* st, int i, const std::string& s) {
   sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// The fields a game changes, bound from parameter `first` on in the order
+// gold, points, level, logins, disconnects, wins, losses.
+void BindProgress(sqlite3_stmt* s, int first, const Account& a) {
+  sqlite3_bind_int64(s, first, a.gold);
+  sqlite3_bind_int64(s, first + 1, a.points);
+  sqlite3_bind_int(s, first + 2, a.level);
+  sqlite3_bind_int64(s, first + 3, a.logins);
+  sqlite3_bind_int64(s, first + 4, a.disconnects);
+  sqlite3_bind_int64(s, first + 5, a.wins);
+  sqlite3_bind_int64(s, first + 6, a.losses);
+}
+
 }  // namespace
 
 std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::string* error) {
@@ -98,13 +110,7 @@ bool PlayerStore::Create(const Account& a) {
   BindText(insert_, 3, a.face);
   sqlite3_bind_int(insert_, 4, a.male ? 1 : 0);
   BindText(insert_, 5, a.location);
-  sqlite3_bind_int64(insert_, 6, a.gold);
-  sqlite3_bind_int64(insert_, 7, a.points);
-  sqlite3_bind_int(insert_, 8, a.level);
-  sqlite3_bind_int64(insert_, 9, a.logins);
-  sqlite3_bind_int64(insert_, 10, a.disconnects);
-  sqlite3_bind_int64(insert_, 11, a.wins);
-  sqlite3_bind_int64(insert_, 12, a.losses);
+  BindProgress(insert_, 6, a);
   const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
   sqlite3_reset(insert_);
   return ok;
@@ -114,13 +120,7 @@ bool PlayerStore::Save(const Account& a) {
   sqlite3_reset(update_);
   sqlite3_clear_bindings(update_);
   BindText(update_, 1, a.name);
-  sqlite3_bind_int64(update_, 2, a.gold);
-  sqlite3_bind_int64(update_, 3, a.points);
-  sqlite3_bind_int(update_, 4, a.level);
-  sqlite3_bind_int64(update_, 5, a.logins);
-  sqlite3_bind_int64(update_, 6, a.disconnects);
-  sqlite3_bind_int64(update_, 7, a.wins);
-  sqlite3_bind_int64(update_, 8, a.losses);
+  BindProgress(update_, 2, a);
   const bool ok = sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
   sqlite3_reset(update_);
   return ok;
