@@ -82,5 +82,12 @@ if ! accepts "$port"; then
 fi
 echo "play: vorlan-server listens on 127.0.0.1:$port (log: $work/server.log)"
 
-# Not exec: the trap has to stop the server once the lobby is closed.
-"$build/bin/vorlan-lobby" --sit --host 127.0.0.1 --port "$port" --secret-file "$secret" "$@"
+# Not exec: the trap has to stop the server once the lobby is closed. The
+# lobby runs in the background so that a TERM or INT sent to this script
+# alone is handled at once: it closes the lobby (which ends the table), then
+# the server.
+"$build/bin/vorlan-lobby" --sit --host 127.0.0.1 --port "$port" --secret-file "$secret" "$@" &
+lobby_pid=$!
+trap 'kill -TERM "$lobby_pid" 2>/dev/null; wait "$lobby_pid" 2>/dev/null; exit 130' INT
+trap 'kill -TERM "$lobby_pid" 2>/dev/null; wait "$lobby_pid" 2>/dev/null; exit 143' TERM
+wait "$lobby_pid"

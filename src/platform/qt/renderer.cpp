@@ -84,6 +84,13 @@ class FormView : public QWidget {
       if (!isMinimized()) showMinimized();
     } else {
       if (!isVisible() || isMinimized()) showNormal();
+      // The table asks for the focus when it wants the user's eyes (a full
+      // table, a new deal): bring the window in front of the lobby.
+      if (form_.focused) {
+        form_.focused = false;
+        raise();
+        activateWindow();
+      }
       update();
     }
   }
