@@ -15,6 +15,7 @@ if command -v clang++ >/dev/null; then
     -DVORLAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzz_frames
   mkdir -p build-fuzz/corpus
+  cp -n fuzz/corpus/* build-fuzz/corpus/ 2>/dev/null || true
   ./build-fuzz/bin/fuzz_frames -max_total_time="${VORLAN_FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
     build-fuzz/corpus 2>&1 | tail -n 3
 fi
