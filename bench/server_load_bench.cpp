@@ -130,12 +130,12 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         break;
       case MsgType::Deal:
         hand_.clear();
-        for (int i = 0; i < server::kHandSize; ++i) hand_.push_back(static_cast<CardWord>(ReadLE32(f, 16 + 4 * i)));
+        for (int i = 0; i < kHandSize; ++i) hand_.push_back(static_cast<CardWord>(ReadLE32(f, 16 + 4 * i)));
         results_ = 0;
         break;
       case MsgType::PlayReport: {
         const int actor = SeatOfBit(f[kSeatByte]);
-        const int n = std::min<int>(f[17], server::kHandSize);
+        const int n = std::min<int>(f[17], kHandSize);
         if (actor == seat_ && sentAt_ != Clock::time_point{}) Sample();
         const uint8_t situation = f[kSubCodeByte];
         if (situation == 1 || situation == 9 || situation == 10) {
@@ -157,7 +157,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         break;
       }
       case MsgType::HandResult:
-        if (++results_ == server::kSeats) SendReady();
+        if (++results_ == kSeats) SendReady();
         break;
       default:
         break;
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
     if (a == "--tables") tables = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
     if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 120.0);
   }
-  const int connections = tables * server::kSeats;
+  const int connections = tables * kSeats;
   // Both ends of every connection live in this process.
   rlimit lim{};
   getrlimit(RLIMIT_NOFILE, &lim);

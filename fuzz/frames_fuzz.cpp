@@ -7,8 +7,8 @@
 
 #include "app/table.h"
 #include "platform/fake/fake_platform.h"
-#include "transport/pump.h"
-#include "transport/startup.h"
+#include "app/pump_jobs.h"
+#include "app/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;

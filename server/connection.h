@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan::server {
 

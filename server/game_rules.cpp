@@ -5,7 +5,7 @@
 
 #include "cards/group.h"
 #include "cards/legality.h"
-#include "table/level_names.h"
+#include "protocol/level_names.h"
 
 namespace vorlan::server {
 namespace {

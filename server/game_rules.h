@@ -11,12 +11,10 @@
 
 #include "cards/card_word.h"
 #include "cards/legality.h"
+#include "protocol/game.h"
 
 namespace vorlan::server {
 
-inline constexpr int kSeats = 6;
-inline constexpr int kHandSize = 9;
-inline constexpr int kDeckSize = 54;
 // Twos (15), threes (16) and both jokers (17, 18) are wild.
 inline constexpr uint8_t kFirstWildRank = 15;
 

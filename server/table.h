@@ -10,7 +10,7 @@
 
 #include "server/hand.h"
 #include "server/player.h"
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan::server {
 

@@ -3,31 +3,11 @@
 #include <algorithm>
 
 #include "server/profile.h"
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
+#include "protocol/messages.h"
 
 namespace vorlan::server {
 namespace {
-
-// Where each field lives; the clients read them at these offsets.
-namespace login {
-constexpr std::size_t kTimeouts = 10, kTurnSeconds = 11, kResult = 15, kAdUrl = 16, kAdUrlLen = 100;
-constexpr std::size_t kName = 16, kNameLen = 16, kKey = 32, kKeyLen = 200, kHandNumber = 268;
-}  // namespace login
-namespace info {
-constexpr std::size_t kNickname = 16, kFace = 48, kSex = 64, kLocation = 72, kPoints = 80, kCredit = 88,
-                      kGold = 96, kLevelNumber = 104, kLevelName = 112, kCounters = 152, kAccount = 168,
-                      kTitle = 184, kReady = 208, kSoundSetting = 210, kSeatWord = 226, kWealth = 234,
-                      kPropsOff = 255;
-}  // namespace info
-namespace result {
-constexpr std::size_t kStake = 8, kCurrency = 15, kCount = 16, kCards = 20, kPlace = 56, kHandSign = 57,
-                      kHandScore = 58, kGameSign = 66, kGameScore = 67, kLevel = 75, kHandOutcome = 76,
-                      kGameOutcome = 77, kSubtotal = 79, kCapped = 87, kText = 96, kTextLen = 20;
-}  // namespace result
-namespace chat {
-constexpr std::size_t kAddressed = 5, kClicked = 7, kAddressee = 8, kCanned = 11, kText = 16,
-                      kTextEnd = 216, kMarker = 236;
-}  // namespace chat
 
 void WriteCard(Frame& f, std::size_t at, CardWord c) { WriteLE32(f, at, static_cast<uint32_t>(c)); }
 
@@ -61,9 +41,9 @@ Frame BuildReconnectReply(bool accepted) {
 
 Frame BuildTableStatus(uint32_t wealth, bool leaveIsFree) {
   Frame f = MakeFrame(MsgType::TableNotice);
-  f[kSubCodeByte] = 0;
-  WriteLE32(f, 16, wealth);
-  f[26] = leaveIsFree ? 1 : 0;
+  f[kSubCodeByte] = notice::kStatus;
+  WriteLE32(f, notice::kWealth, wealth);
+  f[notice::kLeaveIsFree] = leaveIsFree ? 1 : 0;
   return f;
 }
 
@@ -71,21 +51,21 @@ Frame BuildUserInfo(const SeatedPlayer& p, int receiverSeat) {
   const Account& a = *p.account;
   Frame f = MakeFrame(MsgType::UserInfo);
   f[kSeatByte] = SeatBit(receiverSeat);
-  WriteGbkText(f, info::kNickname, 32, a.nickname);
+  WriteGbkText(f, info::kNickname, info::kNicknameLen, a.nickname);
   WriteByteText(f, info::kFace, a.face);
   f[info::kSex] = a.male ? 1 : 0;
-  WriteGbkText(f, info::kLocation, 8, a.location);
+  WriteGbkText(f, info::kLocation, info::kLocationLen, a.location);
   WriteLE64(f, info::kPoints, static_cast<uint64_t>(std::max<int64_t>(a.points, 0)));
   WriteLE64(f, info::kCredit, 100);
   WriteLE64(f, info::kGold, static_cast<uint64_t>(std::max<int64_t>(a.gold, 0)));
   WriteLE64(f, info::kLevelNumber, static_cast<uint64_t>(a.level));
-  WriteGbkText(f, info::kLevelName, 16, LevelName(a.level));
+  WriteGbkText(f, info::kLevelName, info::kLevelNameLen, LevelName(a.level));
   WriteLE32(f, info::kCounters, a.logins);
   WriteLE32(f, info::kCounters + 4, a.disconnects);
   WriteLE32(f, info::kCounters + 8, a.wins);
   WriteLE32(f, info::kCounters + 12, a.losses);
   WriteByteText(f, info::kAccount, a.name);
-  WriteGbkText(f, info::kTitle, 24, TitleForLevel(a.level));
+  WriteGbkText(f, info::kTitle, info::kTitleLen, TitleForLevel(a.level));
   f[info::kReady] = p.ready ? 1 : 0;
   WriteByteText(f, info::kSoundSetting, "01");
   WriteLE64(f, info::kSeatWord, SeatBit(p.seat));
@@ -96,47 +76,47 @@ Frame BuildUserInfo(const SeatedPlayer& p, int receiverSeat) {
 
 Frame BuildUserLeft(std::string_view account) {
   Frame f = MakeFrame(MsgType::UserLeft);
-  WriteByteText(f, 16, account.substr(0, 16));
+  WriteByteText(f, account_notice::kAccount, account.substr(0, account_notice::kAccountLen));
   return f;
 }
 
 Frame BuildReadyReport(std::string_view account) {
   Frame f = MakeFrame(MsgType::ReadyReport);
-  f[kSubCodeByte] = 1;
-  WriteByteText(f, 16, account.substr(0, 16));
+  f[kSubCodeByte] = notice::kReady;
+  WriteByteText(f, account_notice::kAccount, account.substr(0, account_notice::kAccountLen));
   return f;
 }
 
 Frame BuildRemoval(uint8_t removedBits, uint8_t changeRoomBits) {
   Frame f = MakeFrame(MsgType::TableNotice);
   f[kSeatByte] = removedBits & 0x3F;
-  f[11] = changeRoomBits & 0x3F;
-  f[kSubCodeByte] = 3;
+  f[notice::kChangeRoomBits] = changeRoomBits & 0x3F;
+  f[kSubCodeByte] = notice::kRemoval;
   return f;
 }
 
 Frame BuildSessionEnded(std::string_view text) {
   Frame f = MakeFrame(MsgType::SessionEnded);
-  WriteGbkText(f, 16, 199, text);  // leaves byte 215 as the terminator
+  WriteGbkText(f, session_end::kText, session_end::kTextLen - 1, text);  // leaves byte 215 as the terminator
   return f;
 }
 
 Frame BuildDeal(const Cards& cards, uint32_t handNumber) {
   Frame f = MakeFrame(MsgType::Deal);
-  for (std::size_t i = 0; i < cards.size() && i < kHandSize; ++i) WriteCard(f, 16 + 4 * i, cards[i]);
-  WriteLE32(f, 268, handNumber);
+  for (std::size_t i = 0; i < cards.size() && i < kHandSize; ++i) WriteCard(f, deal::kCards + 4 * i, cards[i]);
+  WriteLE32(f, deal::kHandNumber, handNumber);
   return f;
 }
 
 Frame BuildPlayReport(const Action& a, int turnSeconds) {
   Frame f = MakeFrame(MsgType::PlayReport);
   f[kSeatByte] = SeatBit(a.actor);
-  f[11] = a.next >= 0 ? SeatBit(a.next) : 0;
-  f[kSubCodeByte] = static_cast<uint8_t>(a.situation);
-  f[17] = static_cast<uint8_t>(a.cards.size());
-  f[18] = a.cards.empty() ? 0 : a.groupSize;
-  for (std::size_t j = 0; j < a.cards.size() && j < kHandSize; ++j) WriteCard(f, 20 + 4 * j, a.cards[j]);
-  f[255] = static_cast<uint8_t>(std::clamp(turnSeconds, 2, 255));
+  f[report::kNextSeat] = a.next >= 0 ? SeatBit(a.next) : 0;
+  f[report::kSituation] = static_cast<uint8_t>(a.situation);
+  f[report::kCount] = static_cast<uint8_t>(a.cards.size());
+  f[report::kGroupSize] = a.cards.empty() ? 0 : a.groupSize;
+  for (std::size_t j = 0; j < a.cards.size() && j < kHandSize; ++j) WriteCard(f, report::kCards + 4 * j, a.cards[j]);
+  f[report::kCountdown] = static_cast<uint8_t>(std::clamp(turnSeconds, 2, 255));
   return f;
 }
 
@@ -166,9 +146,9 @@ Frame BuildHandResult(const HandResultFields& r) {
 
 Frame BuildGoldChange(bool own, int64_t amount, std::string_view account) {
   Frame f = MakeFrame(own ? MsgType::OwnGoldChange : MsgType::OtherGoldChange);
-  f[16] = amount < 0 ? 1 : 0;
-  WriteLE64(f, 17, static_cast<uint64_t>(amount < 0 ? -amount : amount));
-  if (!own) WriteGbkText(f, 25, 16, account);
+  f[gold::kSign] = amount < 0 ? 1 : 0;
+  WriteLE64(f, gold::kAmount, static_cast<uint64_t>(amount < 0 ? -amount : amount));
+  if (!own) WriteGbkText(f, gold::kAccount, gold::kAccountLen - 1, account);
   return f;
 }
 
@@ -202,15 +182,15 @@ std::optional<LoginRequest> ParseLogin(const Frame& f) {
 std::optional<PlayRequest> ParsePlay(const Frame& f) {
   if (!IsType(f, MsgType::Play)) return std::nullopt;
   PlayRequest r;
-  if (f[kSubCodeByte] == 1) {
+  if (f[kSubCodeByte] == play::kPass) {
     r.pass = true;
     return r;
   }
-  if (f[kSubCodeByte] != 2) return std::nullopt;
-  const uint8_t n = f[17];
+  if (f[kSubCodeByte] != play::kPlay) return std::nullopt;
+  const uint8_t n = f[play::kCount];
   if (n < 1 || n > kHandSize) return std::nullopt;
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t at = 32 + 4 * k;
+    const std::size_t at = play::kCards + 4 * k;
     const uint8_t rank = f[at], suit = f[at + 2], marks = f[at + 3];
     if (!ValidRank(rank) || !ValidSuit(rank, suit) || marks >= 0x80) return std::nullopt;
     r.cards.push_back(MakeCard(rank, suit, marks / 16 == 1, marks & 0x0F));

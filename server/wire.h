@@ -11,7 +11,7 @@
 #include "server/game_rules.h"
 #include "server/hand.h"
 #include "server/player_store.h"
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan::server {
 

@@ -18,8 +18,8 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
-#include "transport/connection.h"
-#include "transport/startup.h"
+#include "app/connection.h"
+#include "app/session.h"
 
 #if __has_include("platform/qt/picture_store.h")
 #include "platform/qt/picture_store.h"

@@ -1,7 +1,7 @@
 #include "app/table.h"
 
-#include "transport/connection.h"
-#include "transport/pump.h"
+#include "app/connection.h"
+#include "app/pump_jobs.h"
 #include "ui/main_buttons.h"
 
 namespace vorlan {
@@ -14,9 +14,9 @@ Form& Forms::operator[](const std::string& name) {
 
 Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
   window.caption = "Vorlan";
-  timerBong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
-  timerKeepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
-  timerShuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
+  timers.bong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
+  timers.keepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
+  timers.shuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
   p.socket.onDataArrival = [this] { OnDataArrival(*this); };
   // The peer closed: close our end too; the connection monitor notices.
   p.socket.onPeerClosed = [this] { platform.socket.Close(); };

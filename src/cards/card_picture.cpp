@@ -2,14 +2,8 @@
 
 #include <string>
 
-#include "app/table.h"
-#include "transport/lobby_link.h"
-#include "ui/pictures.h"
-
 namespace vorlan {
 namespace {
-
-constexpr int kPicturesPerSet = 9;
 
 constexpr CardPictures BuildTable(bool large) {
   CardPictures p{};
@@ -50,20 +44,6 @@ bool IsRejectedPictureCode(int code) {
 
 const CardPictures& CardPicturesFor(double scaleX) {
   return scaleX == 1.0 ? kLargePictures : kSmallPictures;
-}
-
-void SetCardPicture(Table& t, int position, int pictureIndex, int code) {
-  if (IsRejectedPictureCode(code)) {
-    t.window.minimised = true;
-    ReturnToLobby(t);
-    return;
-  }
-  if (position < 0 || position > 5) return;
-  if (pictureIndex < 0 || pictureIndex >= kPicturesPerSet) return;
-  if (code >= kPictureCodes) return;
-  int number = CardPicturesFor(t.scaleX)[code];
-  if (number == 0) return;
-  LoadResourcePicture(t, t.window.w("cardImage" + std::to_string(position), pictureIndex), number);
 }
 
 }  // namespace vorlan

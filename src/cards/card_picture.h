@@ -9,8 +9,6 @@
 
 namespace vorlan {
 
-struct Table;
-
 inline constexpr int kCardBackCode = 18;
 inline constexpr int kPictureCodes = 64;
 
@@ -29,12 +27,5 @@ bool IsRejectedPictureCode(int code);
 
 // The large set when `scaleX` is exactly 1, the small set otherwise.
 const CardPictures& CardPicturesFor(double scaleX);
-
-// Loads the picture of `code` into `cardImage<position>`(pictureIndex);
-// position 0 is the own hand, 1 to 5 the table pictures of the other screen
-// positions. A rejected code means the server sent card data we cannot show:
-// the table window is minimised and the lobby brought back. A code that
-// passes the check but lies beyond the table draws nothing.
-void SetCardPicture(Table& t, int position, int pictureIndex, int code);
 
 }  // namespace vorlan

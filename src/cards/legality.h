@@ -8,7 +8,7 @@
 
 #include "cards/card_word.h"
 #include "cards/last_play.h"
-#include "table/seat.h"
+#include "cards/hand_slot.h"
 
 namespace vorlan {
 

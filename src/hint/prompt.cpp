@@ -5,8 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "app/table.h"
-#include "transport/pump.h"
 
 namespace vorlan {
 namespace {
@@ -289,30 +287,23 @@ void FillPreCheck(const PromptView& v, int n, HintState& hint) {
   }
 }
 
-void RaisePositions(Table& t, const PromptView& v, const std::vector<int>& positions,
-                    int16_t handCardTop) {
-  const auto& slots = t.seats[0].handSlots;
+// The hand slots of rank-row positions: position p is slot c-1-p.
+std::vector<int> SlotsOf(const PromptView& v, const std::vector<int>& positions) {
+  std::vector<int> slots;
   for (int p : positions) {
-    if (p < 0 || p >= v.c) continue;
-    int picture = slots[v.c - 1 - p].pictureIndex;
-    if (picture < 0 || picture >= kHandSize) continue;
-    t.window.w("cardImage0", picture).top = handCardTop - kHintRaise;
+    if (p >= 0 && p < v.c) slots.push_back(v.c - 1 - p);
   }
-}
-
-void AutoPass(Table& t) {
-  Frame f = PassFrame(t.ownSeatBit());
-  SendFrame(t, f);
-  for (int k = 0; k < 3; ++k) t.window.w("Operation", k).visible = false;
+  return slots;
 }
 
 }  // namespace
 
-PromptView MakePromptView(const SeatRecord& own, std::span<const int32_t, kMaxPlayCards> lastCards,
-                          int16_t count) {
+PromptView MakePromptView(std::span<const HandSlot> hand, int16_t cardCount,
+                          std::span<const int32_t, kMaxPlayCards> lastCards, int16_t count) {
   PromptView v;
-  v.c = static_cast<int16_t>(std::clamp<int>(own.cardCount, 0, kHandSize));
-  for (int k = 0; k < v.c; ++k) v.rankRow[k] = RankOf(own.handSlots[v.c - 1 - k].card);
+  v.c = static_cast<int16_t>(
+      std::clamp<int>(cardCount, 0, std::min<int>(static_cast<int>(hand.size()), kMaxPlayCards)));
+  for (int k = 0; k < v.c; ++k) v.rankRow[k] = RankOf(hand[v.c - 1 - k].card);
   v.lastValue = RankOf(lastCards[0]);
   const int n = std::clamp<int>(count, 1, kMaxPlayCards);
   for (int k = 0; k < n; ++k) {
@@ -326,17 +317,10 @@ PromptView MakePromptView(const SeatRecord& own, std::span<const int32_t, kMaxPl
   return v;
 }
 
-Frame PassFrame(uint8_t ownSeatBit) {
-  Frame f = MakeFrame(MsgType::Play);
-  f[kSeatByte] = ownSeatBit;
-  f[kSubCodeByte] = 1;
-  return f;
-}
-
-PromptOutcome PromptLead(Table& t, int16_t handCardTop) {
+Proposal ProposeLead(std::span<const HandSlot> hand, int16_t cardCount) {
   static const std::array<int32_t, kMaxPlayCards> kNoPlay{};
-  PromptView v = MakePromptView(t.seats[0], kNoPlay, 0);
-  if (v.c == 0) return PromptOutcome::Nothing;
+  PromptView v = MakePromptView(hand, cardCount, kNoPlay, 0);
+  if (v.c == 0) return {};
   const auto& r = v.rankRow;
   int len = 4;
   if (r[0] != r[1]) {
@@ -348,19 +332,17 @@ PromptOutcome PromptLead(Table& t, int16_t handCardTop) {
   }
   std::vector<int> positions;
   for (int p = 0; p < len; ++p) positions.push_back(p);
-  RaisePositions(t, v, positions, handCardTop);
-  return PromptOutcome::Raised;
+  return {PromptOutcome::Raised, SlotsOf(v, positions)};
 }
 
-PromptOutcome PromptFollow(Table& t, int16_t /*groupSize*/, int16_t count,
-                           const std::array<int32_t, kMaxPlayCards>& cards, int16_t handCardTop,
-                           bool ownPlaySent) {
-  PromptView v = MakePromptView(t.seats[0], cards, count);
-  FillPreCheck(v, count, t.hint);
-  Decision d = FollowSearch(v, t.hint).Search(count, ownPlaySent);
-  if (d.outcome == PromptOutcome::Raised) RaisePositions(t, v, d.positions, handCardTop);
-  if (d.outcome == PromptOutcome::Passed) AutoPass(t);
-  return d.outcome;
+Proposal ProposeFollow(std::span<const HandSlot> hand, int16_t cardCount, int16_t count,
+                       const std::array<int32_t, kMaxPlayCards>& cards, bool ownPlaySent,
+                       HintState& hint) {
+  PromptView v = MakePromptView(hand, cardCount, cards, count);
+  FillPreCheck(v, count, hint);
+  Decision d = FollowSearch(v, hint).Search(count, ownPlaySent);
+  if (d.outcome != PromptOutcome::Raised) return {d.outcome, {}};
+  return {PromptOutcome::Raised, SlotsOf(v, d.positions)};
 }
 
 }  // namespace vorlan

@@ -1,5 +1,6 @@
-// The hint engine (`Prompt`): proposes a play by raising hand cards, or
-// passes for the user when nothing beats the play on the table.
+// The hint engine (`Prompt`): proposes which hand cards to play, or that the
+// user pass when nothing beats the play on the table. Pure: a hand and the
+// play to beat in, a proposal out; the play subsystem raises the cards.
 //
 // It keeps its own, simpler view of a play: a group of one rank in which
 // high cards (rank 15 and up: twos, threes, jokers) may stand in for missing
@@ -10,14 +11,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "cards/hand_slot.h"
 #include "cards/last_play.h"
-#include "table/seat.h"
-#include "transport/frame.h"
+#include "hint/hint_state.h"
 
 namespace vorlan {
-
-struct Table;
 
 inline constexpr int kRankRowSize = 18;
 inline constexpr int16_t kHighRank = 15;
@@ -30,6 +30,12 @@ enum class PromptOutcome {
   Passed,   // the pass went out and the action buttons are hidden
 };
 
+// What the engine proposes: with `Raised`, the hand slots to raise.
+struct Proposal {
+  PromptOutcome outcome = PromptOutcome::Nothing;
+  std::vector<int> slots;
+};
+
 // The working data of one search.
 struct PromptView {
   // Ranks in ascending order: position p is hand slot c-1-p; 0 beyond the hand.
@@ -40,24 +46,21 @@ struct PromptView {
   int16_t lowestHigh = 0;  // the lowest of them, 0 when there is none
 };
 
-// Builds the view of a hand (its cardCount held to 0..9) against the last
-// play's cards, of which the first `count` (held to 1..9) are read.
-PromptView MakePromptView(const SeatRecord& own, std::span<const int32_t, kMaxPlayCards> lastCards,
-                          int16_t count);
+// Builds the view of a hand (its first `cardCount` slots, held to 0..9)
+// against the last play's cards, of which the first `count` (held to 1..9)
+// are read.
+PromptView MakePromptView(std::span<const HandSlot> hand, int16_t cardCount,
+                          std::span<const int32_t, kMaxPlayCards> lastCards, int16_t count);
 
-// The pass: message type 7 from the user's seat with byte 15 set.
-Frame PassFrame(uint8_t ownSeatBit);
+// Leading a new trick: the lowest cards of one rank, at most four.
+Proposal ProposeLead(std::span<const HandSlot> hand, int16_t cardCount);
 
-// Leading a new trick: raises the lowest cards of one rank, at most four.
-PromptOutcome PromptLead(Table& t, int16_t handCardTop);
-
-// Following the last play of `count` cards (`groupSize` is not used). Raises
-// one proposal and moves `hintCursor` past it, or passes, or does nothing.
-// `ownPlaySent` is the play action's flag that the user's play has gone out
-// since the last play report. On `Passed` the caller clears its turn flags,
-// so that no action acts until the next play report.
-PromptOutcome PromptFollow(Table& t, int16_t groupSize, int16_t count,
-                           const std::array<int32_t, kMaxPlayCards>& cards, int16_t handCardTop,
-                           bool ownPlaySent);
+// Following the last play of `count` cards. Proposes one group and moves
+// `hint.hintCursor` past it, or a pass, or nothing. `ownPlaySent` is the
+// play action's flag that the user's play has gone out since the last play
+// report.
+Proposal ProposeFollow(std::span<const HandSlot> hand, int16_t cardCount, int16_t count,
+                       const std::array<int32_t, kMaxPlayCards>& cards, bool ownPlaySent,
+                       HintState& hint);
 
 }  // namespace vorlan

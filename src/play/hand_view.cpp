@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "cards/hand.h"
-#include "play/effects.h"
+#include "play/hand_sort.h"
+#include "sound/effects.h"
 #include "play/play_action.h"
 
 namespace vorlan {
 namespace {
 
-int HandCount(const Table& t) { return std::clamp<int>(t.seats[0].cardCount, 0, kHandSize); }
+int HandCount(const Table& t) { return std::clamp<int>(t.table.seats[0].cardCount, 0, kHandSize); }
 
 double HandPictureWidth(const Table& t) {
   const Widget* w = t.window.find(kHandPictures, 0);
@@ -21,26 +21,26 @@ double HandPictureWidth(const Table& t) {
 bool IsRaised(const Table& t, int picture) {
   if (!IsPictureIndex(picture)) return false;
   const Widget* w = t.window.find(kHandPictures, picture);
-  return w && w->top < t.handCardTop;
+  return w && w->top < t.play.handCardTop;
 }
 
 void LowerHand(Table& t) {
-  const auto& slots = t.seats[0].handSlots;
+  const auto& slots = t.table.seats[0].handSlots;
   for (int k = 0; k < HandCount(t); ++k) {
     if (IsRaised(t, slots[k].pictureIndex)) {
-      t.window.w(kHandPictures, slots[k].pictureIndex).top = t.handCardTop;
+      t.window.w(kHandPictures, slots[k].pictureIndex).top = t.play.handCardTop;
     }
   }
 }
 
 double DealtCardLeft(const Table& t, int k) {
-  const double f = t.scaleX == 1.0 ? 0.22 : 0.3;
-  return (k * f * HandPictureWidth(t) + 360) * t.scaleX;
+  const double f = t.ui.scaleX == 1.0 ? 0.22 : 0.3;
+  return (k * f * HandPictureWidth(t) + 360) * t.ui.scaleX;
 }
 
 double HandCardLeft(const Table& t, int k, int count) {
   const double b = count <= 1 ? 450 : count <= 3 ? 430 : count <= 6 ? 400 : 370;
-  return (k * 0.22 * HandPictureWidth(t) + b) * t.scaleX;
+  return (k * 0.22 * HandPictureWidth(t) + b) * t.ui.scaleX;
 }
 
 void LayOutHand(Table& t) {
@@ -49,11 +49,11 @@ void LayOutHand(Table& t) {
   double lefts[kHandSize];
   for (int k = 0; k < count; ++k) lefts[k] = HandCardLeft(t, k, count);
   for (int k = 0; k < count; ++k) {
-    const int picture = t.seats[0].handSlots[k].pictureIndex;
+    const int picture = t.table.seats[0].handSlots[k].pictureIndex;
     if (!IsPictureIndex(picture)) continue;
     Widget& w = t.window.w(kHandPictures, picture);
     w.left = lefts[k];
-    w.top = t.handCardTop;
+    w.top = t.play.handCardTop;
     w.visible = true;
     t.window.BringToFront(kHandPictures, picture);
   }
@@ -64,15 +64,15 @@ void HandCardPress(Table& t, int picture, MouseButton button) {
     // Pictures of cards already on the table do not react.
     if (!IsHandPicture(t, picture)) return;
     Widget& w = t.window.w(kHandPictures, picture);
-    if (w.top < t.handCardTop) {
-      w.top = t.handCardTop;
+    if (w.top < t.play.handCardTop) {
+      w.top = t.play.handCardTop;
       PlayTableEffect(t, kSoundLower);
     } else {
-      w.top = t.handCardTop - w.height / 5;
+      w.top = t.play.handCardTop - w.height / 5;
       PlayTableEffect(t, kSoundRaise);
     }
   } else if (button == MouseButton::Right) {
-    if (t.canAct && t.turnOpen && t.countdownsEnabled) PlaySelection(t);
+    if (t.play.canAct && t.play.turnOpen && t.table.countdownsEnabled) PlaySelection(t);
   }
 }
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "cards/legality.h"
-#include "hint/prompt.h"
-#include "play/effects.h"
+#include "play/hint_action.h"
+#include "sound/effects.h"
 #include "play/hand_view.h"
 #include "play/table_view.h"
 #include "table/clock.h"
-#include "transport/pump.h"
+#include "app/pump_jobs.h"
 #include "ui/pictures.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kNoticeBackground = 452;
 // The raised slots of the hand, in hand order.
 std::vector<HandSlot> Selection(const Table& t) {
   std::vector<HandSlot> out;
-  const SeatRecord& own = t.seats[0];
+  const SeatRecord& own = t.table.seats[0];
   const int count = std::clamp<int>(own.cardCount, 0, kHandSize);
   for (int k = 0; k < count; ++k) {
     if (IsRaised(t, own.handSlots[k].pictureIndex)) out.push_back(own.handSlots[k]);
@@ -32,9 +33,9 @@ std::vector<HandSlot> Selection(const Table& t) {
 }
 
 void StopTurnDisplay(Table& t) {
-  t.countdown = t.turnSeconds;
-  DisableJob(t, kJobTurnCountdown);
-  t.turnOpen = false;
+  t.table.countdown = t.table.turnSeconds;
+  DisableJob(t.link, kJobTurnCountdown);
+  t.play.turnOpen = false;
   HideCountdown(t);
   HideActionButtons(t);
 }
@@ -45,14 +46,14 @@ void StopTurnDisplay(Table& t) {
 void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
   const int n = static_cast<int>(play.size());
   const double w0 = t.window.w(kHandPictures, 0).width;
-  const double top = t.seats[0].playAreaTop;
-  Table::ShownPlay& shown = t.shownPlay[0];
+  const double top = t.table.seats[0].playAreaTop;
+  PlayState::ShownPlay& shown = t.play.shownPlay[0];
   auto place = [&](int k) -> Widget* {
     const int picture = play[k].pictureIndex;
     if (!IsPictureIndex(picture)) return nullptr;
     Widget& w = t.window.w(kHandPictures, picture);
-    w.width = kPlayedCardWidth * t.scaleX;
-    w.height = kPlayedCardHeight * t.scaleY;
+    w.width = kPlayedCardWidth * t.ui.scaleX;
+    w.height = kPlayedCardHeight * t.ui.scaleY;
     w.top = top;
     w.left = PlayedCardLeft(t, 0, n, k, w0);
     w.visible = true;
@@ -73,8 +74,8 @@ void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
     Widget& f = t.window.w("imgQbkuang0", frame);
     LoadResourcePicture(t, f, kWildFramePicture);
     f.stretch = true;
-    f.width = kPlayedCardWidth * t.scaleX;
-    f.height = kPlayedCardHeight * t.scaleY;
+    f.width = kPlayedCardWidth * t.ui.scaleX;
+    f.height = kPlayedCardHeight * t.ui.scaleY;
     if (card) {
       f.left = card->left;
       f.top = card->top;
@@ -90,7 +91,7 @@ void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
 // Drops the slots whose pictures are raised (the cards just played); the
 // others keep their order and pictures.
 void CloseGap(Table& t) {
-  SeatRecord& own = t.seats[0];
+  SeatRecord& own = t.table.seats[0];
   own.cardCount = static_cast<int16_t>(std::clamp<int>(own.cardCount, 0, kHandSize));
   int k = 0;
   while (k < own.cardCount) {
@@ -112,9 +113,9 @@ Frame BuildPlayMessage(uint8_t ownSeatBit, std::span<HandSlot> selection, int32_
   selection = selection.first(static_cast<std::size_t>(n));
   Frame f = MakeFrame(MsgType::Play);
   f[kSeatByte] = ownSeatBit;
-  f[kSubCodeByte] = 2;
-  f[17] = static_cast<uint8_t>(n);
-  f[18] = static_cast<uint8_t>(groupSize);
+  f[kSubCodeByte] = play::kPlay;
+  f[play::kCount] = static_cast<uint8_t>(n);
+  f[play::kGroupSize] = static_cast<uint8_t>(groupSize);
   OrderPlayCards(selection, playKey);
   AssignStandsFor(selection, playKey);
   // The tags go in the order before a play of wild cards only has moved its
@@ -129,8 +130,8 @@ Frame BuildPlayMessage(uint8_t ownSeatBit, std::span<HandSlot> selection, int32_
     std::rotate(tagOrder.begin(), tagOrder.begin() + keyed, tagOrder.begin() + n);
   }
   for (int k = 0; k < n; ++k) {
-    f[20 + k] = TagOf(tagOrder[k].card);
-    WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(selection[k].card));
+    f[play::kTags + k] = TagOf(tagOrder[k].card);
+    WriteLE32(f, play::kCards + 4 * k, static_cast<uint32_t>(selection[k].card));
   }
   return f;
 }
@@ -140,47 +141,47 @@ void PlaySelection(Table& t) {
   if (play.empty()) return;
   std::vector<CardWord> cards;
   for (const HandSlot& s : play) cards.push_back(s.card);
-  const PlayJudgement judged = JudgePlay(cards, t.lastPlay);
-  if (judged.groupSize == 0 || (t.lastPlay.lastPlayGroupSize != 0 && !judged.legal)) {
+  const PlayJudgement judged = JudgePlay(cards, t.play.lastPlay);
+  if (judged.groupSize == 0 || (t.play.lastPlay.lastPlayGroupSize != 0 && !judged.legal)) {
     ShowIllegalNotice(t);
     return;
   }
 
   StopTurnDisplay(t);
-  Frame message = BuildPlayMessage(t.ownSeatBit(), play, judged.groupSize, judged.playKey);
-  if (!t.canAct) return;
-  t.canAct = false;
-  t.ownPlaySent = true;
-  SendFrame(t, message);
+  Frame message = BuildPlayMessage(t.table.ownSeatBit(), play, judged.groupSize, judged.playKey);
+  if (!t.play.canAct) return;
+  t.play.canAct = false;
+  t.play.ownPlaySent = true;
+  SendFrame(t.link, message);
 
   cards.clear();
   for (const HandSlot& s : play) cards.push_back(s.card);
-  RecordLastPlay(t.lastPlay, static_cast<int16_t>(judged.groupSize), cards, 0);
+  RecordLastPlay(t.play.lastPlay, static_cast<int16_t>(judged.groupSize), cards, 0);
   LayOutOwnPlay(t, play);
   CloseGap(t);
   LayOutHand(t);
-  if (t.seats[0].cardCount == 0) MarkFinished(t, 0);
+  if (t.table.seats[0].cardCount == 0) MarkFinished(t, 0);
   HideIllegalNotice(t);
   ShowSideStacks(t);
 }
 
 void PassTurn(Table& t) {
-  if (t.timeoutCount > 0) t.timeoutCount = 0;
+  if (t.table.timeoutCount > 0) t.table.timeoutCount = 0;
   PlayTableEffect(t, kSoundPass);
-  if (t.canAct) {
-    Frame pass = PassFrame(t.ownSeatBit());
-    SendFrame(t, pass);
+  if (t.play.canAct) {
+    Frame pass = PassFrame(t.table.ownSeatBit());
+    SendFrame(t.link, pass);
   }
-  DisableJob(t, kJobTurnCountdown);
+  DisableJob(t.link, kJobTurnCountdown);
   HideCountdown(t);
-  t.turnOpen = false;
-  t.canAct = false;
+  t.play.turnOpen = false;
+  t.play.canAct = false;
   for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;
   LowerHand(t);
   for (int i = 0; i <= 2; ++i) {
     Widget& b = t.window.w("Operation", i);
     b.enabled = false;
-    LoadResourcePicture(t, b, t.pictures.playButtons[3 * i]);
+    LoadResourcePicture(t, b, t.ui.pictures.playButtons[3 * i]);
   }
 }
 
@@ -188,24 +189,24 @@ void HintPress(Table& t) {
   PlayTableEffect(t, kSoundHint);
   LowerHand(t);
   PromptOutcome outcome = PromptOutcome::Nothing;
-  if (t.lastPlay.lastPlayGroupSize == 0) {
-    outcome = PromptLead(t, t.handCardTop);
+  if (t.play.lastPlay.lastPlayGroupSize == 0) {
+    outcome = PromptLead(t, t.play.handCardTop);
   } else {
-    outcome = PromptFollow(t, t.lastPlay.lastPlayGroupSize, t.lastPlay.lastPlayCardCount,
-                           t.lastPlay.lastPlayCards, t.handCardTop, t.ownPlaySent);
+    outcome = PromptFollow(t, t.play.lastPlay.lastPlayGroupSize, t.play.lastPlay.lastPlayCardCount,
+                           t.play.lastPlay.lastPlayCards, t.play.handCardTop, t.play.ownPlaySent);
   }
   if (outcome == PromptOutcome::Passed) {
-    t.turnOpen = false;
-    t.canAct = false;
+    t.play.turnOpen = false;
+    t.play.canAct = false;
   }
 }
 
 void ActionButtonClick(Table& t, int i) {
   HideIllegalNotice(t);
-  if (!t.countdownsEnabled || !t.canAct) return;
+  if (!t.table.countdownsEnabled || !t.play.canAct) return;
   switch (i) {
     case 0:
-      if (t.timeoutCount > 0) t.timeoutCount = 0;
+      if (t.table.timeoutCount > 0) t.table.timeoutCount = 0;
       PlaySelection(t);
       break;
     case 1: HintPress(t); break;
@@ -280,10 +281,10 @@ void RegisterPlayInput(Table& t) {
   t.input.OnMouse("Table", "Operation", [](Table& t, int i, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
       ActionButtonClick(t, i);
-    } else if (e.kind == MouseEvent::Kind::Move && (i == 0 || i == 1) && !t.playButtonHover[i]) {
+    } else if (e.kind == MouseEvent::Kind::Move && (i == 0 || i == 1) && !t.ui.playButtonHover[i]) {
       // Play and hint light up under the mouse; the table restores them.
-      t.playButtonHover[i] = true;
-      LoadResourcePicture(t, t.window.w("Operation", i), t.pictures.playButtons[3 * i + 1]);
+      t.ui.playButtonHover[i] = true;
+      LoadResourcePicture(t, t.window.w("Operation", i), t.ui.pictures.playButtons[3 * i + 1]);
     }
   });
   t.input.OnMouse(kNotice, "Label1", [](Table& t, int, const MouseEvent& e) {

@@ -4,19 +4,17 @@
 #include <string>
 
 #include "cards/card_picture.h"
-#include "cards/hand.h"
-#include "play/effects.h"
+#include "play/card_view.h"
+#include "play/hand_sort.h"
+#include "sound/effects.h"
 #include "play/hand_view.h"
-#include "table/table_state.h"
+#include "table/seats.h"
 #include "ui/pictures.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
 
-constexpr std::size_t kReportCount = 17;
-constexpr std::size_t kReportGroupSize = 18;
-constexpr std::size_t kReportCards = 20;
-constexpr std::size_t kDealCards = 16;
 
 // Unstretched pictures take their own size, as the store draws them.
 struct Size {
@@ -39,7 +37,7 @@ void LoadUnstretched(Table& t, Widget& w, int number, Size size) {
 // Picture p of `shanImage` shows the stack for `count` (1 to 5) cards.
 void LoadFewCards(Table& t, int position, int count) {
   const int i = std::clamp(count, 1, 5) - 1;
-  LoadUnstretched(t, t.window.w("shanImage", position), t.pictures.fewCards[0][i],
+  LoadUnstretched(t, t.window.w("shanImage", position), t.ui.pictures.fewCards[0][i],
                   kFewCardsSizes[i]);
 }
 
@@ -53,9 +51,9 @@ void SendToBack(Table& t, const std::string& name, int index) {
 }  // namespace
 
 double PlayedCardLeft(const Table& t, int position, int n, int j, double w) {
-  const double area = t.seats[position].playAreaLeft;
-  const double step = j * 0.22 * w * t.scaleX;
-  const double half = (0.11 * n + 0.39) * 90 * t.scaleX;
+  const double area = t.table.seats[position].playAreaLeft;
+  const double step = j * 0.22 * w * t.ui.scaleX;
+  const double half = (0.11 * n + 0.39) * 90 * t.ui.scaleX;
   switch (position) {
     case 1:
     case 2: return area + step;
@@ -67,9 +65,9 @@ double PlayedCardLeft(const Table& t, int position, int n, int j, double w) {
 
 void ShowDeal(Table& t, const Frame& f) {
   PlayTableEffect(t, kSoundDeal);
-  SeatRecord& own = t.seats[0];
+  SeatRecord& own = t.table.seats[0];
   for (int j = 0; j < kHandSize; ++j) {
-    own.handSlots[j].card = static_cast<CardWord>(ReadLE32(f, kDealCards + 4 * j));
+    own.handSlots[j].card = static_cast<CardWord>(ReadLE32(f, deal::kCards + 4 * j));
     own.handSlots[j].pictureIndex = static_cast<int16_t>(j);
   }
   own.cardCount = kHandSize;
@@ -82,21 +80,21 @@ void ShowDeal(Table& t, const Frame& f) {
     // to the lobby.
     if (IsRejectedPictureCode(code)) continue;
     w.left = DealtCardLeft(t, j);
-    w.top = t.handCardTop;
+    w.top = t.play.handCardTop;
     w.visible = true;
     t.window.BringToFront(kHandPictures, j);
   }
   SortHand(t, 0, own.cardCount, 0);
 
   for (int p = 1; p < kSeats; ++p) {
-    t.seats[p].cardCount = kHandSize;
-    for (int k = 0; k < kHandSize; ++k) t.seats[p].handSlots[k].pictureIndex = static_cast<int16_t>(k);
+    t.table.seats[p].cardCount = kHandSize;
+    for (int k = 0; k < kHandSize; ++k) t.table.seats[p].handSlots[k].pictureIndex = static_cast<int16_t>(k);
     // The other seats' table pictures and frames take the played-card size.
     for (int k = 0; k < kHandSize; ++k) {
       for (const std::string& set : {SetOf(p), FramesOf(p)}) {
         Widget& w = t.window.w(set, k);
-        w.width = kPlayedCardWidth * t.scaleX;
-        w.height = kPlayedCardHeight * t.scaleY;
+        w.width = kPlayedCardWidth * t.ui.scaleX;
+        w.height = kPlayedCardHeight * t.ui.scaleY;
         w.stretch = true;
       }
     }
@@ -119,7 +117,7 @@ void ShowDeal(Table& t, const Frame& f) {
 
 void TakeOffTable(Table& t, int position) {
   if (position < 0 || position >= kSeats) return;
-  const Table::ShownPlay& shown = t.shownPlay[position];
+  const PlayState::ShownPlay& shown = t.play.shownPlay[position];
   const int count = std::clamp<int>(shown.count, 0, kHandSize);
   for (int j = 0; j < count; ++j) {
     const int picture = shown.pictures[j];
@@ -131,50 +129,50 @@ void TakeOffTable(Table& t, int position) {
 
 void MarkFinished(Table& t, int position) {
   if (position < 0 || position >= kSeats) return;
-  t.finishCounter = static_cast<int16_t>(t.finishCounter + 1);
-  t.seats[position].finishPlace = t.finishCounter;
-  if (t.finishCounter < 1 || t.finishCounter > kSeats) return;
+  t.play.finishCounter = static_cast<int16_t>(t.play.finishCounter + 1);
+  t.table.seats[position].finishPlace = t.play.finishCounter;
+  if (t.play.finishCounter < 1 || t.play.finishCounter > kSeats) return;
   Widget& badge = t.window.w("MC_img", position);
-  LoadResourcePicture(t, badge, t.pictures.placeBadges[t.finishCounter - 1]);
+  LoadResourcePicture(t, badge, t.ui.pictures.placeBadges[t.play.finishCounter - 1]);
   badge.visible = true;
   t.window.BringToFront("MC_img", position);
 }
 
 void ShowSideStacks(Table& t) {
   for (int p : {1, 3, 5}) {
-    t.window.w(StackOf(p)).visible = t.seats[p].cardCount > 0;
+    t.window.w(StackOf(p)).visible = t.table.seats[p].cardCount > 0;
     t.window.w("shanImage", p).visible = false;
   }
 }
 
 void ShowReportedPlay(Table& t, const Frame& f) {
   const int p = PositionOf(t, f[kSeatByte]);
-  const uint8_t situation = f[kSubCodeByte];
-  if (situation == 1 || situation == 9 || situation == 10) OpenTrick(t.lastPlay);
+  const uint8_t situation = f[report::kSituation];
+  if (situation == 1 || situation == 9 || situation == 10) OpenTrick(t.play.lastPlay);
   PlayTableEffect(t, kSoundOtherPlay);
   if (p == 0) return;
 
   TakeOffTable(t, p);
-  const int n = f[kReportCount];
-  t.lastPlay.lastPlayGroupSize = f[kReportGroupSize];
-  t.lastPlay.lastPlayCardCount = static_cast<int16_t>(n);
-  t.lastPlay.lastPlaySeat = static_cast<int16_t>(p);
+  const int n = f[report::kCount];
+  t.play.lastPlay.lastPlayGroupSize = f[report::kGroupSize];
+  t.play.lastPlay.lastPlayCardCount = static_cast<int16_t>(n);
+  t.play.lastPlay.lastPlaySeat = static_cast<int16_t>(p);
 
-  SeatRecord& seat = t.seats[p];
-  Table::ShownPlay& shown = t.shownPlay[p];
+  SeatRecord& seat = t.table.seats[p];
+  PlayState::ShownPlay& shown = t.play.shownPlay[p];
   const std::string set = SetOf(p);
   const std::string frames = FramesOf(p);
   const double w0 = t.window.w(set, 0).width;
   for (int j = 0; j < n; ++j) {
-    const int k = t.playedSoFar[p] + j;
+    const int k = t.play.playedSoFar[p] + j;
     // Past the seat's ninth card: what fits is drawn, nothing is counted.
     if (k < 0 || k >= kHandSize) return;
-    const std::size_t at = kReportCards + 4 * j;
+    const std::size_t at = report::kCards + 4 * j;
     const uint8_t rank = f[at];
     const uint8_t standsFor = f[at + 1];
     const uint8_t suit = f[at + 2] & 0x0F;
     const CardWord card = MakeCard(rank, suit);
-    t.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
+    t.play.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
 
     const int picture = seat.handSlots[k].pictureIndex;
     shown.pictures[j] = static_cast<int16_t>(picture);
@@ -185,8 +183,8 @@ void ShowReportedPlay(Table& t, const Frame& f) {
     Widget& w = t.window.w(set, picture);
     w.left = left;
     w.top = top;
-    w.width = kPlayedCardWidth * t.scaleX;
-    w.height = kPlayedCardHeight * t.scaleY;
+    w.width = kPlayedCardWidth * t.ui.scaleX;
+    w.height = kPlayedCardHeight * t.ui.scaleY;
     w.stretch = true;
     w.visible = true;
     t.window.BringToFront(set, picture);
@@ -205,7 +203,7 @@ void ShowReportedPlay(Table& t, const Frame& f) {
 
   shown.count = static_cast<int16_t>(n);
   seat.cardCount = static_cast<int16_t>(std::max(0, seat.cardCount - n));
-  t.playedSoFar[p] = static_cast<int16_t>(t.playedSoFar[p] + n);
+  t.play.playedSoFar[p] = static_cast<int16_t>(t.play.playedSoFar[p] + n);
 
   if (seat.cardCount > 0) {
     if (seat.cardCount <= 5) {
@@ -219,7 +217,7 @@ void ShowReportedPlay(Table& t, const Frame& f) {
       }
     }
     for (int side : {1, 3, 5}) {
-      if (t.seats[side].cardCount <= 0) continue;
+      if (t.table.seats[side].cardCount <= 0) continue;
       t.window.w("shanImage", side).visible = false;
       t.window.w(StackOf(side)).visible = true;
     }

@@ -25,8 +25,8 @@ void ShowPortrait(Table& t, Form& score, int i, const std::string& face) {
   if (face.empty()) return;
   const long number = ParseNumber(face, -1);
   // The portrait table has twenty entries; other numbers leave the picture.
-  if (number < 0 || number >= static_cast<long>(t.pictures.portraits.size())) return;
-  LoadResourcePicture(t, score.w("Tou", i), t.pictures.portraits[number]);
+  if (number < 0 || number >= static_cast<long>(t.ui.pictures.portraits.size())) return;
+  LoadResourcePicture(t, score.w("Tou", i), t.ui.pictures.portraits[number]);
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ void WriteHandRecord(Table& t, int hand) {
   const std::string section = HandSection(hand);
   Form& score = ScoreWindow(t);
   for (int i = 0; i < kSeats; ++i) {
-    ini.WriteIniKey(section, NameKey(i), t.scoreNames[i]);
-    ini.WriteIniKey(section, PortraitKey(i), t.scoreFaces[i]);
+    ini.WriteIniKey(section, NameKey(i), t.settlement.scoreNames[i]);
+    ini.WriteIniKey(section, PortraitKey(i), t.settlement.scoreFaces[i]);
   }
   for (int j = 0; j < kScoreLists; ++j) {
     const std::vector<std::string>& items = score.w("State", j).items;

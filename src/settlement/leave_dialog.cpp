@@ -3,11 +3,12 @@
 
 #include "settlement/settlement_windows.h"
 #include "ui/satellite_window.h"
-#include "table/table_state.h"
-#include "transport/connection.h"
-#include "transport/leave.h"
-#include "transport/lobby_link.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/connection.h"
+#include "app/session.h"
+#include "app/leave.h"
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -35,8 +36,8 @@ Form& LeaveDialog(Table& t) {
   warning.color = Color{200, 0, 0};
   PlaceWidget(f.w("pbCloseMe"), WidgetKind::Picture, 70, 145, 65, 30);
   PlaceWidget(f.w("pbCancel"), WidgetKind::Picture, 185, 145, 65, 30);
-  LoadResourcePicture(t, f.w("pbCloseMe"), t.pictures.dialog[0]);
-  LoadResourcePicture(t, f.w("pbCancel"), t.pictures.dialog[2]);
+  LoadResourcePicture(t, f.w("pbCloseMe"), t.ui.pictures.dialog[0]);
+  LoadResourcePicture(t, f.w("pbCancel"), t.ui.pictures.dialog[2]);
   f.w("pbCloseMe").stretch = f.w("pbCancel").stretch = true;
   return f;
 }
@@ -53,8 +54,8 @@ Form& RemovalDialog(Table& t) {
   text.color = Color{90, 50, 20};
   PlaceWidget(f.w("imgOK"), WidgetKind::Picture, 70, 145, 70, 30);
   PlaceWidget(f.w("imgCancel"), WidgetKind::Picture, 180, 145, 70, 30);
-  LoadResourcePicture(t, f.w("imgOK"), t.pictures.dialog[0]);
-  LoadResourcePicture(t, f.w("imgCancel"), t.pictures.dialog[2]);
+  LoadResourcePicture(t, f.w("imgOK"), t.ui.pictures.dialog[0]);
+  LoadResourcePicture(t, f.w("imgCancel"), t.ui.pictures.dialog[2]);
   return f;
 }
 
@@ -79,9 +80,9 @@ void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
   f.CentreOver(t.window);
   Widget& warning = f.w("Label2");
   warning.visible = true;
-  if (t.handRunning && !t.args.watchingMode) {
+  if (t.table.handRunning && !t.link.args.watchingMode) {
     warning.caption = "游戏正在进行，逃跑会扣分！";
-  } else if (t.leaveIsFree || !t.gameStarted) {
+  } else if (t.table.leaveIsFree || !t.table.gameStarted) {
     warning.visible = false;
   } else {
     warning.caption = trigger == LeaveTrigger::EscapeKey ? "本局未结束，逃跑会扣分"
@@ -91,13 +92,13 @@ void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
 }
 
 void LeaveDialogLeave(Table& t) {
-  t.handRunning = false;
+  t.table.handRunning = false;
   if (t.platform.socket.State() == SocketState::Connected) {
-    DisableJob(t, kJobMonitor, true);
+    DisableJob(t.link, kJobMonitor, true);
     LeaveTable(t);
     if (t.ended) return;
   }
-  t.tableReady = false;
+  t.table.tableReady = false;
   TeardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
@@ -110,7 +111,7 @@ void LeaveDialogLeave(Table& t) {
 void LeaveDialogStay(Table& t) { t.forms["frmExit"].Hide(); }
 
 void RemovalDialogOk(Table& t) {
-  t.tableReady = false;
+  t.table.tableReady = false;
   TeardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
@@ -121,7 +122,7 @@ void RemovalDialogOk(Table& t) {
 }
 
 void RemovalDialogCancel(Table& t) {
-  t.sessionEnded = true;
+  t.table.sessionEnded = true;
   t.forms["frmOtherExit"].Hide();
 }
 

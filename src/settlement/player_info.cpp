@@ -5,7 +5,7 @@
 
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -67,14 +67,14 @@ void SetValue(Form& f, int row, const std::string& text) {
 void ShowPlayerInfo(Table& t, int p) {
   if (p < 0 || p >= kSeats) return;
   Form& f = InformationWindow(t);
-  const PlayerInfo& info = t.players[p];
+  const PlayerInfo& info = t.table.players[p];
   if (f.visible || info.nickname.empty()) return;
 
   const Widget& table = t.window.w("Pic1");
   const double W = table.width, H = table.height;
   double dx = 0, dy = 0;
   switch (p) {
-    case 0: dy = (t.scaleX < 1 ? 0.3 : 0.42) * H; break;
+    case 0: dy = (t.ui.scaleX < 1 ? 0.3 : 0.42) * H; break;
     case 1: dy = 0.48 * H; break;
     case 5: dx = 0.78 * W; dy = 0.48 * H; break;
     default:
@@ -100,9 +100,9 @@ void ShowPlayerInfo(Table& t, int p) {
 
 void OnTableSurfaceHover(Table& t) {
   t.forms["Information"].Hide();
-  if (t.bankHovered) {
+  if (t.ui.bankHovered) {
     LoadResourcePicture(t, t.window.w("Bank"), kBankPicture);
-    t.bankHovered = false;
+    t.ui.bankHovered = false;
   }
 }
 

@@ -95,7 +95,7 @@ void ToggleScoreWindow(Table& t) {
     score.Hide();
     return;
   }
-  ReadHandRecord(t, t.handRecordNumber);
+  ReadHandRecord(t, t.settlement.handRecordNumber);
   CentreAndShow(t, score);
 }
 
@@ -113,31 +113,31 @@ void ToggleHeroWindow(Table& t) {
 void ShowScoreHeader(Table& t) {
   Form& score = ScoreWindow(t);
   for (int k = 0; k < kSeats; ++k) {
-    score.w("ID", k).caption = t.scoreNames[k];
-    const std::string& face = t.scoreFaces[k];
+    score.w("ID", k).caption = t.settlement.scoreNames[k];
+    const std::string& face = t.settlement.scoreFaces[k];
     if (face.empty()) continue;
     const int number = std::atoi(face.c_str());
-    if (number >= 0 && number < static_cast<int>(t.pictures.portraits.size())) {
-      LoadResourcePicture(t, score.w("Tou", k), t.pictures.portraits[number]);
+    if (number >= 0 && number < static_cast<int>(t.ui.pictures.portraits.size())) {
+      LoadResourcePicture(t, score.w("Tou", k), t.ui.pictures.portraits[number]);
     }
   }
 }
 
 void NoteScoreHeader(Table& t, int p) {
   if (p < 0 || p >= kSeats) return;
-  const PlayerInfo& info = t.players[p];
+  const PlayerInfo& info = t.table.players[p];
   const int face = PortraitNumberOf(info.faceName);
-  t.scoreNames[p] = info.nickname;
-  t.scoreFaces[p] = std::to_string(face);
-  LoadResourcePicture(t, ScoreWindow(t).w("Tou", p), t.pictures.portraits[face]);
+  t.settlement.scoreNames[p] = info.nickname;
+  t.settlement.scoreFaces[p] = std::to_string(face);
+  LoadResourcePicture(t, ScoreWindow(t).w("Tou", p), t.ui.pictures.portraits[face]);
   Form& hero = HeroWindow(t);
-  LoadResourcePicture(t, hero.w("Tou", p), t.pictures.portraits[face]);
+  LoadResourcePicture(t, hero.w("Tou", p), t.ui.pictures.portraits[face]);
   hero.w("ID", p).caption = info.nickname;
 }
 
 int HandOfHeroLine(const Table& t, int list, int line) {
   if (list < 0 || list > kSeats || line < 0) return 0;
-  const std::vector<int16_t>& hands = t.heroLineHands[list];
+  const std::vector<int16_t>& hands = t.settlement.heroLineHands[list];
   if (line >= static_cast<int>(hands.size())) return 0;
   return hands[static_cast<std::size_t>(line)];
 }
@@ -162,7 +162,7 @@ void ClearHeroList(Table& t) {
   }
   hero.w("Num").items.clear();
   hero.w("Num").topIndex = 0;
-  for (auto& hands : t.heroLineHands) hands.clear();
+  for (auto& hands : t.settlement.heroLineHands) hands.clear();
 }
 
 void ScrollHeroLists(Table& t) {

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "cards/card_picture.h"
+#include "play/card_view.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
-#include "table/table_state.h"
-#include "transport/gbk.h"
-#include "transport/pump.h"
-#include "table/level_names.h"
+#include "table/seats.h"
+#include "protocol/gbk.h"
+#include "app/pump_jobs.h"
+#include "protocol/level_names.h"
+#include "protocol/messages.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 
@@ -17,24 +19,6 @@ namespace vorlan {
 
 
 namespace {
-
-// Offsets of the hand-result frame.
-constexpr std::size_t kStakeAt = 8;
-constexpr std::size_t kCurrencyAt = 15;
-constexpr std::size_t kCardCountAt = 16;
-constexpr std::size_t kCardsAt = 20;
-constexpr std::size_t kPlaceAt = 56;
-constexpr std::size_t kHandSignAt = 57;
-constexpr std::size_t kHandScoreAt = 58;
-constexpr std::size_t kGameSignAt = 66;
-constexpr std::size_t kGameScoreAt = 67;
-constexpr std::size_t kLevelAt = 75;
-constexpr std::size_t kHandOutcomeAt = 76;
-constexpr std::size_t kGameOutcomeAt = 77;
-constexpr std::size_t kSubtotalAt = 79;
-constexpr std::size_t kCappedAt = 87;
-constexpr std::size_t kWinnerTextAt = 96;
-constexpr std::size_t kWinnerTextLen = 20;
 
 constexpr Color kBlack{0, 0, 0};
 
@@ -51,7 +35,7 @@ void AddHeroLine(Table& t, int list, const std::string& line, int hand) {
   Form& hero = HeroWindow(t);
   Widget& w = list < kSeats ? hero.w("Grade", list) : hero.w("Num");
   w.items.push_back(line);
-  t.heroLineHands[list].push_back(static_cast<int16_t>(hand));
+  t.settlement.heroLineHands[list].push_back(static_cast<int16_t>(hand));
 }
 
 void ShowHeroTotal(Table& t, int n, double shown) {
@@ -59,21 +43,21 @@ void ShowHeroTotal(Table& t, int n, double shown) {
 }
 
 void ClearPrize(Table& t, int n) {
-  t.prizeGold[n] = 0;
-  t.prizeTexts[n].clear();
+  t.settlement.prizeGold[n] = 0;
+  t.settlement.prizeTexts[n].clear();
 }
 
 // The cards position n still holds, face up where its hand was.
 // False when a card could not be shown and the table has been given up.
 bool RevealCards(Table& t, int n, const Frame& f) {
-  SeatRecord& seat = t.seats[n];
-  seat.cardCount = f[kCardCountAt];
+  SeatRecord& seat = t.table.seats[n];
+  seat.cardCount = f[result::kCount];
   const double c = seat.cardCount;
   const Widget* first = t.window.find("cardImage1", 0);
-  const double W = first && first->width > 0 ? first->width : 80 * t.scaleX;
+  const double W = first && first->width > 0 ? first->width : 80 * t.ui.scaleX;
   const std::string set = "cardImage" + std::to_string(n);
   for (int i = 0; i < seat.cardCount && i < kHandSize; ++i) {
-    const std::size_t at = kCardsAt + 4 * static_cast<std::size_t>(i);
+    const std::size_t at = result::kCards + 4 * static_cast<std::size_t>(i);
     if (f[at + 3] >= 0x80) break;
     HandSlot& slot = seat.handSlots[i];
     slot.card = ReadLE32(f, at);
@@ -81,10 +65,10 @@ bool RevealCards(Table& t, int n, const Frame& f) {
     SetCardPicture(t, n, i, PictureCodeOf(slot.card));
     if (t.ended) return false;
     Widget& pic = t.window.w(set, slot.pictureIndex);
-    pic.left = t.scaleX * (90 * (0.11 * c + 0.39) + kRevealX0[n]) + i * 0.22 * W * t.scaleX;
-    pic.top = kRevealY0[n] * t.scaleY;
-    pic.width = 80 * t.scaleX;
-    pic.height = 108 * t.scaleY;
+    pic.left = t.ui.scaleX * (90 * (0.11 * c + 0.39) + kRevealX0[n]) + i * 0.22 * W * t.ui.scaleX;
+    pic.top = kRevealY0[n] * t.ui.scaleY;
+    pic.width = 80 * t.ui.scaleX;
+    pic.height = 108 * t.ui.scaleY;
     pic.stretch = true;
     pic.visible = true;
     t.window.BringToFront(set, slot.pictureIndex);
@@ -93,8 +77,8 @@ bool RevealCards(Table& t, int n, const Frame& f) {
 }
 
 void CountHand(Table& t, int n, const Frame& f) {
-  SeatRecord& seat = t.seats[n];
-  const uint8_t outcome = f[kHandOutcomeAt];
+  SeatRecord& seat = t.table.seats[n];
+  const uint8_t outcome = f[result::kHandOutcome];
   if (outcome == 1) ++seat.tallyA;
   if (outcome == 2) ++seat.tallyB;
   if (outcome == 0) ++seat.tallyC;
@@ -107,7 +91,7 @@ void CountHand(Table& t, int n, const Frame& f) {
 void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
   static constexpr const char* kMain[3] = {"  本盘平", "  本盘赢", "  本盘输"};
   static constexpr const char* kHero[3] = {"     平", "     赢", "     输"};
-  const uint8_t outcome = f[kHandOutcomeAt];
+  const uint8_t outcome = f[result::kHandOutcome];
   if (outcome > 2) return;
   Add(State(t, n), kMain[outcome]);
   AddHeroLine(t, n, kHero[outcome], hand);
@@ -116,14 +100,14 @@ void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
 // The closing lines of a game's last hand: subtotal, wealth, hand score.
 void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
   Widget& main = State(t, n);
-  if (t.wealthMultiplier != 0) {
-    const std::string subtotal = PlainNumber(ReadLE64AsDouble(f, kSubtotalAt));
-    Add(main, (f[kGameSignAt] == 1 ? "小计:" : "小计:-") + subtotal + "金币");
+  if (t.table.wealthMultiplier != 0) {
+    const std::string subtotal = PlainNumber(ReadLE64AsDouble(f, result::kSubtotal));
+    Add(main, (f[result::kGameSign] == 1 ? "小计:" : "小计:-") + subtotal + "金币");
     Add(main, "财富加倍 ×" + t.window.w("lbwealth").caption);
-    Add(main, f[kCappedAt] != 0 ? "金币封顶" : " ");
+    Add(main, f[result::kCapped] != 0 ? "金币封顶" : " ");
   }
   const std::string h = PlainNumber(handScore);
-  if (f[kHandSignAt] == 1) {
+  if (f[result::kHandSign] == 1) {
     Add(main, "总分：" + h + "金币");
   } else if (handScore == 0) {
     Add(main, "总分： " + h + "金币");
@@ -137,21 +121,21 @@ void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
 void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
   Widget& main = State(t, n);
   main.color = kBlack;
-  if (!t.prizeTexts[n].empty()) AddPrizeLines(t, n);
+  if (!t.settlement.prizeTexts[n].empty()) AddPrizeLines(t, n);
   Widget& second = State(t, n + kSeats);
-  if (f[kGameSignAt] == 1) {
-    g += t.prizeGold[n];
+  if (f[result::kGameSign] == 1) {
+    g += t.settlement.prizeGold[n];
     Add(second, "总分： " + PlainNumber(g) + "金币");
-    if (t.leaveIsFree) AddHeroLine(t, n, PlainNumber(g) + "    ", hand);
-    t.heroTotal[n] += g;
-    ShowHeroTotal(t, n, t.heroTotal[n]);
+    if (t.table.leaveIsFree) AddHeroLine(t, n, PlainNumber(g) + "    ", hand);
+    t.settlement.heroTotal[n] += g;
+    ShowHeroTotal(t, n, t.settlement.heroTotal[n]);
   } else {
-    Add(second, "总分： " + PlainNumber(t.prizeGold[n]) + "金币");
-    if (t.leaveIsFree) AddHeroLine(t, n, PlainNumber(t.prizeGold[n]) + "    ", hand);
+    Add(second, "总分： " + PlainNumber(t.settlement.prizeGold[n]) + "金币");
+    if (t.table.leaveIsFree) AddHeroLine(t, n, PlainNumber(t.settlement.prizeGold[n]) + "    ", hand);
     // The hero total is the stay's running total; a hand without a game
     // score leaves it as it stands.
-    ShowHeroTotal(t, n, t.heroTotal[n]);
-    t.players[n].gold += t.prizeGold[n];
+    ShowHeroTotal(t, n, t.settlement.heroTotal[n]);
+    t.table.players[n].gold += t.settlement.prizeGold[n];
   }
   ClearPrize(t, n);
 }
@@ -160,10 +144,10 @@ void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
 void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
   Widget& main = State(t, n);
   Widget& second = State(t, n + kSeats);
-  const bool won = f[kGameSignAt] == 1;
+  const bool won = f[result::kGameSign] == 1;
   if (won) {
     Add(main, "");
-    Add(main, ReadGbkText(f, kWinnerTextAt, kWinnerTextLen));
+    Add(main, ReadGbkText(f, result::kText, result::kTextLen));
     Add(main, "");
     Add(main, "总分：" + PlainNumber(g) + "金币");
   } else {
@@ -172,52 +156,52 @@ void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
     Add(second, "总分：- " + PlainNumber(g) + "金币");
   }
   main.color = kBlack;
-  if (!t.prizeTexts[n].empty()) AddPrizeLines(t, n);
-  g += t.prizeGold[n];
+  if (!t.settlement.prizeTexts[n].empty()) AddPrizeLines(t, n);
+  g += t.settlement.prizeGold[n];
   ClearPrize(t, n);
   if (won) {
     Add(second, "本局最终分：" + PlainNumber(g) + "金币");
     AddHeroLine(t, n, PlainNumber(g) + "     ", hand);
-    t.heroTotal[n] += g;
+    t.settlement.heroTotal[n] += g;
   } else {
     AddHeroLine(t, n, PlainNumber(g) + "     -", hand);
-    t.heroTotal[n] -= g;
+    t.settlement.heroTotal[n] -= g;
   }
-  ShowHeroTotal(t, n, t.heroTotal[n]);
-  Add(main, f[kGameOutcomeAt] == 1 ? "  本局赢" : "  本局输");
-  t.clearTalliesPending = true;
-  SeatRecord& seat = t.seats[n];
+  ShowHeroTotal(t, n, t.settlement.heroTotal[n]);
+  Add(main, f[result::kGameOutcome] == 1 ? "  本局赢" : "  本局输");
+  t.settlement.clearTalliesPending = true;
+  SeatRecord& seat = t.table.seats[n];
   seat.tallyA = seat.tallyB = seat.tallyC = 0;
 }
 
 void MoveGold(Table& t, int n, const Frame& f, double g) {
-  PlayerInfo& info = t.players[n];
-  if (f[kGameSignAt] == 1) {
+  PlayerInfo& info = t.table.players[n];
+  if (f[result::kGameSign] == 1) {
     ++info.counter3;
     info.gold += g;
-  } else if (f[kGameSignAt] == 0 && g != 0) {
+  } else if (f[result::kGameSign] == 0 && g != 0) {
     ++info.counter4;
     info.gold -= g;
   }
   if (info.gold < 0) info.gold = 0;
-  const uint8_t level = f[kLevelAt];
+  const uint8_t level = f[result::kLevel];
   if (level >= 1 && level <= 40) {
     t.window.w("Level", n).caption = kLevelNames[level];
     t.window.BringToFront("Level", n);
   }
-  t.window.w("Cash", n).caption = PlainNumber(info.gold) + (f[kCurrencyAt] == 1 ? "金币" : "金条");
+  t.window.w("Cash", n).caption = PlainNumber(info.gold) + (f[result::kCurrency] == 1 ? "金币" : "金条");
 }
 
 // Everything one position's frame adds to the board. False when the table
 // has been given up on the way.
 bool SettlePosition(Table& t, int n, int hand) {
-  const Frame& f = t.resultFrames[n];
+  const Frame& f = t.settlement.resultFrames[n];
   if (n >= 1 && !RevealCards(t, n, f)) return false;
   CountHand(t, n, f);
   AddHandOutcome(t, n, f, hand);
-  const double handScore = ReadLE64AsDouble(f, kHandScoreAt);
-  double g = ReadLE64AsDouble(f, kGameScoreAt);
-  const uint8_t game = f[kGameOutcomeAt];
+  const double handScore = ReadLE64AsDouble(f, result::kHandScore);
+  double g = ReadLE64AsDouble(f, result::kGameScore);
+  const uint8_t game = f[result::kGameOutcome];
   const bool gameEnds = game == 1 || game == 2;
   if (gameEnds) AddGameEndHandLines(t, n, f, handScore);
   if (game == 0) AddGameGoesOn(t, n, f, g, hand);
@@ -231,12 +215,12 @@ void HideHandPictures(Table& t) {
   for (int i : {5, 1, 2, 3, 4}) w.w("shanImage", i).visible = false;
   for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) w.w(name).visible = false;
   for (int p = 0; p < kSeats; ++p) w.w("MC_img", p).visible = false;
-  t.finishCounter = 0;
+  t.play.finishCounter = 0;
 }
 
 void StartReadyCountdown(Table& t) {
-  t.countdown = 12;
-  ArmJob(t, kJobReadyCountdown);
+  t.table.countdown = 12;
+  ArmJob(t.link, kJobReadyCountdown);
   Form& w = t.window;
   Widget& number = w.w("Number");
   number.caption = "12";
@@ -274,7 +258,7 @@ Color ColourFromValue(uint32_t v) {
 void AddPrizeLines(Table& t, int n) {
   Widget& main = State(t, n);
   Add(main, "");
-  const std::string& text = t.prizeTexts[n];
+  const std::string& text = t.settlement.prizeTexts[n];
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t bar = text.find('|', start);
@@ -301,51 +285,51 @@ void AddPrizeLines(Table& t, int n) {
 
 void SettleHand(Table& t, const Frame& f) {
   const int p = PositionOf(t, f[kSeatByte]);
-  t.resultFrames[p] = f;
+  t.settlement.resultFrames[p] = f;
   if (p == 0) {
-    if (f[kGameOutcomeAt] == 1 || f[kGameOutcomeAt] == 2) t.leaveIsFree = true;
-    if (f[kGameOutcomeAt] == 0) t.leaveIsFree = false;
+    if (f[result::kGameOutcome] == 1 || f[result::kGameOutcome] == 2) t.table.leaveIsFree = true;
+    if (f[result::kGameOutcome] == 0) t.table.leaveIsFree = false;
   }
-  if (++t.resultFramesSeen < kSeats) return;
+  if (++t.settlement.resultFramesSeen < kSeats) return;
 
   HideHandPictures(t);
-  t.roomStake = static_cast<int32_t>(ReadBE32(f, kStakeAt));
+  t.settlement.roomStake = static_cast<int32_t>(ReadBE32(f, result::kStake));
   for (int k = 0; k < kSeats; ++k) {
     Widget& main = State(t, k);
-    Add(main, "房间底金：" + std::to_string(t.roomStake) + "金币");
-    if (t.resultFrames[k][kGameOutcomeAt] != 0 && t.wealthMultiplier != 0) {
-      Add(main, "初始金币：" + PlainNumber(t.players[k].gold));
+    Add(main, "房间底金：" + std::to_string(t.settlement.roomStake) + "金币");
+    if (t.settlement.resultFrames[k][result::kGameOutcome] != 0 && t.table.wealthMultiplier != 0) {
+      Add(main, "初始金币：" + PlainNumber(t.table.players[k].gold));
     }
   }
   for (int k = 0; k < kSeats; ++k) {
-    Add(State(t, k), "玩家获第 " + std::to_string(t.resultFrames[k][kPlaceAt]) + " 名");
+    Add(State(t, k), "玩家获第 " + std::to_string(t.settlement.resultFrames[k][result::kPlace]) + " 名");
   }
-  const int hand = t.handRecordNumber + 1;
+  const int hand = t.settlement.handRecordNumber + 1;
   for (int n = 0; n < kSeats; ++n) {
     if (!SettlePosition(t, n, hand)) return;
   }
-  for (SeatRecord& seat : t.seats) seat.handSlots.fill(HandSlot{});
+  for (SeatRecord& seat : t.table.seats) seat.handSlots.fill(HandSlot{});
 
-  t.handRecordNumber = static_cast<int16_t>(hand);
+  t.settlement.handRecordNumber = static_cast<int16_t>(hand);
   AddHeroLine(t, kSeats, HandNumberLine(hand), hand);
-  if (t.leaveIsFree) AddHeroLine(t, kSeats, "", hand);
+  if (t.table.leaveIsFree) AddHeroLine(t, kSeats, "", hand);
   ScrollHeroLists(t);
-  t.resultFramesSeen = 0;
+  t.settlement.resultFramesSeen = 0;
 
   ShowScoreHeader(t);
   ScoreWindow(t).Show();
 
   SetTickerLine(t, 0, "请点击【继续】按钮继续游戏！");
   ResetStartButton(t);
-  t.handRunning = false;
-  t.tableReady = false;
+  t.table.handRunning = false;
+  t.table.tableReady = false;
   SetTickerLine(t, 1, "游戏将在15秒内开始");
-  t.deferUserLeft = false;
-  if (!t.args.watchingMode) StartReadyCountdown(t);
-  if (t.effectsOn) t.platform.sound.PlayEffect("pk/sys150.wav", false);
-  WriteHandRecord(t, t.handRecordNumber);
+  t.link.deferUserLeft = false;
+  if (!t.link.args.watchingMode) StartReadyCountdown(t);
+  if (t.sound.effectsOn) t.platform.sound.PlayEffect("pk/sys150.wav", false);
+  WriteHandRecord(t, t.settlement.handRecordNumber);
   // No prop plug-in is ever loaded, so a deferred close has nothing to close.
-  if (!t.propCloseDeferred) t.propSettlementStage = 2;
+  if (!t.settlement.propCloseDeferred) t.settlement.propSettlementStage = 2;
 }
 
 }  // namespace vorlan

@@ -65,7 +65,7 @@ void RegisterSettlementInput(Table& t) {
     if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, 5);
   });
   auto wealthTip = [](Table& t, int, const MouseEvent& e) {
-    if (e.kind != MouseEvent::Kind::Move || t.wealthMultiplier == 0) return;
+    if (e.kind != MouseEvent::Kind::Move || t.table.wealthMultiplier == 0) return;
     const std::string tip = "财富加倍 ×" + t.window.w("lbwealth").caption;
     t.window.w("Imgwealth").tooltip = tip;
     t.window.w("lbwealth").tooltip = tip;
@@ -73,9 +73,9 @@ void RegisterSettlementInput(Table& t) {
   in.OnMouse("Table", "Imgwealth", wealthTip);
   in.OnMouse("Table", "lbwealth", wealthTip);
   in.OnMouse("Table", "Bank", [](Table& t, int, const MouseEvent& e) {
-    if (e.kind != MouseEvent::Kind::Move || t.bankHovered) return;
+    if (e.kind != MouseEvent::Kind::Move || t.ui.bankHovered) return;
     LoadResourcePicture(t, t.window.w("Bank"), kBankHoverPicture);
-    t.bankHovered = true;
+    t.ui.bankHovered = true;
   });
 
   // Leaving: Escape on the table (or in the open dialog) and the buttons.

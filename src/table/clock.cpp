@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "hint/prompt.h"
-#include "play/effects.h"
+#include "play/hint_action.h"
+#include "sound/effects.h"
 #include "play/hand_view.h"
 #include "play/play_action.h"
-#include "table/table_state.h"
-#include "transport/lobby_link.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
@@ -21,35 +22,35 @@ void HideCountdown(Table& t) {
 
 void ShowCountdownNumber(Table& t) {
   Widget& number = t.window.w("Number");
-  number.caption = std::to_string(t.countdown);
-  number.color = t.countdown < 6 ? Color{255, 0, 0} : Color{0, 255, 0};
+  number.caption = std::to_string(t.table.countdown);
+  number.color = t.table.countdown < 6 ? Color{255, 0, 0} : Color{0, 255, 0};
 }
 
 void ChatButtonBlink(Table& t) {
   // Main button 1 is the chat button: entry 2 its normal picture, 3 the lit one.
   Widget& chat = t.window.w("AnNiu", 1);
-  if (t.blinkCount < 1) {
-    LoadResourcePicture(t, chat, t.pictures.mainButtons[2]);
+  if (t.ui.blinkCount < 1) {
+    LoadResourcePicture(t, chat, t.ui.pictures.mainButtons[2]);
     chat.visible = true;
-    DisableJob(t, kJobBlink, true);
+    DisableJob(t.link, kJobBlink, true);
     return;
   }
-  LoadResourcePicture(t, chat, t.pictures.mainButtons[t.blinkCount % 2 == 1 ? 2 : 3]);
+  LoadResourcePicture(t, chat, t.ui.pictures.mainButtons[t.ui.blinkCount % 2 == 1 ? 2 : 3]);
   chat.visible = true;
-  --t.blinkCount;
+  --t.ui.blinkCount;
 }
 
 namespace {
 
 // The turn ran out while auto-play is on: the hint engine picks the play.
 void AutoPlayTurn(Table& t) {
-  if (t.lastPlay.lastPlayGroupSize == 0) {
-    PromptLead(t, t.handCardTop);
-  } else if (PromptFollow(t, t.lastPlay.lastPlayGroupSize, t.lastPlay.lastPlayCardCount,
-                          t.lastPlay.lastPlayCards, t.handCardTop,
-                          t.ownPlaySent) == PromptOutcome::Passed) {
-    t.turnOpen = false;
-    t.canAct = false;
+  if (t.play.lastPlay.lastPlayGroupSize == 0) {
+    PromptLead(t, t.play.handCardTop);
+  } else if (PromptFollow(t, t.play.lastPlay.lastPlayGroupSize, t.play.lastPlay.lastPlayCardCount,
+                          t.play.lastPlay.lastPlayCards, t.play.handCardTop,
+                          t.play.ownPlaySent) == PromptOutcome::Passed) {
+    t.play.turnOpen = false;
+    t.play.canAct = false;
   }
   PlaySelection(t);
 }
@@ -58,73 +59,71 @@ void AutoPlayTurn(Table& t) {
 // lead, otherwise we pass; too many of these in a row hand the turns to
 // auto-play.
 void TimedOutTurn(Table& t) {
-  ++t.timeoutCount;
-  const SeatRecord& own = t.seats[0];
-  if (t.mustLead) {
+  ++t.table.timeoutCount;
+  const SeatRecord& own = t.table.seats[0];
+  if (t.table.mustLead) {
     const int last = own.cardCount - 1;
     const int picture = last >= 0 && last < kHandSize ? own.handSlots[last].pictureIndex : -1;
     if (IsPictureIndex(picture)) {
       Widget& card = t.window.w(kHandPictures, picture);
-      card.top = t.handCardTop - 0.2 * card.height;
+      card.top = t.play.handCardTop - 0.2 * card.height;
       PlaySelection(t);
     }
   } else {
-    Frame pass = PassFrame(t.ownSeatBit());
-    SendFrame(t, pass);
+    Frame pass = PassFrame(t.table.ownSeatBit());
+    SendFrame(t.link, pass);
   }
-  if (t.timeoutCount == t.maxTimeouts) {
-    t.timeoutAutoPlay = true;
-    t.autoPlay = true;
+  if (t.table.timeoutCount == t.table.maxTimeouts) {
+    t.table.timeoutAutoPlay = true;
+    t.table.autoPlay = true;
     t.window.minimised = true;
     MinimizeLobby(t);
-    t.timeoutCount = 0;
+    t.table.timeoutCount = 0;
   }
 }
 
 }  // namespace
 
 void TurnCountdown(Table& t) {
-  if (t.countdown >= 1) {
-    --t.countdown;
-    if (t.countdown >= 0) ShowCountdownNumber(t);
-    if (t.countdown < 6) PlayCountdownWarning(t);
+  if (t.table.countdown >= 1) {
+    --t.table.countdown;
+    if (t.table.countdown >= 0) ShowCountdownNumber(t);
+    if (t.table.countdown < 6) PlayCountdownWarning(t);
     return;
   }
   for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;
-  if (t.myTurn) {
+  if (t.table.myTurn) {
     LowerHand(t);
-    if (t.autoPlay) {
+    if (t.table.autoPlay) {
       AutoPlayTurn(t);
     } else {
       TimedOutTurn(t);
     }
     if (t.ended) return;
   }
-  t.canAct = false;
+  t.play.canAct = false;
   HideCountdown(t);
-  t.countdown = t.turnSeconds;
-  DisableJob(t, kJobTurnCountdown);
+  t.table.countdown = t.table.turnSeconds;
+  DisableJob(t.link, kJobTurnCountdown);
 }
 
 void ReadyCountdown(Table& t) {
-  if (t.countdown > 0) {
-    --t.countdown;
+  if (t.table.countdown > 0) {
+    --t.table.countdown;
     ShowCountdownNumber(t);
     return;
   }
   HideCountdown(t);
-  if (!t.tableReady) {
+  if (!t.table.tableReady) {
     ResetStartButton(t);
     ResetTableForHand(t);
     ClearHandState(t);
-    t.tableReady = true;
+    t.table.tableReady = true;
   }
-  Frame ready = MakeFrame(MsgType::TableNotice);
-  ready[kSeatByte] = t.ownSeatBit();
-  ready[kSubCodeByte] = 1;
-  SendFrame(t, ready);
+  Frame ready = ReadyFrame(t.table.ownSeatBit());
+  SendFrame(t.link, ready);
   t.forms["frmExit"].Hide();
-  DisableJob(t, kJobReadyCountdown);
+  DisableJob(t.link, kJobReadyCountdown);
 }
 
 }  // namespace vorlan

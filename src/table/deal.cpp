@@ -8,26 +8,23 @@
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
-#include "table/table_state.h"
-#include "transport/connection.h"
-#include "transport/lobby_link.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/connection.h"
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
 #include "ui/pictures.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
 
-constexpr std::size_t kNextSeat = 11;
-constexpr std::size_t kPlayedCount = 17;
-constexpr std::size_t kCountdownStart = 255;
-constexpr std::size_t kHandNumberAt = 268;
 constexpr int kDefaultCountdown = 20;
 
 bool OpensTrick(uint8_t situation) { return situation == 1 || situation == 9 || situation == 10; }
 
 void ReleaseHeld(Table& t, Frame& request, bool hold) {
   if (request[kTypeByte] == 0 || hold) return;
-  SendFrame(t, request);
+  SendFrame(t.link, request);
   request[kTypeByte] = 0;
 }
 
@@ -35,7 +32,7 @@ void ReleaseHeld(Table& t, Frame& request, bool hold) {
 void PlaceCountdown(Table& t, int n) {
   Form& w = t.window;
   Widget& clock = w.w("Time_Img");
-  const double sx = t.scaleX, sy = t.scaleY;
+  const double sx = t.ui.scaleX, sy = t.ui.scaleY;
   const double width = clock.width, height = clock.height;
   switch (n) {
     case 0: clock.left = 752 * sx; clock.top = 528 * sy; break;
@@ -54,62 +51,62 @@ void PlaceCountdown(Table& t, int n) {
 
 int CardsInHands(const Table& t) {
   int sum = 0;
-  for (const SeatRecord& s : t.seats) sum += s.cardCount;
+  for (const SeatRecord& s : t.table.seats) sum += s.cardCount;
   return sum;
 }
 
 }  // namespace
 
 void OnDeal(Table& t, const Frame& f) {
-  t.leaveIsFreeHeld = false;
-  ReleaseHeld(t, t.heldRequestA, t.holdA);
-  ReleaseHeld(t, t.heldRequestB, t.holdB);
-  t.deferUserLeft = false;
-  t.holdB = false;
-  t.dealSeen = true;
-  t.randomSeatMode = false;
-  t.gameStarted = true;
+  t.table.leaveIsFreeHeld = false;
+  ReleaseHeld(t, t.link.heldRequestA, t.link.holdA);
+  ReleaseHeld(t, t.link.heldRequestB, t.link.holdB);
+  t.link.deferUserLeft = false;
+  t.link.holdB = false;
+  t.table.dealSeen = true;
+  t.table.randomSeatMode = false;
+  t.table.gameStarted = true;
   // A new hand empties the board's main lists; the tallies go only after a
   // finished game.
   Form& score = ScoreWindow(t);
   for (int p = 0; p < kSeats; ++p) {
     score.w("State", p).items.clear();
-    if (t.clearTalliesPending) score.w("State", p + kSeats).items.clear();
+    if (t.settlement.clearTalliesPending) score.w("State", p + kSeats).items.clear();
   }
-  t.clearTalliesPending = false;
+  t.settlement.clearTalliesPending = false;
 
   ResetTableForHand(t);
   PostToLobby(t, kLobbyDealt);
-  if (t.window.minimised && !t.timeoutAutoPlay) {
+  if (t.window.minimised && !t.table.timeoutAutoPlay) {
     t.window.minimised = false;
     MinimizeLobby(t);
     t.window.focused = true;
   }
   if (t.ended) return;
-  t.handNumber = ReadLE32(f, kHandNumberAt);
-  t.tableChangePending = true;
+  t.table.handNumber = ReadLE32(f, deal::kHandNumber);
+  t.table.tableChangePending = true;
 
-  DisableJob(t, kJobReadyCountdown);
+  DisableJob(t.link, kJobReadyCountdown);
   StopKeepAlive(t);
   t.forms["frmExit"].Hide();
 
-  DisableJob(t, kJobTurnCountdown);
+  DisableJob(t.link, kJobTurnCountdown);
   for (int p = 0; p < kSeats; ++p) {
     t.window.w("OK", p).visible = false;
-    t.seats[p].cardCount = 0;
+    t.table.seats[p].cardCount = 0;
   }
   ShowDeal(t, f);
 
-  t.handRunning = true;
+  t.table.handRunning = true;
   for (int i = 0; i <= 1; ++i) {
     Widget& marker = t.window.w("shou", i);
-    LoadResourcePicture(t, marker, t.pictures.handMarker);
+    LoadResourcePicture(t, marker, t.ui.pictures.handMarker);
     marker.visible = true;
   }
-  t.mustLead = false;
-  t.turnOpen = false;
+  t.table.mustLead = false;
+  t.play.turnOpen = false;
 
-  if (t.wealthMultiplier != 0) {
+  if (t.table.wealthMultiplier != 0) {
     t.window.w("lbfont", 1).visible = false;
     t.window.w("lbfont", 2).visible = false;
     t.window.w("Imgwealth").visible = true;
@@ -121,22 +118,22 @@ void OnDeal(Table& t, const Frame& f) {
 }
 
 void OnPlayReport(Table& t, const Frame& f) {
-  const uint8_t situation = f[kSubCodeByte];
-  const uint8_t next = f[kNextSeat];
-  const bool pass = f[kPlayedCount] == 0;
+  const uint8_t situation = f[report::kSituation];
+  const uint8_t next = f[report::kNextSeat];
+  const bool pass = f[report::kCount] == 0;
 
-  t.ownPlaySent = false;
+  t.play.ownPlaySent = false;
   for (int p = 0; p < kSeats; ++p) t.window.w("imgGuo", p).visible = false;
   const int inHands = CardsInHands(t);
 
-  if (t.autoPlay) {
-    t.turnSeconds = 1;
+  if (t.table.autoPlay) {
+    t.table.turnSeconds = 1;
   } else if (situation == 1) {
-    t.turnSeconds = 25;
+    t.table.turnSeconds = 25;
   } else if (situation == 0) {
-    t.turnSeconds = 15;
+    t.table.turnSeconds = 15;
   }
-  t.turnOpen = false;
+  t.play.turnOpen = false;
 
   const int p = PositionOf(t, f[kSeatByte]);
   if (OpensTrick(situation)) {
@@ -144,17 +141,17 @@ void OnPlayReport(Table& t, const Frame& f) {
   }
   if (pass && inHands < kSeats * kHandSize && p >= 1) {
     Widget& mark = t.window.w("imgGuo", p);
-    LoadResourcePicture(t, mark, t.pictures.passMarks[p - 1]);
+    LoadResourcePicture(t, mark, t.ui.pictures.passMarks[p - 1]);
     mark.visible = true;
     t.window.BringToFront("imgGuo", p);
   }
   // An earlier play of the seat that acted, if still lying there, goes.
-  if (t.shownPlay[p].count >= 1 && t.shownPlay[p].count <= 8) TakeOffTable(t, p);
-  t.mustLead = false;
+  if (t.play.shownPlay[p].count >= 1 && t.play.shownPlay[p].count <= 8) TakeOffTable(t, p);
+  t.table.mustLead = false;
 
-  if (next == t.ownSeatBit()) {
+  if (next == t.table.ownSeatBit()) {
     TakeOffTable(t, 0);
-    if (OpensTrick(situation)) OpenTrick(t.lastPlay);
+    if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
     if (situation == 10) {
       for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
         t.window.w(stack).visible = false;
@@ -164,8 +161,8 @@ void OnPlayReport(Table& t, const Frame& f) {
       const bool leading = situation == 9 || situation == 1;
       ShowActionButtons(t, leading);
       if (leading) {
-        t.mustLead = true;
-        for (int side : {1, 3, 5}) t.window.w("shanImage", side).visible = t.seats[side].cardCount > 0;
+        t.table.mustLead = true;
+        for (int side : {1, 3, 5}) t.window.w("shanImage", side).visible = t.table.seats[side].cardCount > 0;
         for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
           t.window.w(stack).visible = false;
         }
@@ -174,24 +171,24 @@ void OnPlayReport(Table& t, const Frame& f) {
     t.hint.hintCursor = 0;
   }
 
-  t.myTurn = false;
+  t.table.myTurn = false;
   const int n = PositionOf(t, next);
   PlaceCountdown(t, n);
   // A report that names no seat next (the hand is over) is nobody's turn,
   // although its empty seat byte maps to position 0 like seat 0 does.
-  if (n == 0 && next == t.ownSeatBit() && next != 0) {
-    t.myTurn = true;
-    t.canAct = true;
-    t.turnOpen = true;
+  if (n == 0 && next == t.table.ownSeatBit() && next != 0) {
+    t.table.myTurn = true;
+    t.play.canAct = true;
+    t.play.turnOpen = true;
   }
 
   if (!pass) ShowReportedPlay(t, f);
 
-  ArmJob(t, kJobTurnCountdown);
-  if (t.timeoutAutoPlay) {
-    t.countdown = 1;
+  ArmJob(t.link, kJobTurnCountdown);
+  if (t.table.timeoutAutoPlay) {
+    t.table.countdown = 1;
   } else {
-    t.countdown = f[kCountdownStart] > 1 ? f[kCountdownStart] : kDefaultCountdown;
+    t.table.countdown = f[report::kCountdown] > 1 ? f[report::kCountdown] : kDefaultCountdown;
   }
   ShowCountdownNumber(t);
   Form& w = t.window;
@@ -202,7 +199,7 @@ void OnPlayReport(Table& t, const Frame& f) {
 
   if (situation == 1 && (n == 2 || n == 4)) {
     for (int side : {1, 3, 5}) {
-      const int held = t.seats[side].cardCount;
+      const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
       t.window.w("shanImage", side).visible = true;
       t.window.w("duishouImage" + std::to_string(side)).visible = false;
@@ -211,7 +208,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   if (situation == 10) {
     for (int j = 0; j < kHandSize; ++j) t.window.w("imgQbkuang0", j).visible = false;
   }
-  if (OpensTrick(situation)) OpenTrick(t.lastPlay);
+  if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }
 
 }  // namespace vorlan

@@ -1,42 +1,52 @@
 #include "table/dispatch.h"
 
+#include "protocol/messages.h"
 #include "table/handlers.h"
 
 namespace vorlan {
+namespace {
+
+// A chat frame with a marker belongs to the prop plug-in.
+bool IsPluginChat(const Frame& f) {
+  const uint32_t marker = ReadBE32(f, chat::kMarker);
+  return marker == chat::kPluginMarkA || marker == chat::kPluginMarkB;
+}
+
+}  // namespace
 
 void DispatchFrame(Table& t, const Frame& f) {
-  if (!IsType(f, MsgType::ReconnectReply)) t.sessionToken = ReadBE16(f, kTokenOffset);
-  switch (f[kTypeByte]) {
-    case 1: OnDeal(t, f); break;
-    case 6: OnPlayReport(t, f); break;
-    case 9: OnHandResult(t, f); break;
-    case 16:
-      if (f[kSubCodeByte] == 0) {
+  if (!IsType(f, MsgType::ReconnectReply)) t.link.sessionToken = ReadBE16(f, kTokenOffset);
+  switch (TypeOf(f)) {
+    case MsgType::Deal: OnDeal(t, f); break;
+    case MsgType::PlayReport: OnPlayReport(t, f); break;
+    case MsgType::HandResult: OnHandResult(t, f); break;
+    case MsgType::TableNotice:
+      if (f[kSubCodeByte] == notice::kStatus) {
         OnTableStatus(t, f);
-      } else if (f[kSubCodeByte] >= 3) {
+      } else if (f[kSubCodeByte] >= notice::kRemoval) {
         OnPlayersRemoved(t, f);
-      }  // 1 and 2: nothing for the client
+      }  // ready notices (1, 2): nothing for the client
       break;
-    case 18: OnLoginReply(t, f); break;
-    case 19: {
-      uint32_t n = ReadBE32(f, 236);
-      if (n == 272 || n == 260) {
+    case MsgType::Login: OnLoginReply(t, f); break;
+    case MsgType::Chat:
+      if (IsPluginChat(f)) {
         ForwardToProps(t, f);
       } else {
         OnChat(t, f);
       }
       break;
-    }
-    case 20: OnUserInfo(t, f); break;
-    case 21: OnUserLeft(t, f); break;
-    case 22: OnSessionEnded(t, f); break;
-    case 23: OnReadyReport(t, f); break;
-    case 29: OnReconnectReply(t, f); break;
-    case 44:
-    case 45: ForwardToProps(t, f); break;
-    case 46: ForwardToProps(t, f); break;  // with no plug-in loaded: nothing
-    case 91:
-    case 92: OnGoldChange(t, f); break;
+    case MsgType::UserInfo: OnUserInfo(t, f); break;
+    case MsgType::UserLeft: OnUserLeft(t, f); break;
+    case MsgType::SessionEnded: OnSessionEnded(t, f); break;
+    case MsgType::ReadyReport: OnReadyReport(t, f); break;
+    case MsgType::ReconnectReply: OnReconnectReply(t, f); break;
+    case MsgType::OwnGoldChange:
+    case MsgType::OtherGoldChange: OnGoldChange(t, f); break;
+    // Prop messages and every type the table does not know go to the
+    // plug-in; with none loaded they change nothing.
+    case MsgType::PropMessage:
+    case MsgType::PropRequest:
+    case MsgType::PropScore:
     default: ForwardToProps(t, f); break;
   }
 }

@@ -5,24 +5,25 @@
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
-#include "table/table_state.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/pump_jobs.h"
 #include "ui/ticker.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
 void OnHandResult(Table& t, const Frame& f) {
   // Until the next deal, prop requests are parked and user-left messages
   // wait until the board has been shown.
-  if (!t.deferUserLeft) {
-    t.holdA = t.holdB = true;
-    t.heldRequestA.fill(0);
-    t.heldRequestB.fill(0);
-    t.deferUserLeft = true;
+  if (!t.link.deferUserLeft) {
+    t.link.holdA = t.link.holdB = true;
+    t.link.heldRequestA.fill(0);
+    t.link.heldRequestB.fill(0);
+    t.link.deferUserLeft = true;
   }
   HideCountdown(t);
-  DisableJob(t, kJobTurnCountdown, true);
-  t.handRunning = false;
+  DisableJob(t.link, kJobTurnCountdown, true);
+  t.table.handRunning = false;
   Form& score = ScoreWindow(t);
   for (int list = 0; list < 2 * kSeats; ++list) score.w("State", list).items.clear();
   for (int p = 1; p < kSeats; ++p) {
@@ -32,20 +33,20 @@ void OnHandResult(Table& t, const Frame& f) {
   // No prop plug-in is ever loaded, so the sixth frame, like the others,
   // goes straight to the settlement.
   SettleHand(t, f);
-  t.playerCount = 0;
+  t.table.playerCount = 0;
 }
 
 void OnSessionEnded(Table& t, const Frame& f) {
-  t.handRunning = false;
-  DisableJob(t, kJobReadyCountdown);
-  t.gameStarted = false;
-  t.sessionEnded = true;
+  t.table.handRunning = false;
+  DisableJob(t.link, kJobReadyCountdown);
+  t.table.gameStarted = false;
+  t.table.sessionEnded = true;
   Form& dialog = t.forms["frmOtherExit"];
   dialog.w("Label1").kind = WidgetKind::Label;
-  dialog.w("Label1").caption = ReadGbkText(f, 16, 200);
-  DisableJob(t, kJobMonitor, true);
-  t.tableReady = false;
-  if (t.propSettlementStage == 1) t.propCloseDeferred = true;
+  dialog.w("Label1").caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
+  DisableJob(t.link, kJobMonitor, true);
+  t.table.tableReady = false;
+  if (t.settlement.propSettlementStage == 1) t.settlement.propCloseDeferred = true;
   EndSessionByServer(t);
 }
 
@@ -65,15 +66,15 @@ void EndSessionByServer(Table& t) {
   }
   // The table does not react during this pause.
   t.platform.loop.Sleep(2000);
-  ResetRings(t);
-  t.playerCount = 0;
+  ResetRings(t.link);
+  t.table.playerCount = 0;
   Form& dialog = t.forms["frmOtherExit"];
   dialog.caption = "退出";
   dialog.CentreOver(t.window);
   dialog.topmost = true;
   dialog.Show();
   // A settlement under way closes the prop plug-in when it is done.
-  if (t.propSettlementStage == 1) t.propCloseDeferred = true;
+  if (t.settlement.propSettlementStage == 1) t.settlement.propCloseDeferred = true;
 }
 
 }  // namespace vorlan

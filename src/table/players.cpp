@@ -5,23 +5,22 @@
 
 #include "settlement/settlement_windows.h"
 #include "table/handlers.h"
-#include "table/table_state.h"
-#include "transport/connection.h"
-#include "transport/leave.h"
-#include "transport/lobby_link.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/connection.h"
+#include "app/leave.h"
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
 
-constexpr std::size_t kUserInfoAccountAt = 168;
-
 void HideSeatPanel(Table& t) {
-  t.seatPanelArmed = false;
-  t.seatAnimationRunning = false;
+  t.table.seatPanelArmed = false;
+  t.table.seatAnimationRunning = false;
   t.platform.browser.SetVisible(2, false);
 }
 
@@ -37,14 +36,14 @@ void ShowWealth(Table& t) {
 
 // Watching a table ends when a player leaves it.
 bool EndWatching(Table& t) {
-  if (!t.args.watchingMode) return false;
+  if (!t.link.args.watchingMode) return false;
   t.platform.dialogs.MessageBox("有用户退出，旁观结束！", "警告");
   EndProgram(t, kExitNormal);
   return true;
 }
 
 void SetGold(Table& t, int position, double amount) {
-  PlayerInfo& info = t.players[position];
+  PlayerInfo& info = t.table.players[position];
   info.gold += amount;
   if (info.gold < 0) info.gold = 0;
   ShowPlayerLabels(t, position);
@@ -53,28 +52,28 @@ void SetGold(Table& t, int position, double amount) {
 }  // namespace
 
 void ReadPlayerInfo(PlayerInfo& r, const Frame& f) {
-  r.nickname = ReadGbkText(f, 16, 32);
-  r.faceName = ReadByteText(f, 48, 16);
+  r.nickname = ReadGbkText(f, info::kNickname, info::kNicknameLen);
+  r.faceName = ReadByteText(f, info::kFace, info::kFaceLen);
   if (r.faceName.empty()) r.faceName = "m1";
-  r.sex = f[64];
-  r.location = ReadGbkText(f, 72, 8);
-  r.number80 = ReadLE64AsDouble(f, 80);
-  r.credit = ReadLE64AsDouble(f, 88);
-  r.gold = ReadLE64AsDouble(f, 96);
-  r.number104 = ReadLE64AsDouble(f, 104);
-  r.levelName = ReadGbkText(f, 112, 16);
-  r.number128 = ReadLE64AsDouble(f, 128);
-  r.number136 = ReadLE64AsDouble(f, 136);
-  r.number144 = ReadLE64AsDouble(f, 144);
-  r.counter1 = ReadLE32(f, 152);
-  r.counter2 = ReadLE32(f, 156);
-  r.counter3 = ReadLE32(f, 160);
-  r.counter4 = ReadLE32(f, 164);
-  r.accountName = ReadByteText(f, 168, 16);
-  r.title = ReadGbkText(f, 184, 24);
-  r.text210 = ReadByteText(f, 210, 8);
-  r.text218 = ReadByteText(f, 218, 8);
-  r.seatWord = ReadLE64AsDouble(f, 226);
+  r.sex = f[info::kSex];
+  r.location = ReadGbkText(f, info::kLocation, info::kLocationLen);
+  r.number80 = ReadLE64AsDouble(f, info::kPoints);
+  r.credit = ReadLE64AsDouble(f, info::kCredit);
+  r.gold = ReadLE64AsDouble(f, info::kGold);
+  r.number104 = ReadLE64AsDouble(f, info::kLevelNumber);
+  r.levelName = ReadGbkText(f, info::kLevelName, info::kLevelNameLen);
+  r.number128 = ReadLE64AsDouble(f, info::kNumber128);
+  r.number136 = ReadLE64AsDouble(f, info::kNumber136);
+  r.number144 = ReadLE64AsDouble(f, info::kNumber144);
+  r.counter1 = ReadLE32(f, info::kCounters);
+  r.counter2 = ReadLE32(f, info::kCounters + 4);
+  r.counter3 = ReadLE32(f, info::kCounters + 8);
+  r.counter4 = ReadLE32(f, info::kCounters + 12);
+  r.accountName = ReadByteText(f, info::kAccount, info::kAccountLen);
+  r.title = ReadGbkText(f, info::kTitle, info::kTitleLen);
+  r.text210 = ReadByteText(f, info::kSoundSetting, info::kShortTextLen);
+  r.text218 = ReadByteText(f, info::kText218, info::kShortTextLen);
+  r.seatWord = ReadLE64AsDouble(f, info::kSeatWord);
 }
 
 std::string GoldText(double gold) {
@@ -85,7 +84,7 @@ std::string GoldText(double gold) {
 
 int ReadyMarkPicture(const Table& t, double gold) {
   int grade = gold < 20000 ? 0 : gold < 60000 ? 1 : 2;
-  return t.pictures.readyMarks[grade];
+  return t.ui.pictures.readyMarks[grade];
 }
 
 bool OthersAllReady(const Table& t) {
@@ -106,7 +105,7 @@ std::string TimeOfDayText() {
 
 void ShowPlayerLabels(Table& t, int p) {
   Form& w = t.window;
-  const PlayerInfo& info = t.players[p];
+  const PlayerInfo& info = t.table.players[p];
   const std::string name =
       info.title.empty() ? info.nickname : info.nickname + "【" + info.title + "】";
   w.w("Nid", p).caption = name;
@@ -120,122 +119,126 @@ void ShowPlayerLabels(Table& t, int p) {
 
 void OnUserInfo(Table& t, const Frame& f) {
   Form& w = t.window;
-  if (t.seatPanelArmed || w.w("LblShuffle").visible || t.timerShuffle->Enabled()) {
-    t.timerShuffle->SetEnabled(false);
+  if (t.table.seatPanelArmed || w.w("LblShuffle").visible || t.timers.shuffle->Enabled()) {
+    t.timers.shuffle->SetEnabled(false);
     w.w("LblShuffle").visible = false;
     w.w("ImgShuffle").visible = false;
-    t.seatPanelArmed = false;
-    t.seatAnimationRunning = false;
+    t.table.seatPanelArmed = false;
+    t.table.seatAnimationRunning = false;
   }
   t.platform.browser.SetVisible(2, false);
-  t.sessionEnded = false;
+  t.table.sessionEnded = false;
 
-  const std::string account = ReadByteText(f, kUserInfoAccountAt, 16);
-  ++t.userInfoCount;
-  if (t.ownSeatBit() == 0) t.seats[0].seatBit = f[kSeatByte] & 0x3F;
-  const int p = PositionOf(t, f[226]);
+  const std::string account = ReadByteText(f, info::kAccount, info::kAccountLen);
+  ++t.table.userInfoCount;
+  if (t.table.ownSeatBit() == 0) t.table.seats[0].seatBit = f[kSeatByte] & 0x3F;
+  const int p = PositionOf(t, f[info::kSeatWord]);
   if (p == 0) ResetStartButton(t);
 
-  if (++t.playerCount == 6 && !t.dealSeen) {
+  if (++t.table.playerCount == 6 && !t.table.dealSeen) {
     t.window.minimised = false;
     MinimizeLobby(t);
     t.window.focused = true;
     if (t.ended) return;
   }
-  t.seats[p].name = account;
-  if (p != 0) t.seats[p].seatBit = f[226] & 0x3F;
-  ReadPlayerInfo(t.players[p], f);
+  t.table.seats[p].name = account;
+  if (p != 0) t.table.seats[p].seatBit = f[info::kSeatWord] & 0x3F;
+  ReadPlayerInfo(t.table.players[p], f);
 
   Widget& ready = w.w("OK", p);
-  ready.picture = ReadyMarkPicture(t, t.players[p].gold);
+  ready.picture = ReadyMarkPicture(t, t.table.players[p].gold);
   // No prop plug-in is ever loaded, so props stay off.
-  t.propsOff = true;
+  t.table.propsOff = true;
   Widget& portrait = w.w("Tou", p);
-  LoadResourcePicture(t, portrait, t.pictures.portraits[PortraitNumberOf(t.players[p].faceName)]);
+  LoadResourcePicture(t, portrait, t.ui.pictures.portraits[PortraitNumberOf(t.table.players[p].faceName)]);
   portrait.visible = true;
-  if (f[208] == 1) {
+  if (f[info::kReady] == 1) {
     ready.visible = true;
     w.BringToFront("OK", p);
   }
-  if (!t.dealSeen && OthersAllReady(t)) {
+  if (!t.table.dealSeen && OthersAllReady(t)) {
     ResetTableForHand(t);
     ClearHandState(t);
-    t.tableReady = true;
+    t.table.tableReady = true;
   }
   ShowPlayerLabels(t, p);
   NoteScoreHeader(t, p);
-  if (t.playerCount == 6 && !t.tableReady) {
+  if (t.table.playerCount == 6 && !t.table.tableReady) {
     ResetTableForHand(t);
     ClearHandState(t);
-    t.tableReady = true;
+    t.table.tableReady = true;
     SetTickerLine(t, 0, "游戏将在15秒内开始");
   }
-  if (t.userInfoCount == 5) t.userInfoCount = 6;
+  if (t.table.userInfoCount == 5) t.table.userInfoCount = 6;
   if (f[kSeatByte] == 0) return;
-  t.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, 234));
-  t.seatWealth[p] = t.wealthMultiplier;
+  t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, info::kWealth));
+  t.table.seatWealth[p] = t.table.wealthMultiplier;
   ShowWealth(t);
 }
 
 void OnUserLeft(Table& t, const Frame& f) {
   HideSeatPanel(t);
   Frame copy = f;
-  if (f[8] == 1) copy[16] = static_cast<uint8_t>(copy[16] - 1);
-  const std::string account = ReadByteText(copy, 16, 16);
-  if (!account.empty() && account == t.seats[0].name) {
+  if (f[account_notice::kAdjustLastByte] == 1) {
+    copy[account_notice::kAccount] = static_cast<uint8_t>(copy[account_notice::kAccount] - 1);
+  }
+  const std::string account =
+      ReadByteText(copy, account_notice::kAccount, account_notice::kAccountLen);
+  if (!account.empty() && account == t.table.seats[0].name) {
     EndProgram(t, kExitRemovedFromTable);
     return;
   }
   Form& w = t.window;
   for (int p = 1; p < kSeats; ++p) {
-    if (account.empty() || t.seats[p].name != account) continue;
-    --t.playerCount;
-    t.tableReady = false;
+    if (account.empty() || t.table.seats[p].name != account) continue;
+    --t.table.playerCount;
+    t.table.tableReady = false;
     w.w("OK", p).visible = false;
     w.w("Tou", p).visible = false;
-    SetTickerLine(t, 0, t.players[p].nickname + "退出了游戏 " + TimeOfDayText());
+    SetTickerLine(t, 0, t.table.players[p].nickname + "退出了游戏 " + TimeOfDayText());
     ClearPlayer(t, p);
     if (p == 1) w.w("name1").caption.clear();
     if (p == 5) w.w("name2").caption.clear();
-    if (t.wealthMultiplier != 0) {
-      t.seatWealth[p] = 0;
+    if (t.table.wealthMultiplier != 0) {
+      t.table.seatWealth[p] = 0;
       ShowWealth(t);
     }
   }
-  if (t.tableChangePending) {
-    t.tableChangePending = false;
+  if (t.table.tableChangePending) {
+    t.table.tableChangePending = false;
     ResetStartButton(t);
-    t.handRunning = false;
-    t.tableReady = false;
-    if (!t.args.watchingMode) {
-      ArmJob(t, kJobReadyCountdown);
-      t.countdown = t.timeoutAutoPlay ? 1 : (f[11] == 1 ? 10 : 12);
+    t.table.handRunning = false;
+    t.table.tableReady = false;
+    if (!t.link.args.watchingMode) {
+      ArmJob(t.link, kJobReadyCountdown);
+      t.table.countdown = t.table.timeoutAutoPlay ? 1 : (f[account_notice::kShortCountdown] == 1 ? 10 : 12);
       Widget& number = w.w("Number");
-      number.caption = std::to_string(t.countdown);
+      number.caption = std::to_string(t.table.countdown);
       number.visible = w.w("Time_Img").visible = true;
       w.BringToFront("Time_Img");
       w.BringToFront("Number");
     }
   }
-  if (!t.timerKeepAlive->Enabled()) StartKeepAlive(t);
-  t.tableChangePending = true;
+  if (!t.timers.keepAlive->Enabled()) StartKeepAlive(t);
+  t.table.tableChangePending = true;
   EndWatching(t);
 }
 
 void OnReadyReport(Table& t, const Frame& f) {
-  const std::string account = ReadByteText(f, 16, 16);
-  if (f[kSubCodeByte] == 1) {
+  const std::string account =
+      ReadByteText(f, account_notice::kAccount, account_notice::kAccountLen);
+  if (f[kSubCodeByte] == notice::kReady) {
     for (int p = 0; p < kSeats; ++p) {
-      if (t.seats[p].name == account && !t.window.w("Nid", p).caption.empty()) {
+      if (t.table.seats[p].name == account && !t.window.w("Nid", p).caption.empty()) {
         t.window.w("OK", p).visible = true;
         t.window.BringToFront("OK", p);
       }
     }
   }
-  if (!t.dealSeen && OthersAllReady(t)) {
+  if (!t.table.dealSeen && OthersAllReady(t)) {
     ResetTableForHand(t);
     ClearHandState(t);
-    t.tableReady = true;
+    t.table.tableReady = true;
   }
 }
 
@@ -244,16 +247,16 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
   for (uint8_t bit = 1; bit <= 32; bit <<= 1) {
     if (!(f[kSeatByte] & bit)) continue;
     const int p = PositionOf(t, bit);
-    SetTickerLine(t, 0, "玩家" + t.players[p].nickname + "金币不够，退出游戏！");
-    t.tableReady = false;
-    t.handRunning = false;
+    SetTickerLine(t, 0, "玩家" + t.table.players[p].nickname + "金币不够，退出游戏！");
+    t.table.tableReady = false;
+    t.table.handRunning = false;
     if (p != 0) continue;
     Form& score = t.forms["Score"];
     score.CentreOver(t.window);
     score.Show();
     Form& dialog = t.forms["frmOtherExit"];
     dialog.w("Label1").kind = WidgetKind::Label;
-    dialog.w("Label1").caption = (f[11] & t.ownSeatBit())
+    dialog.w("Label1").caption = (f[notice::kChangeRoomBits] & t.table.ownSeatBit())
                                      ? "您的金币不够，请更换房间或充值后继续游戏！"
                                      : "您的金币不够，请领取低保或充值后继续游戏！";
     if (!t.window.minimised) {
@@ -262,15 +265,15 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
       dialog.Show();
     }
     for (int other = 1; other < kSeats; ++other) {
-      if (t.seats[other].name.empty()) continue;
+      if (t.table.seats[other].name.empty()) continue;
       t.window.w("OK", other).visible = false;
       ClearPlayer(t, other);
     }
     StopKeepAlive(t);
-    DisableJob(t, kJobReadyCountdown);
-    DisableJob(t, kJobMonitor);
-    t.handRunning = false;
-    t.tableReady = false;
+    DisableJob(t.link, kJobReadyCountdown);
+    DisableJob(t.link, kJobMonitor);
+    t.table.handRunning = false;
+    t.table.tableReady = false;
     EndSessionByServer(t);
     LeaveTable(t);
     if (t.ended) return;
@@ -279,15 +282,15 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
 }
 
 void OnGoldChange(Table& t, const Frame& f) {
-  double amount = ReadLE64AsDouble(f, 17);
-  if (f[16] != 0) amount = -amount;
+  double amount = ReadLE64AsDouble(f, gold::kAmount);
+  if (f[gold::kSign] != 0) amount = -amount;
   if (IsType(f, MsgType::OwnGoldChange)) {
     SetGold(t, 0, amount);
     return;
   }
-  const std::string account = ReadGbkText(f, 25, 17);
+  const std::string account = ReadGbkText(f, gold::kAccount, gold::kAccountLen);
   for (int p = 1; p < kSeats; ++p) {
-    if (!account.empty() && t.players[p].accountName == account) SetGold(t, p, amount);
+    if (!account.empty() && t.table.players[p].accountName == account) SetGold(t, p, amount);
   }
 }
 

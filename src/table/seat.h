@@ -5,17 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "cards/card_word.h"
+#include "cards/hand_slot.h"
+#include "protocol/game.h"
 
 namespace vorlan {
-
-inline constexpr int kSeats = 6;
-inline constexpr int kHandSize = 9;
-
-struct HandSlot {
-  CardWord card = 0;
-  int16_t pictureIndex = -1;
-};
 
 struct SeatRecord {
   std::string name;  // account name; empty = no player

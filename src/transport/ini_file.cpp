@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 
 namespace vorlan {
 namespace {

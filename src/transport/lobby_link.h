@@ -1,8 +1,10 @@
-// The link to the lobby window: posted status messages, the restore and
-// minimise system commands, and `LobbyHook`, which answers the lobby.
+// The lobby's side of the window-message bus: its message numbers, and
+// finding, posting to and commanding the lobby window by its title.
 #pragma once
 
-#include "app/table.h"
+#include <cstdint>
+#include <string>
+
 #include "platform/window_messages.h"
 
 namespace vorlan {
@@ -15,15 +17,23 @@ inline constexpr uint32_t kLobbyAwaitingLogin = 1126;
 inline constexpr uint32_t kLobbyDealt = 1127;
 inline constexpr uint32_t kLobbyIdle = 1024;       // out: idle / left; in: leave now
 
-bool LobbyExists(Table& t);
-void PostToLobby(Table& t, uint32_t message);
-// Restores the lobby window; ends the program when it is gone.
-void ReturnToLobby(Table& t);
-// Minimises the lobby window; ends the program when it is gone.
-void MinimizeLobby(Table& t);
+class LobbyLink {
+ public:
+  LobbyLink(WindowMessages& windows, const std::string& title) : windows_(windows), title_(title) {}
 
-// The table window's message handler. Returns true when the message was one
-// of the lobby's; other messages (system commands) go to the window itself.
-bool LobbyHook(Table& t, WindowMessage m);
+  bool Exists() const { return windows_.Exists(title_); }
+  void Post(uint32_t message) const { windows_.Post(title_, {message, 0, 0}); }
+  // Restore or minimise; false when the lobby window is gone.
+  bool Restore() const { return SysCommand(kScRestore); }
+  bool Minimize() const { return SysCommand(kScMinimize); }
+
+ private:
+  bool SysCommand(uint32_t command) const {
+    return windows_.Send(title_, {kWmSysCommand, command, 0});
+  }
+
+  WindowMessages& windows_;
+  const std::string& title_;
+};
 
 }  // namespace vorlan

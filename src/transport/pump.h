@@ -1,31 +1,34 @@
-// The pump: two rings of frames and the 50 ms timer `TimerBong` that sends at
-// most one queued frame and dispatches at most one received frame per tick,
-// and drives the other numbered jobs of the table.
+// The socket pump's mechanics over the link: the two rings, the job slots,
+// queueing a frame, storing what the socket delivered, and taking the next
+// frame to send or to dispatch. Which job runs when is the table's business.
 #pragma once
 
-#include "app/table.h"
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "transport/link.h"
 
 namespace vorlan {
 
 inline constexpr int kPumpIntervalMs = 50;
 
-void ResetRings(Table& t);
-void ArmJob(Table& t, int slot);
-void DisableJob(Table& t, int slot, bool zeroCounter = false);
-// Enables or disables `TimerBong`. Inside a tick the wish is kept and applied
-// when the tick ends (the pump is off while it ticks), so a teardown during a
-// tick leaves the pump stopped.
-void SetBongEnabled(Table& t, bool on);
+void ResetRings(Link& link);
+void ArmJob(Link& link, int slot);
+void DisableJob(Link& link, int slot, bool zeroCounter = false);
 
-// Queues one frame (a typed chat frame is packed from `pendingChatText` first).
-void SendFrame(Table& t, Frame& frame);
-// Socket data-arrival event.
-void OnDataArrival(Table& t);
-// One tick of `TimerBong`.
-void TimerBongTick(Table& t);
-
-// The jobs of slots 0 and 1 (exposed for tests).
-void SendJob(Table& t);
-void ReceiveJob(Table& t);
+// Queues one frame (a typed chat frame is packed from `pendingChatText`
+// first; without text it is not sent). A full ring drops the new frame.
+void SendFrame(Link& link, Frame& frame);
+// Stores bytes the socket delivered and arms the receive job; false when the
+// receive ring overflowed.
+bool StoreArrivedBytes(Link& link, const std::vector<uint8_t>& bytes);
+// The next queued frame for the socket, or nothing when the ring is empty
+// (the send job then stops) or the frame is a prop request parked until the
+// next deal.
+std::optional<Frame> TakeFrameToSend(Link& link);
+// The next complete received frame to dispatch, kept in `currentFrame`; a
+// user-left frame that must wait goes back to the head of the ring.
+std::optional<Frame> TakeReceivedFrame(Link& link);
 
 }  // namespace vorlan

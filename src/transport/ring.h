@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan {
 

@@ -52,10 +52,10 @@ constexpr Place kPlaces[] = {
 
 void Put(Table& t, const char* name, int index, double x, double y, double w, double h) {
   Widget& wd = t.window.w(name, index);
-  wd.left = x * t.scaleX;
-  wd.top = y * t.scaleY;
-  if (w > 0) wd.width = w * t.scaleX;
-  if (h > 0) wd.height = h * t.scaleY;
+  wd.left = x * t.ui.scaleX;
+  wd.top = y * t.ui.scaleY;
+  if (w > 0) wd.width = w * t.ui.scaleX;
+  if (h > 0) wd.height = h * t.ui.scaleY;
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ int TableOffsetY(const Table& t) { return t.platform.screen.height > 768 ? 20 : 
 void ChooseLayout(Table& t) {
   const ScreenSize s = t.platform.screen;
   const bool reduced = s.width < 1024 || s.height < 768;
-  t.scaleX = t.scaleY = reduced ? kReducedScale : 1.0;
+  t.ui.scaleX = t.ui.scaleY = reduced ? kReducedScale : 1.0;
   Form& f = t.window;
   f.left = 0;
   f.top = 0;
@@ -82,16 +82,16 @@ void LayoutTable(Table& t) {
   const Widget& mr = f.w("ImageMR");
   f.w("ImageML").stretch = f.w("ImageMR").stretch = true;
   Put(t, "Tou", 1, 0, 0, 70, 62);
-  f.w("Tou", 1).left = ml.left + 8 * t.scaleX;
-  f.w("Tou", 1).top = ml.top + 13 * t.scaleY;
+  f.w("Tou", 1).left = ml.left + 8 * t.ui.scaleX;
+  f.w("Tou", 1).top = ml.top + 13 * t.ui.scaleY;
   Put(t, "Tou", 5, 0, 0, 70, 62);
-  f.w("Tou", 5).left = mr.left + 8 * t.scaleX;
-  f.w("Tou", 5).top = mr.top + 13 * t.scaleY;
+  f.w("Tou", 5).left = mr.left + 8 * t.ui.scaleX;
+  f.w("Tou", 5).top = mr.top + 13 * t.ui.scaleY;
   // The player texts of positions 1 and 5 are not scaled.
   for (auto [name, x] : {std::pair{"name1", 0.0}, std::pair{"name2", 824.0}}) {
     Widget& n = f.w(name);
     n.kind = WidgetKind::Label;
-    n.left = x * t.scaleX;
+    n.left = x * t.ui.scaleX;
     n.top = ml.top + ml.height;
     n.width = 150;
     n.height = 60;
@@ -125,7 +125,7 @@ void LayoutTable(Table& t) {
   f.w("lbfont", 1).caption = "最少金币定倍数";
   f.w("lbfont", 2).caption = "个人金币数封顶";
   f.w("Number").fontSize = 16;
-  f.w("Location").fontSize = t.scaleX == 1.0 ? 12 : 10;
+  f.w("Location").fontSize = t.ui.scaleX == 1.0 ? 12 : 10;
   // The table picture and the bars lie under everything else.
   f.w("Pic1").z = -1000;
   Put(t, "imgDinglan", 0, 0, 0, 1024, 96);
@@ -146,7 +146,7 @@ namespace vorlan {
 
 void LoadTablePictures(Table& t) {
   Form& f = t.window;
-  const bool full = t.scaleX == 1.0;
+  const bool full = t.ui.scaleX == 1.0;
   auto load = [&](const char* name, int index, int number, bool stretch = true) {
     Widget& w = f.w(name, index);
     w.stretch = stretch;
@@ -162,12 +162,12 @@ void LoadTablePictures(Table& t) {
   load("Imgwealth", 0, kWealthPicture);
   load("ImgShuffle", 0, kShufflePicture);
   load("Bank", 0, kBankPicture);
-  load("word1", 0, t.pictures.phraseNormal[0]);
-  load("word2", 0, t.pictures.phraseNormal[1]);
-  load("shou", 0, t.pictures.handMarker);
-  load("shou", 1, t.pictures.handMarker);
-  for (int i = 0; i < 3; ++i) load("Operation", i, t.pictures.playButtons[3 * i]);
-  for (int p = 1; p < kSeats; ++p) load("imgGuo", p, t.pictures.passMarks[p - 1]);
+  load("word1", 0, t.ui.pictures.phraseNormal[0]);
+  load("word2", 0, t.ui.pictures.phraseNormal[1]);
+  load("shou", 0, t.ui.pictures.handMarker);
+  load("shou", 1, t.ui.pictures.handMarker);
+  for (int i = 0; i < 3; ++i) load("Operation", i, t.ui.pictures.playButtons[3 * i]);
+  for (int p = 1; p < kSeats; ++p) load("imgGuo", p, t.ui.pictures.passMarks[p - 1]);
 }
 
 }  // namespace vorlan

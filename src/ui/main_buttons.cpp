@@ -4,10 +4,11 @@
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
-#include "table/table_state.h"
-#include "transport/lobby_link.h"
-#include "transport/pump.h"
+#include "table/seats.h"
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
 #include "ui/pictures.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kInfoPage = "https://vorlan.example/gameinfo/vrl/index.php
 
 int MainEntry(const Table& t, int i) {
   if (i <= 1) return 2 * i;
-  if (i == 2) return (t.startButtonFirst && t.handRecordNumber < 1) ? 4 : 6;
+  if (i == 2) return (t.ui.startButtonFirst && t.settlement.handRecordNumber < 1) ? 4 : 6;
   return 2 * i + 2;
 }
 
@@ -32,32 +33,32 @@ void HideSatellites(Table& t) {
 
 int MainButtonPicture(const Table& t, int i, bool hover) {
   if (i < 0 || i >= kMainButtons) return 0;
-  return t.pictures.mainButtons[MainEntry(t, i) + (hover ? 1 : 0)];
+  return t.ui.pictures.mainButtons[MainEntry(t, i) + (hover ? 1 : 0)];
 }
 
 void ShowMainButtons(Table& t) {
   for (int i = 0; i < kMainButtons; ++i) {
-    t.mainButtonHover[i] = false;
+    t.ui.mainButtonHover[i] = false;
     SetButtonPicture(t, i, false);
     t.window.BringToFront("AnNiu", i);
   }
 }
 
 void ResetStartButton(Table& t) {
-  t.startButtonPressed = false;
+  t.ui.startButtonPressed = false;
   SetButtonPicture(t, 2, false);
 }
 
 void RestoreButtonPictures(Table& t) {
   for (int i = 0; i < kMainButtons; ++i) {
-    if (!t.mainButtonHover[i]) continue;
-    t.mainButtonHover[i] = false;
+    if (!t.ui.mainButtonHover[i]) continue;
+    t.ui.mainButtonHover[i] = false;
     SetButtonPicture(t, i, false);
   }
   for (int i = 0; i < 3; ++i) {
-    if (!t.playButtonHover[i]) continue;
-    t.playButtonHover[i] = false;
-    LoadResourcePicture(t, t.window.w("Operation", i), t.pictures.playButtons[3 * i]);
+    if (!t.ui.playButtonHover[i]) continue;
+    t.ui.playButtonHover[i] = false;
+    LoadResourcePicture(t, t.window.w("Operation", i), t.ui.pictures.playButtons[3 * i]);
   }
   OnTableSurfaceHover(t);
 }
@@ -65,9 +66,9 @@ void RestoreButtonPictures(Table& t) {
 void BossKey(Table& t) {
   for (const char* name : {"Information", "VosSet", "frmExit", "ChuPai"}) t.forms[name].Hide();
   HideSatellites(t);
-  t.autoPlay = true;
-  t.turnSeconds = 0;
-  t.timeoutAutoPlay = true;
+  t.table.autoPlay = true;
+  t.table.turnSeconds = 0;
+  t.table.timeoutAutoPlay = true;
   t.window.minimised = true;
   MinimizeLobby(t);
 }
@@ -76,8 +77,8 @@ void MainButtonClick(Table& t, int i) {
   t.forms["ChuPai"].Hide();
   switch (i) {
     case 2:
-      if (t.sessionEnded) {
-        t.tableReady = false;
+      if (t.table.sessionEnded) {
+        t.table.tableReady = false;
         ClearHandState(t);
         ResetTableForHand(t);
         if (LobbyExists(t)) {
@@ -88,27 +89,25 @@ void MainButtonClick(Table& t, int i) {
         }
         return;
       }
-      t.startButtonFirst = false;
-      if (t.startButtonPressed) return;
-      LoadResourcePicture(t, t.window.w("AnNiu", 2), t.pictures.mainButtons[6]);
+      t.ui.startButtonFirst = false;
+      if (t.ui.startButtonPressed) return;
+      LoadResourcePicture(t, t.window.w("AnNiu", 2), t.ui.pictures.mainButtons[6]);
       t.window.w("OK", 0).visible = true;
       t.window.BringToFront("OK", 0);
-      DisableJob(t, kJobReadyCountdown);
+      DisableJob(t.link, kJobReadyCountdown);
       HideCountdown(t);
-      t.startButtonPressed = true;
-      if (!t.tableReady) {
+      t.ui.startButtonPressed = true;
+      if (!t.table.tableReady) {
         ResetTableForHand(t);
         ClearHandState(t);
-        t.tableReady = true;
+        t.table.tableReady = true;
       }
       // Pressed while a hand runs the button has nothing to send.
-      if (!t.handRunning) {
-        Frame ready = MakeFrame(MsgType::TableNotice);
-        ready[kSeatByte] = t.ownSeatBit();
-        ready[kSubCodeByte] = 1;
-        SendFrame(t, ready);
+      if (!t.table.handRunning) {
+        Frame ready = ReadyFrame(t.table.ownSeatBit());
+        SendFrame(t.link, ready);
       }
-      if (t.seatPanelArmed && t.randomSeatMode) StartSeatAnimation(t);
+      if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
       return;
     case 4:
       t.window.minimised = true;
@@ -140,8 +139,8 @@ void RegisterMainButtonInput(Table& t) {
   t.input.OnMouse("Table", "AnNiu", [](Table& t, int i, const MouseEvent& e) {
     if (i < 0 || i >= kMainButtons) return;
     if (e.kind == MouseEvent::Kind::Move) {
-      if (!t.mainButtonHover[i]) {
-        t.mainButtonHover[i] = true;
+      if (!t.ui.mainButtonHover[i]) {
+        t.ui.mainButtonHover[i] = true;
         SetButtonPicture(t, i, true);
       }
     } else if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
@@ -164,8 +163,8 @@ void RegisterMainButtonInput(Table& t) {
     if (e.kind != MouseEvent::Kind::Press) return;
     // A right click on the table plays the raised cards in the user's turn;
     // while the connection is down it does nothing at all.
-    if (e.button == MouseButton::Right && t.canAct && t.turnOpen) {
-      if (!t.countdownsEnabled) return;
+    if (e.button == MouseButton::Right && t.play.canAct && t.play.turnOpen) {
+      if (!t.table.countdownsEnabled) return;
       PlaySelection(t);
     }
     for (const char* name : {"Score", "Hero", "Talk", "ChuPai"}) t.forms[name].Hide();
@@ -174,8 +173,8 @@ void RegisterMainButtonInput(Table& t) {
 
 void ShuffleTick(Table& t) {
   ++t.activity;
-  t.seatAnimationStep = (t.seatAnimationStep + 1) % 4;
-  t.window.w("LblShuffle").caption = kShuffleTexts[t.seatAnimationStep];
+  t.table.seatAnimationStep = (t.table.seatAnimationStep + 1) % 4;
+  t.window.w("LblShuffle").caption = kShuffleTexts[t.table.seatAnimationStep];
 }
 
 }  // namespace vorlan

@@ -8,6 +8,10 @@ namespace vorlan {
 
 inline constexpr int kMainButtons = 9;
 
+// The animation texts of the random seat change.
+inline constexpr const char* kShuffleTexts[4] = {"正在随机换座中..", "正在随机换座中...",
+                                                  "正在随机换座中....", "正在随机换座中....."};
+
 // The normal and hover pictures of main button i in its current state.
 int MainButtonPicture(const Table& t, int i, bool hover);
 // Puts every main button's normal picture in place and clears the hovers.

@@ -27,7 +27,7 @@ PictureTables BuildPictureTables(double scaleX) {
   return p;
 }
 
-void BuildPictureTables(Table& t) { t.pictures = BuildPictureTables(t.scaleX); }
+void BuildPictureTables(Table& t) { t.ui.pictures = BuildPictureTables(t.ui.scaleX); }
 
 namespace {
 

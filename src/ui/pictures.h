@@ -45,7 +45,7 @@ struct PictureTables {
 // The tables for a layout: `scaleX` 1 is the full layout, anything else
 // switches the main buttons to their reduced pictures.
 PictureTables BuildPictureTables(double scaleX);
-// Fills `t.pictures` for the table's layout.
+// Fills `t.ui.pictures` for the table's layout.
 void BuildPictureTables(Table& t);
 
 // Portrait number 0..19 of a portrait name ("m1".."m10", "w1".."w10").

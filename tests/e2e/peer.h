@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/window_bus.h"
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan::e2e {
 

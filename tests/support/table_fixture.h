@@ -8,10 +8,10 @@
 
 #include "app/table.h"
 #include "platform/fake/fake_platform.h"
-#include "transport/frame.h"
-#include "transport/connection.h"
-#include "transport/pump.h"
-#include "transport/startup.h"
+#include "protocol/frame.h"
+#include "app/connection.h"
+#include "app/session.h"
+#include "app/pump_jobs.h"
 #include "ui/ticker.h"
 
 namespace vorlan::testing {
@@ -36,7 +36,7 @@ class TableFixture : public ::testing::Test {
   void StartConnected() {
     ASSERT_TRUE(Start());
     Advance(250);
-    ASSERT_TRUE(t().awaitingLoginReply);
+    ASSERT_TRUE(t().link.awaitingLoginReply);
   }
   void LoginAccepted(uint8_t timeoutsPlusOne = 3, uint8_t turnSeconds = 20) {
     Frame f = MakeFrame(MsgType::Login);

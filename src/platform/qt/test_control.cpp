@@ -147,21 +147,21 @@ std::string TestControl::Click(const std::string& formName, const std::string& n
 std::string TestControl::State() {
   const Table& t = renderer_.table();
   std::ostringstream out;
-  out << "own " << int{t.ownSeatBit()} << " counts";
-  for (const SeatRecord& s : t.seats) out << ' ' << s.cardCount;
-  out << " myTurn " << t.myTurn << " canAct " << t.canAct << " turnOpen " << t.turnOpen
-      << " mustLead " << t.mustLead << " autoPlay " << t.autoPlay << " handRunning "
-      << t.handRunning << " last " << t.lastPlay.lastPlayGroupSize << ' '
-      << t.lastPlay.lastPlayCardCount;
-  for (int k = 0; k < std::clamp<int>(t.lastPlay.lastPlayCardCount, 0, kHandSize); ++k) {
-    out << (k ? ',' : ' ') << (t.lastPlay.lastPlayCards[k] & 0xFF);
+  out << "own " << int{t.table.ownSeatBit()} << " counts";
+  for (const SeatRecord& s : t.table.seats) out << ' ' << s.cardCount;
+  out << " myTurn " << t.table.myTurn << " canAct " << t.play.canAct << " turnOpen " << t.play.turnOpen
+      << " mustLead " << t.table.mustLead << " autoPlay " << t.table.autoPlay << " handRunning "
+      << t.table.handRunning << " last " << t.play.lastPlay.lastPlayGroupSize << ' '
+      << t.play.lastPlay.lastPlayCardCount;
+  for (int k = 0; k < std::clamp<int>(t.play.lastPlay.lastPlayCardCount, 0, kHandSize); ++k) {
+    out << (k ? ',' : ' ') << (t.play.lastPlay.lastPlayCards[k] & 0xFF);
   }
-  if (t.lastPlay.lastPlayCardCount <= 0) out << " -";
+  if (t.play.lastPlay.lastPlayCardCount <= 0) out << " -";
   // The hand: rank, wild flag and picture of each slot, in hand order.
   out << " hand";
-  const int count = std::clamp<int>(t.seats[0].cardCount, 0, kHandSize);
+  const int count = std::clamp<int>(t.table.seats[0].cardCount, 0, kHandSize);
   for (int k = 0; k < count; ++k) {
-    const HandSlot& s = t.seats[0].handSlots[k];
+    const HandSlot& s = t.table.seats[0].handSlots[k];
     out << (k ? ',' : ' ') << int{RankOf(s.card)} << ':' << IsWild(s.card) << ':' << s.pictureIndex;
   }
   if (count == 0) out << " -";

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "cards/card_picture.h"
+#include "play/card_view.h"
 #include "cards/card_word.h"
-#include "cards/hand.h"
+#include "play/hand_sort.h"
 #include "support/table_fixture.h"
 
 namespace vorlan::testing {
@@ -121,13 +122,13 @@ TEST_F(CardTableTest, SetCardPictureLoadsOrRejects) {
   EXPECT_EQ(Hand(4).picture, 35);
   EXPECT_EQ(t().window.w("cardImage3", 8).picture, 18);
 
-  t().scaleX = 0.78125;
+  t().ui.scaleX = 0.78125;
   SetCardPicture(t(), 5, 0, 14);
   EXPECT_EQ(t().window.w("cardImage5", 0).picture, 301);
 
   // Positions outside 0..5, codes past the table and pictures the store
   // lacks draw nothing and do not leave the table.
-  t().scaleX = 1;
+  t().ui.scaleX = 1;
   fp.platform.hasPicture = [](int n) { return n != 5; };
   Hand(1);
   SetCardPicture(t(), 6, 1, 35);
@@ -154,7 +155,7 @@ TEST_F(CardTableTest, SetCardPictureLoadsOrRejects) {
 }
 
 TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
-  SeatRecord& own = t().seats[0];
+  SeatRecord& own = t().table.seats[0];
   const std::vector<CardWord> dealt = {MakeCard(kRankBigJoker, 0), MakeCard(5, kDiamonds),
                                        MakeCard(kRankThree, kClubs), MakeCard(5, kSpades),
                                        MakeCard(kRankTwo, kHearts)};
@@ -194,7 +195,7 @@ TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
   }
 
   // Another seat's slots are sorted without touching any hand picture.
-  SeatRecord& other = t().seats[2];
+  SeatRecord& other = t().table.seats[2];
   other.handSlots[0] = {MakeCard(4, kClubs), 0};
   other.handSlots[1] = {MakeCard(9, kClubs), 1};
   int before = Hand(0).picture;
@@ -205,7 +206,7 @@ TEST_F(CardTableTest, SortHandMovesCardsNotPictures) {
 }
 
 TEST_F(CardTableTest, IsHandPictureCountsOnlyCardsInHand) {
-  SeatRecord& own = t().seats[0];
+  SeatRecord& own = t().table.seats[0];
   for (int k = 0; k < 9; ++k) own.handSlots[k] = {MakeCard(4, kClubs), static_cast<int16_t>(8 - k)};
   own.cardCount = 3;  // slots 0..2 show pictures 8, 7, 6
   EXPECT_TRUE(IsHandPicture(t(), 8));

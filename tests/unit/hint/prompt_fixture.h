@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cards/last_play.h"
-#include "hint/prompt.h"
+#include "play/hint_action.h"
 #include "support/table_fixture.h"
 
 namespace vorlan::testing {
@@ -19,13 +19,13 @@ class PromptFixture : public TableFixture {
 
   void SetUp() override {
     TableFixture::SetUp();
-    t().seats[0].seatBit = kOwnSeatBit;
+    t().table.seats[0].seatBit = kOwnSeatBit;
   }
 
   // Deals cards given in ascending order; slot k shows picture `pictureOf[k]`
   // (slot k's own index when not given).
   void Deal(std::vector<CardWord> ascending, std::vector<int> pictureOf = {}) {
-    SeatRecord& own = t().seats[0];
+    SeatRecord& own = t().table.seats[0];
     std::reverse(ascending.begin(), ascending.end());
     own.handSlots = {};
     own.cardCount = static_cast<int16_t>(ascending.size());
@@ -46,7 +46,7 @@ class PromptFixture : public TableFixture {
   void LastPlayRanks(const std::vector<int>& ranks) {
     std::vector<CardWord> cards;
     for (int r : ranks) cards.push_back(MakeCard(static_cast<uint8_t>(r), kClubs, r >= 15));
-    RecordLastPlay(t().lastPlay, static_cast<int16_t>(cards.size()), cards, 2);
+    RecordLastPlay(t().play.lastPlay, static_cast<int16_t>(cards.size()), cards, 2);
   }
 
   void LowerAll() {
@@ -55,7 +55,7 @@ class PromptFixture : public TableFixture {
   // One press of the hint button.
   PromptOutcome Press(bool ownPlaySent = false) {
     LowerAll();
-    const LastPlay& lp = t().lastPlay;
+    const LastPlay& lp = t().play.lastPlay;
     if (lp.lastPlayGroupSize == 0) return PromptLead(t(), kTop);
     return PromptFollow(t(), lp.lastPlayGroupSize, lp.lastPlayCardCount, lp.lastPlayCards, kTop,
                         ownPlaySent);
@@ -64,7 +64,7 @@ class PromptFixture : public TableFixture {
   // The raised cards in hand order (highest first).
   std::vector<CardWord> RaisedCards() {
     std::vector<CardWord> out;
-    const SeatRecord& own = t().seats[0];
+    const SeatRecord& own = t().table.seats[0];
     for (int k = 0; k < std::clamp<int>(own.cardCount, 0, 9); ++k) {
       int picture = own.handSlots[k].pictureIndex;
       if (picture >= 0 && picture < 9 && t().window.w("cardImage0", picture).top < kTop) {
@@ -89,7 +89,7 @@ class PromptFixture : public TableFixture {
     return s;
   }
   // Pass frames queued for sending.
-  int PassesQueued() { return static_cast<int>(t().sendRing.Waiting() / kFrameSize); }
+  int PassesQueued() { return static_cast<int>(t().link.sendRing.Waiting() / kFrameSize); }
 };
 
 }  // namespace vorlan::testing

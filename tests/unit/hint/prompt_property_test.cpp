@@ -69,9 +69,9 @@ class PromptPropertyTest : public PromptFixture {
   // from below the card it pairs with (see the test of that case), which
   // yields a pair of high cards whose lower one does not beat the last play.
   bool IsHighPairNotAbove(const std::vector<CardWord>& raised) {
-    return t().lastPlay.lastPlayCardCount == 2 && raised.size() == 2 &&
+    return t().play.lastPlay.lastPlayCardCount == 2 && raised.size() == 2 &&
            RankOf(raised[0]) >= kRankTwo && RankOf(raised[1]) >= kRankTwo &&
-           PlayKeyOf(raised) <= PlayKeyOf(LastPlayCardsOf(t().lastPlay));
+           PlayKeyOf(raised) <= PlayKeyOf(LastPlayCardsOf(t().play.lastPlay));
   }
 
   struct Finding {
@@ -99,35 +99,35 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
     const bool oddHand = Uniform(0, 19) == 0;
     if (oddHand) {
       const int16_t odd[] = {-2, 10, 12, 200};
-      t().seats[0].cardCount = odd[Uniform(0, 3)];
+      t().table.seats[0].cardCount = odd[Uniform(0, 3)];
     }
     const bool lead = Uniform(0, 5) == 0;
     std::vector<CardWord> last;
     if (lead) {
-      t().lastPlay = LastPlay{};
+      t().play.lastPlay = LastPlay{};
     } else {
       last = RandomPlay(Uniform(1, 9));
-      RecordLastPlay(t().lastPlay, static_cast<int16_t>(last.size()), last, 1);
+      RecordLastPlay(t().play.lastPlay, static_cast<int16_t>(last.size()), last, 1);
     }
     // Counts no play has: the engine must pass and read nothing beyond the nine cards.
     const bool oddCount = !lead && Uniform(0, 9) == 0;
     if (oddCount) {
       const int16_t odd[] = {-3, -1, 0, 10, 300, 32767};
-      t().lastPlay.lastPlayCardCount = odd[Uniform(0, 5)];
+      t().play.lastPlay.lastPlayCardCount = odd[Uniform(0, 5)];
     }
     t().hint = HintState{};
     t().hint.hintCursor = static_cast<int16_t>(Uniform(0, 3) == 0 ? Uniform(-2, 12) : 0);
     const int16_t startCursor = t().hint.hintCursor;
     // Several presses in a row, as a user cycling through proposals.
     for (int press = 0; press < 6; ++press) {
-      t().sendRing.Reset();
+      t().link.sendRing.Reset();
       bool sent = Uniform(0, 3) == 0;
       PromptOutcome out = Press(sent);
       auto raised = RaisedCards();
       std::ostringstream where;
       where << "hand [" << Ranks(hand) << "] last [" << Ranks(last) << "] start cursor "
-            << startCursor << " count " << t().lastPlay.lastPlayCardCount << " press " << press + 1
-            << (sent ? " after own play" : "") << " cardCount " << t().seats[0].cardCount
+            << startCursor << " count " << t().play.lastPlay.lastPlayCardCount << " press " << press + 1
+            << (sent ? " after own play" : "") << " cardCount " << t().table.seats[0].cardCount
             << ": raised [" << Ranks(raised) << "]";
       ASSERT_EQ(RaisedPictureCount(), static_cast<int>(raised.size())) << where.str();
       if (oddCount) ASSERT_EQ(out, PromptOutcome::Passed) << where.str();
@@ -136,7 +136,7 @@ TEST_F(PromptPropertyTest, EveryProposalIsALegalPlayAndEveryPressEnds) {
         // Slots past the dealt cards show no picture, so an odd count may raise nothing.
         ASSERT_TRUE(oddHand || !raised.empty()) << where.str();
         ASSERT_EQ(PassesQueued(), 0) << where.str();
-        PlayJudgement j = JudgePlay(raised, t().lastPlay);
+        PlayJudgement j = JudgePlay(raised, t().play.lastPlay);
         if (!j.legal && !oddHand) {
           if (IsHighPairNotAbove(raised)) {
             ++highPairs;

@@ -26,7 +26,7 @@ class PromptTest : public PromptFixture {
     SCOPED_TRACE(k.what);
     DealRanks(k.hand);
     if (k.last.empty()) {
-      OpenTrick(t().lastPlay);
+      OpenTrick(t().play.lastPlay);
     } else {
       LastPlayRanks(k.last);
     }
@@ -130,7 +130,7 @@ TEST_F(PromptTest, AutoPassSendsThePassAndHidesTheButtons) {
   LastPlayRanks({14});
   EXPECT_EQ(Press(), PromptOutcome::Passed);
   ASSERT_EQ(PassesQueued(), 1);
-  Frame f = t().sendRing.Peek();
+  Frame f = t().link.sendRing.Peek();
   Frame expected{};
   expected[3] = 7;
   expected[6] = kOwnSeatBit;
@@ -159,10 +159,10 @@ TEST_F(PromptTest, PairOfHighCardsCanFallShortOfTheLastPlay) {
   LastPlayRanks({15, 15});
   EXPECT_EQ(Press(), PromptOutcome::Raised);
   EXPECT_EQ(Raised(), "15 16");
-  EXPECT_FALSE(IsLegalPlay(RaisedCards(), t().lastPlay));
+  EXPECT_FALSE(IsLegalPlay(RaisedCards(), t().play.lastPlay));
   // Both cards above the last play's twos would have been a legal proposal.
   const std::vector<CardWord> above = {MakeCard(17, 0, true), MakeCard(16, kClubs, true)};
-  EXPECT_TRUE(IsLegalPlay(above, t().lastPlay));
+  EXPECT_TRUE(IsLegalPlay(above, t().play.lastPlay));
 }
 
 // With the cursor past 0 nothing passes, and a scan that wraps stops once

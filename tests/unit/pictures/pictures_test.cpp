@@ -129,12 +129,12 @@ TEST(PictureTables, ReducedMainButtonsAreDistinctFromEverythingElse) {
 TEST(PictureTables, TableTakesTheTablesOfItsLayout) {
   fake::FakePlatform fp;
   Table t(fp.platform);
-  t.scaleX = t.scaleY = 0.78125;
+  t.ui.scaleX = t.ui.scaleY = 0.78125;
   BuildPictureTables(t);
-  EXPECT_EQ(t.pictures.mainButtons[2], 283);
-  t.scaleX = t.scaleY = 1;
+  EXPECT_EQ(t.ui.pictures.mainButtons[2], 283);
+  t.ui.scaleX = t.ui.scaleY = 1;
   BuildPictureTables(t);
-  EXPECT_EQ(t.pictures.mainButtons[2], 152);
+  EXPECT_EQ(t.ui.pictures.mainButtons[2], 152);
 }
 
 class LoadResourcePictureTest : public ::testing::Test {

@@ -46,9 +46,9 @@ TEST_F(TurnClockTest, TheCountdownStepsOnceASecondAndTurnsRedWithAWarningFromFiv
   Seconds(1);
   EXPECT_EQ(Passes().size(), 1u);
   EXPECT_FALSE(number.visible);
-  EXPECT_FALSE(t().jobs[kJobTurnCountdown].enabled);
-  EXPECT_FALSE(t().canAct);
-  EXPECT_EQ(t().countdown, t().turnSeconds);
+  EXPECT_FALSE(t().link.jobs[kJobTurnCountdown].enabled);
+  EXPECT_FALSE(t().play.canAct);
+  EXPECT_EQ(t().table.countdown, t().table.turnSeconds);
 }
 
 TEST_F(TurnClockTest, TheCountdownStartsAtByte255OrAtTwenty) {
@@ -67,13 +67,13 @@ TEST_F(TurnClockTest, TimeoutsSwitchAutoPlayOnAfterMaxTimeouts) {
   Seconds(21.2);
   auto first = Passes();
   ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(t().timeoutCount, 1);
-  EXPECT_FALSE(t().autoPlay);
+  EXPECT_EQ(t().table.timeoutCount, 1);
+  EXPECT_FALSE(t().table.autoPlay);
 
   // The second runs out while we lead: the last (lowest) card goes out.
   fp.socket.ClearSent();
   Play({.actor = 5, .next = 0, .situation = 1});
-  EXPECT_TRUE(t().mustLead);
+  EXPECT_TRUE(t().table.mustLead);
   Seconds(20.5);
   EXPECT_TRUE(SentPlays().empty());
   Seconds(1);
@@ -82,10 +82,10 @@ TEST_F(TurnClockTest, TimeoutsSwitchAutoPlayOnAfterMaxTimeouts) {
   EXPECT_EQ(plays[0][15], 2);
   EXPECT_EQ(plays[0][17], 1);
   EXPECT_EQ(plays[0][32], 3);
-  EXPECT_EQ(t().seats[0].cardCount, 8);
-  EXPECT_TRUE(t().autoPlay);
-  EXPECT_TRUE(t().timeoutAutoPlay);
-  EXPECT_EQ(t().timeoutCount, 0);
+  EXPECT_EQ(t().table.seats[0].cardCount, 8);
+  EXPECT_TRUE(t().table.autoPlay);
+  EXPECT_TRUE(t().table.timeoutAutoPlay);
+  EXPECT_EQ(t().table.timeoutCount, 0);
   EXPECT_TRUE(t().window.minimised);
   ASSERT_FALSE(SysCommands().empty());
   EXPECT_EQ(SysCommands().back(), kScMinimize);
@@ -93,26 +93,26 @@ TEST_F(TurnClockTest, TimeoutsSwitchAutoPlayOnAfterMaxTimeouts) {
   // From now on our turns last a second and the hint engine plays them.
   fp.socket.ClearSent();
   Play({.actor = 5, .next = 0, .situation = 0, .cards = {MakeCard(6, kClubs)}});
-  EXPECT_EQ(t().turnSeconds, 1);
+  EXPECT_EQ(t().table.turnSeconds, 1);
   EXPECT_EQ(W("Number").caption, "1");
   Seconds(2.2);
   plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0][15], 2);
   EXPECT_EQ(plays[0][32], 7);  // the lowest card that beats the six
-  EXPECT_EQ(t().seats[0].cardCount, 7);
+  EXPECT_EQ(t().table.seats[0].cardCount, 7);
 }
 
 TEST_F(TurnClockTest, AutoPlayPassesWhenNothingBeats) {
   Deal();
-  t().autoPlay = t().timeoutAutoPlay = true;
+  t().table.autoPlay = t().table.timeoutAutoPlay = true;
   Play({.actor = 5, .next = 0, .situation = 0, .cards = {MakeCard(18, 0)}});
   Seconds(2.2);
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
   EXPECT_EQ(plays[0][15], 1);
-  EXPECT_EQ(t().seats[0].cardCount, 9);
-  EXPECT_FALSE(t().canAct);
+  EXPECT_EQ(t().table.seats[0].cardCount, 9);
+  EXPECT_FALSE(t().play.canAct);
 }
 
 TEST_F(TurnClockTest, ATurnOfAnotherSeatRunningOutOnlyHidesTheCountdown) {
@@ -122,8 +122,8 @@ TEST_F(TurnClockTest, ATurnOfAnotherSeatRunningOutOnlyHidesTheCountdown) {
   EXPECT_TRUE(SentPlays().empty());
   EXPECT_FALSE(W("Number").visible);
   EXPECT_FALSE(W("Time_Img").visible);
-  EXPECT_EQ(t().countdown, t().turnSeconds);
-  EXPECT_EQ(t().timeoutCount, 0);
+  EXPECT_EQ(t().table.countdown, t().table.turnSeconds);
+  EXPECT_EQ(t().table.timeoutCount, 0);
 }
 
 class NoTimeoutLimitTest : public TurnClockTest {
@@ -133,14 +133,14 @@ class NoTimeoutLimitTest : public TurnClockTest {
 
 TEST_F(NoTimeoutLimitTest, TimeoutsNeverSwitchAutoPlayOn) {
   Deal();
-  EXPECT_EQ(t().maxTimeouts, 0);
+  EXPECT_EQ(t().table.maxTimeouts, 0);
   for (int turn = 0; turn < 4; ++turn) {
     Play({.actor = 5, .next = 0, .situation = 0, .cards = {MakeCard(14, kClubs)}, .countdown = 2});
     Seconds(3.2);
-    EXPECT_FALSE(t().autoPlay) << turn;
+    EXPECT_FALSE(t().table.autoPlay) << turn;
   }
   EXPECT_EQ(Passes().size(), 4u);
-  EXPECT_EQ(t().timeoutCount, 4);
+  EXPECT_EQ(t().table.timeoutCount, 4);
   EXPECT_FALSE(t().window.minimised);
 }
 
@@ -148,12 +148,12 @@ TEST_F(TurnClockTest, PlayingStopsTheCountdownAndTheButtonResetsTheTimeouts) {
   Deal();
   Play({.actor = 5, .next = 0, .situation = 0, .cards = {MakeCard(14, kClubs)}});
   Seconds(21.2);
-  ASSERT_EQ(t().timeoutCount, 1);
+  ASSERT_EQ(t().table.timeoutCount, 1);
   Play({.actor = 5, .next = 0, .situation = 1});
   Raise(MakeCard(3, kSpades));
   PlayButton();
-  EXPECT_EQ(t().timeoutCount, 0);
-  EXPECT_FALSE(t().jobs[kJobTurnCountdown].enabled);
+  EXPECT_EQ(t().table.timeoutCount, 0);
+  EXPECT_FALSE(t().link.jobs[kJobTurnCountdown].enabled);
   EXPECT_FALSE(W("Number").visible);
   EXPECT_FALSE(W("Operation", 0).visible);
   EXPECT_FALSE(W("Operation", 0).enabled);

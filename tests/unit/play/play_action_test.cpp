@@ -58,10 +58,10 @@ TEST_P(PlayMessageTest, CarriesOrderTagsAndWhatWildCardsStandFor) {
   }
   EXPECT_EQ(rest, Frame{});
   // The play is now the one to beat, in the order it went out.
-  EXPECT_EQ(t().lastPlay.lastPlayGroupSize, static_cast<int16_t>(n));
-  EXPECT_EQ(t().lastPlay.lastPlayCardCount, static_cast<int16_t>(n));
+  EXPECT_EQ(t().play.lastPlay.lastPlayGroupSize, static_cast<int16_t>(n));
+  EXPECT_EQ(t().play.lastPlay.lastPlayCardCount, static_cast<int16_t>(n));
   for (std::size_t k = 0; k < n; ++k) {
-    EXPECT_EQ(t().lastPlay.lastPlayCards[k], RankOf(c.sent[k]) + (SuitMaskOf(c.sent[k]) & 15) * 65536);
+    EXPECT_EQ(t().play.lastPlay.lastPlayCards[k], RankOf(c.sent[k]) + (SuitMaskOf(c.sent[k]) & 15) * 65536);
   }
 }
 
@@ -124,10 +124,10 @@ TEST_P(IllegalPlayTest, ShowsTheNoticeAndChangesNothingElse) {
   EXPECT_EQ(notice.caption, "出牌非法");
   EXPECT_EQ(notice.w("Label2").caption, "不符合规则！");
   EXPECT_TRUE(SentPlays().empty());
-  EXPECT_EQ(t().seats[0].cardCount, 9);
+  EXPECT_EQ(t().table.seats[0].cardCount, 9);
   EXPECT_EQ(W("cardImage0", PictureOf(c.raise[0])).top, raisedTop);
-  EXPECT_TRUE(t().canAct);
-  EXPECT_TRUE(t().jobs[kJobTurnCountdown].enabled);
+  EXPECT_TRUE(t().play.canAct);
+  EXPECT_TRUE(t().link.jobs[kJobTurnCountdown].enabled);
   EXPECT_TRUE(W("Operation", 0).visible);
   // The notice's closing picture hides it.
   MouseEvent press;
@@ -152,7 +152,7 @@ TEST_F(PlayActionTest, PlayWithNothingRaisedDoesNothingAtAll) {
   PlayButton();
   EXPECT_FALSE(t().forms["ChuPai"].visible);
   EXPECT_TRUE(SentPlays().empty());
-  EXPECT_TRUE(t().canAct);
+  EXPECT_TRUE(t().play.canAct);
 }
 
 TEST_F(PlayActionTest, ClicksRaiseByAFifthAndLowerToTheRestingRowWithTheirSounds) {
@@ -166,7 +166,7 @@ TEST_F(PlayActionTest, ClicksRaiseByAFifthAndLowerToTheRestingRowWithTheirSounds
   EXPECT_EQ(card.top, 565);
   EXPECT_EQ(fp.sound.CountOf("pk/sys020.wav"), 1);
   EXPECT_EQ(fp.sound.CountOf("pk/sys030.wav"), 1);
-  t().effectsOn = false;
+  t().sound.effectsOn = false;
   Raise(MakeCard(9, kClubs));
   EXPECT_EQ(fp.sound.CountOf("pk/sys020.wav"), 1);
   EXPECT_LT(card.top, 565);
@@ -191,23 +191,23 @@ TEST_F(PlayActionTest, AfterAPlayTheRestOfTheHandClosesUpInOrder) {
   OurLead();
   Raise(MakeCard(11, kSpades));
   PlayButton();
-  ASSERT_EQ(t().seats[0].cardCount, 8);
+  ASSERT_EQ(t().table.seats[0].cardCount, 8);
   std::vector<int> ranks;
-  for (int k = 0; k < 8; ++k) ranks.push_back(RankOf(t().seats[0].handSlots[k].card));
+  for (int k = 0; k < 8; ++k) ranks.push_back(RankOf(t().table.seats[0].handSlots[k].card));
   EXPECT_EQ(ranks, (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3}));
   // Hand picture 0 showed the jack and went to the table at 80 wide.
   const double w0 = W("cardImage0", 0).width;
   EXPECT_EQ(w0, 80);
   for (int k = 0; k < 8; ++k) {
-    const Widget& c = W("cardImage0", t().seats[0].handSlots[k].pictureIndex);
+    const Widget& c = W("cardImage0", t().table.seats[0].handSlots[k].pictureIndex);
     EXPECT_DOUBLE_EQ(c.left, k * 0.22 * w0 + 370) << k;
     EXPECT_EQ(c.top, 565);
     EXPECT_TRUE(c.visible);
   }
   // Later slots lie in front.
   for (int k = 1; k < 8; ++k) {
-    EXPECT_GT(W("cardImage0", t().seats[0].handSlots[k].pictureIndex).z,
-              W("cardImage0", t().seats[0].handSlots[k - 1].pictureIndex).z);
+    EXPECT_GT(W("cardImage0", t().table.seats[0].handSlots[k].pictureIndex).z,
+              W("cardImage0", t().table.seats[0].handSlots[k - 1].pictureIndex).z);
   }
 }
 
@@ -219,23 +219,23 @@ TEST_F(PlayActionTest, ThreeOfNinePlayedLeaveSixLaidOutFromFourHundred) {
   for (uint8_t suit : {kSpades, kHearts, kClubs}) Raise(C(4, suit));
   PlayButton();
   ASSERT_EQ(SentPlays().size(), 1u);
-  EXPECT_EQ(t().seats[0].cardCount, 6);
+  EXPECT_EQ(t().table.seats[0].cardCount, 6);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_DOUBLE_EQ(W("cardImage0", t().seats[0].handSlots[k].pictureIndex).left,
+    EXPECT_DOUBLE_EQ(W("cardImage0", t().table.seats[0].handSlots[k].pictureIndex).left,
                      k * 0.22 * w0 + 400);
   }
-  EXPECT_EQ(t().shownPlay[0].count, 3);
+  EXPECT_EQ(t().play.shownPlay[0].count, 3);
 }
 
 TEST_F(PlayActionTest, PlayingTheLastCardsFinishesUs) {
   Deal();
   // Only the jack is left in hand.
-  t().seats[0].cardCount = 1;
+  t().table.seats[0].cardCount = 1;
   OurLead();
-  Raise(t().seats[0].handSlots[0].card);
+  Raise(t().table.seats[0].handSlots[0].card);
   PlayButton();
-  EXPECT_EQ(t().seats[0].cardCount, 0);
-  EXPECT_EQ(t().seats[0].finishPlace, 1);
+  EXPECT_EQ(t().table.seats[0].cardCount, 0);
+  EXPECT_EQ(t().table.seats[0].finishPlace, 1);
   EXPECT_TRUE(W("MC_img", 0).visible);
   EXPECT_EQ(W("MC_img", 0).picture, 360);
 }
@@ -252,7 +252,7 @@ TEST_F(PlayActionTest, PassSendsThePassAndLowersTheSelection) {
   pass[15] = 1;
   EXPECT_EQ(plays[0], pass);
   EXPECT_EQ(W("cardImage0", PictureOf(MakeCard(3, kSpades))).top, 565);
-  EXPECT_FALSE(t().canAct);
+  EXPECT_FALSE(t().play.canAct);
   EXPECT_FALSE(W("Operation", 0).visible);
   EXPECT_FALSE(W("Time_Img").visible);
   EXPECT_EQ(fp.sound.CountOf("pk/sys080.wav"), 1);
@@ -287,9 +287,9 @@ TEST_F(PlayActionTest, PlayAndHintLightUpUnderTheMouse) {
   MouseEvent move;
   move.kind = MouseEvent::Kind::Move;
   t().input.Mouse(t(), "Table", "Operation", 1, move);
-  EXPECT_EQ(W("Operation", 1).picture, t().pictures.playButtons[4]);
+  EXPECT_EQ(W("Operation", 1).picture, t().ui.pictures.playButtons[4]);
   t().input.Mouse(t(), "Table", "Operation", 2, move);
-  EXPECT_EQ(W("Operation", 2).picture, t().pictures.playButtons[6]);
+  EXPECT_EQ(W("Operation", 2).picture, t().ui.pictures.playButtons[6]);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class PlayFixture : public TableFixture {
     TableFixture::SetUp();
     StartConnected();
     LoginAccepted(timeoutsPlusOne_);
-    t().seats[0].seatBit = kOwnBit;
+    t().table.seats[0].seatBit = kOwnBit;
     fp.socket.ClearSent();
   }
 
@@ -81,7 +81,7 @@ class PlayFixture : public TableFixture {
   }
   // The hand picture that shows `card`.
   int PictureOf(CardWord card) {
-    const SeatRecord& own = t().seats[0];
+    const SeatRecord& own = t().table.seats[0];
     for (int k = 0; k < own.cardCount; ++k) {
       if (own.handSlots[k].card == card) return own.handSlots[k].pictureIndex;
     }

@@ -50,18 +50,18 @@ TEST_F(TableViewTest, PlayedCardsLieWhereTheirPositionPutsThem) {
     for (int j = 0; j < c.n; ++j) {
       const Widget& w = W("cardImage" + std::to_string(c.position), j);
       EXPECT_TRUE(w.visible);
-      EXPECT_EQ(w.top, t().seats[c.position].playAreaTop);
+      EXPECT_EQ(w.top, t().table.seats[c.position].playAreaTop);
       EXPECT_EQ(w.width, 80);
       EXPECT_EQ(w.height, 108);
     }
-    EXPECT_EQ(t().seats[c.position].cardCount, 9 - c.n);
+    EXPECT_EQ(t().table.seats[c.position].cardCount, 9 - c.n);
   }
   // Our own single, centred on our area (475).
   OurLead();
   Raise(MakeCard(5, kClubs));
   PlayButton();
   ASSERT_EQ(SentPlays().size(), 1u);
-  const Widget& own = W("cardImage0", t().shownPlay[0].pictures[0]);
+  const Widget& own = W("cardImage0", t().play.shownPlay[0].pictures[0]);
   EXPECT_NEAR(own.left, 475 - 0.5 * 90, 1e-9);
   EXPECT_EQ(own.top, 416);
   EXPECT_EQ(own.width, 80);
@@ -74,11 +74,11 @@ TEST_F(TableViewTest, NextPlaysFollowThroughEachSeatsNinePictures) {
   EXPECT_FALSE(W("cardImage2", 0).visible);
   EXPECT_FALSE(W("cardImage2", 1).visible);
   for (int i = 2; i <= 4; ++i) EXPECT_TRUE(W("cardImage2", i).visible) << i;
-  EXPECT_EQ(t().playedSoFar[2], 5);
-  EXPECT_EQ(t().seats[2].cardCount, 4);
-  EXPECT_EQ(t().lastPlay.lastPlayGroupSize, 3);
-  EXPECT_EQ(t().lastPlay.lastPlayCards[0], 10 + kSpades * 65536);
-  EXPECT_EQ(t().lastPlay.lastPlaySeat, 2);
+  EXPECT_EQ(t().play.playedSoFar[2], 5);
+  EXPECT_EQ(t().table.seats[2].cardCount, 4);
+  EXPECT_EQ(t().play.lastPlay.lastPlayGroupSize, 3);
+  EXPECT_EQ(t().play.lastPlay.lastPlayCards[0], 10 + kSpades * 65536);
+  EXPECT_EQ(t().play.lastPlay.lastPlaySeat, 2);
   // Four cards left at position 2: the four-card stack shows.
   EXPECT_TRUE(W("shanImage", 2).visible);
   EXPECT_EQ(W("shanImage", 2).picture, 263);
@@ -87,7 +87,7 @@ TEST_F(TableViewTest, NextPlaysFollowThroughEachSeatsNinePictures) {
 
 TEST_F(TableViewTest, ASideSeatWithFewCardsKeepsItsStack) {
   Play({.actor = 3, .next = 4, .cards = Cards(5)});
-  EXPECT_EQ(t().seats[3].cardCount, 4);
+  EXPECT_EQ(t().table.seats[3].cardCount, 4);
   EXPECT_TRUE(W("duishouImage3").visible);
   EXPECT_FALSE(W("shanImage", 3).visible);
   EXPECT_EQ(W("shanImage", 3).picture, 263);
@@ -97,16 +97,16 @@ TEST_F(TableViewTest, AReportPastTheNinthCardStopsWithoutCountingIt) {
   Play({.actor = 4, .next = 5, .cards = Cards(4)});
   // Six more cards than the five left: the fifth would be the tenth.
   Play({.actor = 4, .next = 5, .cards = Cards(6, 12)});
-  EXPECT_EQ(t().seats[4].cardCount, 5);
-  EXPECT_EQ(t().playedSoFar[4], 4);
-  EXPECT_EQ(t().shownPlay[4].count, 4);
+  EXPECT_EQ(t().table.seats[4].cardCount, 5);
+  EXPECT_EQ(t().play.playedSoFar[4], 4);
+  EXPECT_EQ(t().play.shownPlay[4].count, 4);
   for (int i = 4; i <= 8; ++i) EXPECT_TRUE(W("cardImage4", i).visible) << i;
-  EXPECT_EQ(t().seats[4].finishPlace, 0);
+  EXPECT_EQ(t().table.seats[4].finishPlace, 0);
 
   // A count byte far beyond nine draws the nine and leaves the counts too.
   Play({.actor = 1, .next = 2, .cards = Cards(9), .count = 200});
-  EXPECT_EQ(t().seats[1].cardCount, 9);
-  EXPECT_EQ(t().playedSoFar[1], 0);
+  EXPECT_EQ(t().table.seats[1].cardCount, 9);
+  EXPECT_EQ(t().play.playedSoFar[1], 0);
   // Nothing was put past the nine pictures of the set.
   EXPECT_EQ(t().window.find("cardImage1", 9), nullptr);
 }
@@ -133,7 +133,7 @@ TEST_F(TableViewTest, SeatsGoingOutGetTheirPlacesInTurn) {
   const int order[] = {3, 1, 5, 2, 4};
   for (int i = 0; i < 5; ++i) {
     Play({.actor = order[i], .next = 0, .cards = Cards(9)});
-    EXPECT_EQ(t().seats[order[i]].finishPlace, i + 1);
+    EXPECT_EQ(t().table.seats[order[i]].finishPlace, i + 1);
     EXPECT_EQ(W("MC_img", order[i]).picture, 360 + i);
     EXPECT_TRUE(W("MC_img", order[i]).visible);
   }
@@ -145,32 +145,32 @@ TEST_F(TableViewTest, AReportOfOurOwnPlayOnlySoundsAndOpensTheTrick) {
   OurLead();
   Raise(MakeCard(3, kSpades));
   PlayButton();
-  const int16_t before = t().seats[0].cardCount;
+  const int16_t before = t().table.seats[0].cardCount;
   Play({.actor = 0, .next = 1, .situation = 9, .cards = {MakeCard(3, kSpades)}});
-  EXPECT_EQ(t().seats[0].cardCount, before);
-  EXPECT_EQ(t().lastPlay.lastPlayGroupSize, 0);
+  EXPECT_EQ(t().table.seats[0].cardCount, before);
+  EXPECT_EQ(t().play.lastPlay.lastPlayGroupSize, 0);
   EXPECT_EQ(fp.sound.CountOf("pk/sys070.wav"), 1);
 }
 
 TEST_F(TableViewTest, TheDealDrawsTheSortedHandAndTheOtherSeatsBacks) {
-  EXPECT_EQ(t().seats[0].cardCount, 9);
+  EXPECT_EQ(t().table.seats[0].cardCount, 9);
   for (int k = 0; k < 9; ++k) {
-    const HandSlot& s = t().seats[0].handSlots[k];
+    const HandSlot& s = t().table.seats[0].handSlots[k];
     EXPECT_EQ(RankOf(s.card), 11 - k);
     const Widget& w = W("cardImage0", s.pictureIndex);
     EXPECT_TRUE(w.visible);
     EXPECT_DOUBLE_EQ(w.left, (s.pictureIndex * 0.22 * 90 + 360));
     EXPECT_EQ(w.top, 565);
   }
-  for (int p = 1; p < 6; ++p) EXPECT_EQ(t().seats[p].cardCount, 9);
+  for (int p = 1; p < 6; ++p) EXPECT_EQ(t().table.seats[p].cardCount, 9);
   for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
     EXPECT_TRUE(W(stack).visible);
     EXPECT_EQ(W(stack).picture, 18);
   }
   EXPECT_TRUE(W("shanImage", 2).visible);
   EXPECT_FALSE(W("shanImage", 3).visible);
-  EXPECT_EQ(t().handNumber, 7u);
-  EXPECT_TRUE(t().handRunning);
+  EXPECT_EQ(t().table.handNumber, 7u);
+  EXPECT_TRUE(t().table.handRunning);
   EXPECT_EQ(fp.sound.CountOf("voices/sys010.wav"), 1);
 }
 

@@ -15,16 +15,16 @@ TEST_F(TurnTest, TheDealReadsTheHandNumberAndBringsAMinimisedTableBack) {
   deal[268] = 0x39;
   deal[269] = 0x30;
   Deliver(deal);
-  EXPECT_EQ(t().handNumber, 12345u);
+  EXPECT_EQ(t().table.handNumber, 12345u);
   EXPECT_FALSE(t().window.minimised);
   ASSERT_FALSE(SysCommands().empty());
   EXPECT_EQ(SysCommands().back(), kScMinimize);
   EXPECT_EQ(Posted().back(), 1127u);
-  EXPECT_FALSE(t().timerKeepAlive->Enabled());
+  EXPECT_FALSE(t().timers.keepAlive->Enabled());
 
   // Not when timeouts switched auto-play on.
   t().window.minimised = true;
-  t().timeoutAutoPlay = true;
+  t().table.timeoutAutoPlay = true;
   Deliver(deal);
   EXPECT_TRUE(t().window.minimised);
 }
@@ -32,16 +32,16 @@ TEST_F(TurnTest, TheDealReadsTheHandNumberAndBringsAMinimisedTableBack) {
 TEST_F(TurnTest, LeadingShowsPlayAndHintButNoPass) {
   Deal();
   Play({.actor = 5, .next = 0, .situation = 1, .countdown = 1});
-  EXPECT_TRUE(t().mustLead);
-  EXPECT_TRUE(t().myTurn);
-  EXPECT_TRUE(t().canAct);
-  EXPECT_TRUE(t().turnOpen);
+  EXPECT_TRUE(t().table.mustLead);
+  EXPECT_TRUE(t().table.myTurn);
+  EXPECT_TRUE(t().play.canAct);
+  EXPECT_TRUE(t().play.turnOpen);
   EXPECT_TRUE(W("Operation", 0).visible && W("Operation", 0).enabled);
   EXPECT_TRUE(W("Operation", 1).visible && W("Operation", 1).enabled);
   EXPECT_FALSE(W("Operation", 2).visible);
   EXPECT_FALSE(W("Operation", 2).enabled);
   EXPECT_EQ(W("Number").caption, "20");
-  EXPECT_EQ(t().turnSeconds, 25);
+  EXPECT_EQ(t().table.turnSeconds, 25);
   // The countdown sits beside us.
   EXPECT_EQ(W("Time_Img").left, 752);
   EXPECT_EQ(W("Time_Img").top, 528);
@@ -50,23 +50,23 @@ TEST_F(TurnTest, LeadingShowsPlayAndHintButNoPass) {
 
   // Following: all three buttons, a 15-second turn length.
   Play({.actor = 5, .next = 0, .situation = 0, .cards = {MakeCard(4, kClubs)}});
-  EXPECT_FALSE(t().mustLead);
+  EXPECT_FALSE(t().table.mustLead);
   EXPECT_TRUE(W("Operation", 2).visible);
-  EXPECT_EQ(t().turnSeconds, 15);
+  EXPECT_EQ(t().table.turnSeconds, 15);
 }
 
 TEST_F(TurnTest, AnotherSeatsTurnGivesUsNothingToDo) {
   Deal();
   Play({.actor = 1, .next = 3, .situation = 0, .cards = {MakeCard(4, kClubs)}});
-  EXPECT_FALSE(t().myTurn);
-  EXPECT_FALSE(t().canAct);
+  EXPECT_FALSE(t().table.myTurn);
+  EXPECT_FALSE(t().play.canAct);
   EXPECT_FALSE(W("Operation", 0).visible);
   EXPECT_EQ(W("Time_Img").left, 390);
   EXPECT_EQ(W("Time_Img").top, 95);
   // The end of the hand names nobody next, which is not our turn either.
   Play({.actor = 3, .next = -1, .situation = 10, .cards = {MakeCard(5, kClubs)}});
-  EXPECT_FALSE(t().myTurn);
-  EXPECT_FALSE(t().canAct);
+  EXPECT_FALSE(t().table.myTurn);
+  EXPECT_FALSE(t().play.canAct);
 }
 
 TEST_F(TurnTest, PassMarksShowOnlyOnceCardsHaveLeftTheHands) {
@@ -77,7 +77,7 @@ TEST_F(TurnTest, PassMarksShowOnlyOnceCardsHaveLeftTheHands) {
   Play({.actor = 3, .next = 4, .situation = 0, .cards = {MakeCard(4, kClubs)}});
   Play({.actor = 4, .next = 5, .situation = 0});
   EXPECT_TRUE(W("imgGuo", 4).visible);
-  EXPECT_EQ(W("imgGuo", 4).picture, t().pictures.passMarks[3]);
+  EXPECT_EQ(W("imgGuo", 4).picture, t().ui.pictures.passMarks[3]);
   // The next report hides it again.
   Play({.actor = 5, .next = 0, .situation = 0});
   EXPECT_FALSE(W("imgGuo", 4).visible);
@@ -88,19 +88,19 @@ TEST_F(TurnTest, ANewTrickClearsTheTableAndTheLastPlay) {
   Deal();
   Play({.actor = 3, .next = 4, .situation = 0, .cards = {MakeCard(4, kClubs)}});
   ASSERT_TRUE(W("cardImage3", 0).visible);
-  ASSERT_EQ(t().lastPlay.lastPlayGroupSize, 1);
+  ASSERT_EQ(t().play.lastPlay.lastPlayGroupSize, 1);
   Play({.actor = 4, .next = 3, .situation = 1});
   EXPECT_FALSE(W("cardImage3", 0).visible);
-  EXPECT_EQ(t().lastPlay.lastPlayGroupSize, 0);
+  EXPECT_EQ(t().play.lastPlay.lastPlayGroupSize, 0);
 }
 
 TEST_F(TurnTest, AutoPlayMakesEveryTurnOneSecond) {
   Deal();
-  t().autoPlay = true;
+  t().table.autoPlay = true;
   for (uint8_t situation : {0, 1, 9}) {
-    t().turnSeconds = 20;
+    t().table.turnSeconds = 20;
     Play({.actor = 5, .next = 2, .situation = situation});
-    EXPECT_EQ(t().turnSeconds, 1);
+    EXPECT_EQ(t().table.turnSeconds, 1);
   }
 }
 

@@ -14,7 +14,7 @@
 #include "server/game_rules.h"
 #include "server/game_server.h"
 #include "server/player_store.h"
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
 namespace vorlan::server::testing {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "keys/session_key.h"
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 
 namespace vorlan::server::testing {
 namespace {

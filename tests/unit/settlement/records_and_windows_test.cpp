@@ -25,8 +25,8 @@ class HandRecordTest : public SettlementFixture {
 TEST_F(HandRecordTest, KeysAreWrittenInTheirExactForms) {
   EXPECT_EQ(LineKey(3, 12), "count( 3 )( 12 )");
   EXPECT_EQ(ColourKey(2), "count( 2 ) ForeColor");
-  t().scoreNames[4] = "小李";
-  t().scoreFaces[4] = "13";
+  t().settlement.scoreNames[4] = "小李";
+  t().settlement.scoreFaces[4] = "13";
   List(0).items = {"a", " ", "  本盘赢", "d", "e"};
   List(0).color = Color{0, 0, 255};
   WriteHandRecord(t(), 3);
@@ -44,7 +44,7 @@ TEST_F(HandRecordTest, ReadingMakesEachListHoldTheFilesCount) {
   List(0).items = {"a", " ", "  本盘赢"};
   List(0).color = Color{255, 0, 0};
   List(4).items = {"x", "y"};
-  t().scoreNames[0] = "甲";
+  t().settlement.scoreNames[0] = "甲";
   WriteHandRecord(t(), 1);
 
   List(0).items.clear();
@@ -95,18 +95,18 @@ TEST_F(HandRecordTest, ScoreButtonShowsTheLastHandAndTheTeardownDeletesTheFile) 
   EXPECT_EQ(List(0).items.front(), "房间底金：100金币");
   TeardownSession(t());
   EXPECT_FALSE(std::filesystem::exists(HandRecordPath(t())));
-  EXPECT_EQ(t().handRecordNumber, 0);
+  EXPECT_EQ(t().settlement.handRecordNumber, 0);
   EXPECT_TRUE(t().forms["Hero"].w("Num").items.empty());
 }
 
 class InformationTest : public SettlementFixture {};
 
 TEST_F(InformationTest, CaptionsAndValuesFollowThePosition) {
-  PlayerInfo& side = t().players[1];
+  PlayerInfo& side = t().table.players[1];
   side.title = "大侠";
   side.gold = 1234;
   side.levelName = "第三级";
-  PlayerInfo& top = t().players[2];
+  PlayerInfo& top = t().table.players[2];
   top.sex = 0;
   top.location = "上海";
   top.credit = 88;
@@ -151,7 +151,7 @@ TEST_F(InformationTest, PlacementByPositionAndEmptySeats) {
         << c.position;
   }
   info.Hide();
-  t().players[3].nickname.clear();
+  t().table.players[3].nickname.clear();
   ShowPlayerInfo(t(), 3);
   EXPECT_FALSE(info.visible);
 }
@@ -184,10 +184,10 @@ TEST_F(LeaveTest, WarningsFollowTheStateOfTheGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     t().forms["frmExit"].Hide();
-    t().handRunning = c.handRunning;
-    t().args.watchingMode = c.watching;
-    t().leaveIsFree = c.leaveIsFree;
-    t().gameStarted = c.gameStarted;
+    t().table.handRunning = c.handRunning;
+    t().link.args.watchingMode = c.watching;
+    t().table.leaveIsFree = c.leaveIsFree;
+    t().table.gameStarted = c.gameStarted;
     ShowLeaveDialog(t(), c.trigger);
     ASSERT_TRUE(t().forms["frmExit"].visible);
     EXPECT_EQ(Warning().visible, c.warning != nullptr);
@@ -196,7 +196,7 @@ TEST_F(LeaveTest, WarningsFollowTheStateOfTheGame) {
 }
 
 TEST_F(LeaveTest, EscapeTogglesAndStayCloses) {
-  t().handRunning = true;
+  t().table.handRunning = true;
   Escape();
   EXPECT_TRUE(t().forms["frmExit"].visible);
   EXPECT_EQ(Warning().caption, "游戏正在进行，逃跑会扣分！");
@@ -205,7 +205,7 @@ TEST_F(LeaveTest, EscapeTogglesAndStayCloses) {
   Escape();
   t().input.Mouse(t(), "frmExit", "pbCancel", 0, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
   EXPECT_FALSE(t().forms["frmExit"].visible);
-  EXPECT_TRUE(t().handRunning);
+  EXPECT_TRUE(t().table.handRunning);
 }
 
 TEST_F(LeaveTest, LeaveSendsTheLeaveFrameAndReturnsToTheLobby) {

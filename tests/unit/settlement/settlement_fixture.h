@@ -63,11 +63,11 @@ class SettlementFixture : public TableFixture {
     fp.platform.stateDir = stateDir.string();
     StartConnected();
     LoginAccepted();
-    t().seats[0].seatBit = 1;
+    t().table.seats[0].seatBit = 1;
     for (int p = 0; p < kSeats; ++p) {
-      t().players[p].nickname = "玩家" + std::to_string(p);
-      t().players[p].gold = 1000;
-      t().seats[p].seatBit = static_cast<uint8_t>(1u << p);
+      t().table.players[p].nickname = "玩家" + std::to_string(p);
+      t().table.players[p].gold = 1000;
+      t().table.seats[p].seatBit = static_cast<uint8_t>(1u << p);
     }
   }
   void TearDown() override { std::filesystem::remove_all(stateDir); }

@@ -24,11 +24,11 @@ TEST_F(SettlementTest, FiveFramesShowNothingTheSixthBuildsTheWholeBoard) {
   Results({results.begin(), results.begin() + 5});
   for (int list = 0; list < 12; ++list) EXPECT_TRUE(State(list).empty()) << list;
   EXPECT_FALSE(t().forms["Score"].visible);
-  EXPECT_EQ(t().resultFramesSeen, 5);
+  EXPECT_EQ(t().settlement.resultFramesSeen, 5);
 
   Results({results[5]});
   EXPECT_TRUE(t().forms["Score"].visible);
-  EXPECT_EQ(t().resultFramesSeen, 0);
+  EXPECT_EQ(t().settlement.resultFramesSeen, 0);
   for (int p = 0; p < kSeats; ++p) {
     ASSERT_GE(State(p).size(), 2u) << p;
     EXPECT_EQ(State(p)[0], "房间底金：100金币");
@@ -122,16 +122,16 @@ class OutcomeTest : public SettlementFixture, public ::testing::WithParamInterfa
 TEST_P(OutcomeTest, LinesGoldAndTotals) {
   const Case& c = GetParam();
   {
-    t().players[0].gold = c.goldBefore;
+    t().table.players[0].gold = c.goldBefore;
     Hand(c.frame);
     Lines main(State(0).begin() + 2, State(0).end());
     EXPECT_EQ(main, c.main);
     EXPECT_EQ(State(6), c.second);
     EXPECT_EQ(Grade(0), c.grade);
-    EXPECT_EQ(t().players[0].gold, c.goldAfter);
-    EXPECT_EQ(t().players[0].counter3, c.won);
-    EXPECT_EQ(t().players[0].counter4, c.lost);
-    EXPECT_EQ(t().heroTotal[0], c.heroTotal);
+    EXPECT_EQ(t().table.players[0].gold, c.goldAfter);
+    EXPECT_EQ(t().table.players[0].counter3, c.won);
+    EXPECT_EQ(t().table.players[0].counter4, c.lost);
+    EXPECT_EQ(t().settlement.heroTotal[0], c.heroTotal);
     EXPECT_EQ(t().forms["Hero"].w("sunScore", 0).caption, PlainNumber(c.heroTotal));
     EXPECT_EQ(t().window.w("Cash", 0).caption, PlainNumber(c.goldAfter) + "金币");
   }
@@ -153,23 +153,23 @@ TEST_F(SettlementTest, TalliesRunThroughAGameAndStopAtItsEnd) {
   Hand(hand);
   hand.handOutcome = 0;
   Hand(hand);
-  EXPECT_EQ(t().seats[0].tallyA, 1);
-  EXPECT_EQ(t().seats[0].tallyC, 1);
+  EXPECT_EQ(t().table.seats[0].tallyA, 1);
+  EXPECT_EQ(t().table.seats[0].tallyC, 1);
   EXPECT_EQ((Lines(State(6).begin(), State(6).begin() + 3)), (Lines{"胜：1盘", "平：1盘", "输：0盘"}));
-  EXPECT_FALSE(t().clearTalliesPending);
+  EXPECT_FALSE(t().settlement.clearTalliesPending);
   hand.handOutcome = 2;
   hand.gameOutcome = 2;
   hand.gameSign = 0;
   hand.gameScore = 50;
   Hand(hand);
   EXPECT_EQ((Lines(State(6).begin(), State(6).begin() + 3)), (Lines{"胜：1盘", "平：1盘", "输：1盘"}));
-  EXPECT_TRUE(t().clearTalliesPending);
-  EXPECT_EQ(t().seats[0].tallyA + t().seats[0].tallyB + t().seats[0].tallyC, 0);
+  EXPECT_TRUE(t().settlement.clearTalliesPending);
+  EXPECT_EQ(t().table.seats[0].tallyA + t().table.seats[0].tallyB + t().table.seats[0].tallyC, 0);
   // Three outcomes and the game score; the hand numbers and an empty line
   // after the game's last hand.
   EXPECT_EQ(Grade(0), (Lines{"     赢", "     平", "     输", "50     -"}));
   EXPECT_EQ(Num(), (Lines{"     1", "     2", "     3", ""}));
-  EXPECT_TRUE(t().leaveIsFree);
+  EXPECT_TRUE(t().table.leaveIsFree);
 }
 
 TEST_F(SettlementTest, OutcomeBytesOutsideTheirValuesAddNothing) {
@@ -183,11 +183,11 @@ TEST_F(SettlementTest, OutcomeBytesOutsideTheirValuesAddNothing) {
   EXPECT_EQ(State(6), (Lines{"胜：0盘", "平：0盘", "输：0盘"}));
   EXPECT_TRUE(Grade(0).empty());
   EXPECT_EQ(t().window.w("Level", 0).caption, "旧级别");
-  EXPECT_FALSE(t().clearTalliesPending);
+  EXPECT_FALSE(t().settlement.clearTalliesPending);
 }
 
 TEST_F(SettlementTest, LevelNamesCurrencyWealthAndCap) {
-  t().wealthMultiplier = 3;
+  t().table.wealthMultiplier = 3;
   t().window.w("lbwealth").caption = "3";
   Result r;
   r.level = 40;
@@ -205,8 +205,8 @@ TEST_F(SettlementTest, LevelNamesCurrencyWealthAndCap) {
 }
 
 TEST_F(SettlementTest, PrizeLinesSetTheColourAndAddTheirGold) {
-  t().prizeTexts[0] = "宝箱奖励00000255|短|金币二十";
-  t().prizeGold[0] = 20;
+  t().settlement.prizeTexts[0] = "宝箱奖励00000255|短|金币二十";
+  t().settlement.prizeGold[0] = 20;
   Result r;
   r.gameOutcome = 1;
   r.gameScore = 500;
@@ -217,9 +217,9 @@ TEST_F(SettlementTest, PrizeLinesSetTheColourAndAddTheirGold) {
   EXPECT_EQ(Lines(main.end() - 1 - prize.size(), main.end() - 1), prize);
   EXPECT_EQ(t().forms["Score"].w("State", 0).color, (Color{255, 0, 0}));
   EXPECT_EQ(State(6).back(), "本局最终分：520金币");
-  EXPECT_EQ(t().players[0].gold, 1520);
-  EXPECT_EQ(t().prizeGold[0], 0);
-  EXPECT_TRUE(t().prizeTexts[0].empty());
+  EXPECT_EQ(t().table.players[0].gold, 1520);
+  EXPECT_EQ(t().settlement.prizeGold[0], 0);
+  EXPECT_TRUE(t().settlement.prizeTexts[0].empty());
 }
 
 TEST_F(SettlementTest, RevealsTheCardsOtherPlayersStillHold) {
@@ -233,7 +233,7 @@ TEST_F(SettlementTest, RevealsTheCardsOtherPlayersStillHold) {
     EXPECT_TRUE(t().window.w(set, 0).visible) << p;
     EXPECT_TRUE(t().window.w(set, 1).visible) << p;
     EXPECT_FALSE(t().window.w(set, 2).visible) << p;
-    EXPECT_EQ(t().seats[p].cardCount, 3);
+    EXPECT_EQ(t().table.seats[p].cardCount, 3);
   }
   // Position 3 sits at the top: left = 90 * (0.11 * 3 + 0.39) + 475, then
   // 0.22 of a card's width per card.
@@ -241,12 +241,12 @@ TEST_F(SettlementTest, RevealsTheCardsOtherPlayersStillHold) {
   EXPECT_NEAR(t().window.w("cardImage3", 1).left, 90 * (0.11 * 3 + 0.39) + 475 + 0.22 * W, 1e-9);
   EXPECT_EQ(t().window.w("cardImage3", 1).top, 130);
   EXPECT_FALSE(t().window.w("cardImage0", 0).visible);  // the user's own hand is not revealed
-  for (const SeatRecord& seat : t().seats) EXPECT_EQ(seat.handSlots[0].pictureIndex, -1);
+  for (const SeatRecord& seat : t().table.seats) EXPECT_EQ(seat.handSlots[0].pictureIndex, -1);
 }
 
 TEST_F(SettlementTest, ReadyCountdownSendsReadyUnlessWatching) {
   Hand(Result{});
-  EXPECT_EQ(t().countdown, 12);
+  EXPECT_EQ(t().table.countdown, 12);
   EXPECT_TRUE(t().window.w("Number").visible);
   fp.socket.ClearSent();
   Advance(14000);
@@ -256,11 +256,11 @@ TEST_F(SettlementTest, ReadyCountdownSendsReadyUnlessWatching) {
 }
 
 TEST_F(SettlementTest, WatchingShowsTheBoardWithoutACountdown) {
-  t().args.watchingMode = true;
+  t().link.args.watchingMode = true;
   Hand(Result{});
   EXPECT_TRUE(t().forms["Score"].visible);
   EXPECT_EQ(TickerLineOf(t(), 1), "游戏将在15秒内开始");
-  EXPECT_FALSE(t().jobs[kJobReadyCountdown].enabled);
+  EXPECT_FALSE(t().link.jobs[kJobReadyCountdown].enabled);
   EXPECT_FALSE(t().window.w("Number").visible);
 }
 

@@ -58,26 +58,26 @@ class PlayersTest : public TableFixture {
 
 TEST_F(PlayersTest, PlayersLandAtTheirPositionsWithTheirLabels) {
   Seat({"alice", "爱丽丝", 8, 1234});
-  EXPECT_EQ(t().ownSeatBit(), 8);
+  EXPECT_EQ(t().table.ownSeatBit(), 8);
   Seat({"bob", "鲍勃", 32, 20000, false, "m10", "大侠", "高手"});
-  EXPECT_EQ(t().seats[2].name, "bob");
-  EXPECT_EQ(t().seats[2].seatBit, 32);
-  EXPECT_EQ(t().players[2].nickname, "鲍勃");
-  EXPECT_EQ(t().players[2].location, "北京");
-  EXPECT_EQ(t().players[2].counter3, 7u);
+  EXPECT_EQ(t().table.seats[2].name, "bob");
+  EXPECT_EQ(t().table.seats[2].seatBit, 32);
+  EXPECT_EQ(t().table.players[2].nickname, "鲍勃");
+  EXPECT_EQ(t().table.players[2].location, "北京");
+  EXPECT_EQ(t().table.players[2].counter3, 7u);
   EXPECT_EQ(t().window.w("Nid", 2).caption, "鲍勃【大侠】");
   EXPECT_EQ(t().window.w("Cash", 2).caption, "20000金币");
   EXPECT_EQ(t().window.w("Level", 2).caption, "高手");
-  EXPECT_EQ(t().window.w("Tou", 2).picture, t().pictures.portraits[9]);
+  EXPECT_EQ(t().window.w("Tou", 2).picture, t().ui.pictures.portraits[9]);
   EXPECT_TRUE(t().window.w("Tou", 2).visible);
   Seat({"carl", "卡尔", 1, 5});
-  EXPECT_EQ(t().seats[3].name, "carl");
+  EXPECT_EQ(t().table.seats[3].name, "carl");
   // Positions 1 and 5 write their text beside the side frames.
   Seat({"dora", "朵拉", 16, 5});
   EXPECT_NE(t().window.w("name1").caption.find("朵拉"), std::string::npos);
   // Later information never moves the user's own seat.
   Seat({"emma", "艾玛", 2}, /*receiver=*/2);
-  EXPECT_EQ(t().ownSeatBit(), 8);
+  EXPECT_EQ(t().table.ownSeatBit(), 8);
 }
 
 TEST_F(PlayersTest, ReadyMarksFollowTheGoldGrade) {
@@ -87,7 +87,7 @@ TEST_F(PlayersTest, ReadyMarksFollowTheGoldGrade) {
   } cases[] = {{0, 0}, {19999, 0}, {20000, 1}, {59999, 1}, {60000, 2}, {5e9, 2}};
   for (const Case& c : cases) {
     Seat({"bob", "b", 16, c.gold, true});
-    EXPECT_EQ(t().window.w("OK", 1).picture, t().pictures.readyMarks[c.grade]) << c.gold;
+    EXPECT_EQ(t().window.w("OK", 1).picture, t().ui.pictures.readyMarks[c.grade]) << c.gold;
     EXPECT_TRUE(t().window.w("OK", 1).visible);
   }
 }
@@ -95,8 +95,8 @@ TEST_F(PlayersTest, ReadyMarksFollowTheGoldGrade) {
 TEST_F(PlayersTest, FullTableIsReadiedAndAnnounced) {
   fp.windows.delivered.clear();
   FillTable();
-  EXPECT_EQ(t().playerCount, 6);
-  EXPECT_TRUE(t().tableReady);
+  EXPECT_EQ(t().table.playerCount, 6);
+  EXPECT_TRUE(t().table.tableReady);
   EXPECT_EQ(TickerLineOf(t(), 0), "游戏将在15秒内开始");
   EXPECT_FALSE(t().window.minimised);
   EXPECT_EQ(SysCommands().back(), kScMinimize) << "the sixth player minimises the lobby";
@@ -117,18 +117,18 @@ TEST_F(PlayersTest, UserLeftEmptiesTheSeatAndStartsTheReadyCountdown) {
   left[16] = 'c' + 1;
   left[17] = 'a';
   OnUserLeft(t(), left);
-  EXPECT_TRUE(t().seats[2].name.empty());
-  EXPECT_EQ(t().playerCount, 5);
-  EXPECT_FALSE(t().tableReady);
+  EXPECT_TRUE(t().table.seats[2].name.empty());
+  EXPECT_EQ(t().table.playerCount, 5);
+  EXPECT_FALSE(t().table.tableReady);
   EXPECT_EQ(TickerLineOf(t(), 0).rfind("玩家carl退出了游戏 ", 0), 0u) << TickerLineOf(t(), 0);
-  EXPECT_TRUE(t().jobs[kJobReadyCountdown].enabled);
-  EXPECT_EQ(t().countdown, 12);
-  EXPECT_TRUE(t().timerKeepAlive->Enabled());
+  EXPECT_TRUE(t().link.jobs[kJobReadyCountdown].enabled);
+  EXPECT_EQ(t().table.countdown, 12);
+  EXPECT_TRUE(t().timers.keepAlive->Enabled());
 
   Frame nobody = MakeFrame(MsgType::UserLeft);
   WriteByteText(nobody, 16, "zed");
   OnUserLeft(t(), nobody);
-  EXPECT_EQ(t().playerCount, 5) << "naming nobody at the table changes no seat";
+  EXPECT_EQ(t().table.playerCount, 5) << "naming nobody at the table changes no seat";
 }
 
 TEST_F(PlayersTest, UserLeftNamingTheUserEndsTheProgram) {
@@ -141,19 +141,19 @@ TEST_F(PlayersTest, UserLeftNamingTheUserEndsTheProgram) {
 
 TEST_F(PlayersTest, ReadyReportsMarkNamedPlayers) {
   FillTable();
-  t().tableReady = false;
+  t().table.tableReady = false;
   for (const char* name : {"bob", "carl", "dora", "emma"}) {
     Frame r = MakeFrame(MsgType::ReadyReport);
     r[15] = 1;
     WriteByteText(r, 16, name);
     OnReadyReport(t(), r);
   }
-  EXPECT_FALSE(t().tableReady);
+  EXPECT_FALSE(t().table.tableReady);
   Frame r = MakeFrame(MsgType::ReadyReport);
   r[15] = 1;
   WriteByteText(r, 16, "finn");
   OnReadyReport(t(), r);
-  EXPECT_TRUE(t().tableReady) << "the five others ready before any deal";
+  EXPECT_TRUE(t().table.tableReady) << "the five others ready before any deal";
 }
 
 TEST_F(PlayersTest, GoldChangesNeverGoBelowZero) {
@@ -166,12 +166,12 @@ TEST_F(PlayersTest, GoldChangesNeverGoBelowZero) {
     return f;
   };
   OnGoldChange(t(), change(MsgType::OwnGoldChange, true, 500, ""));
-  EXPECT_EQ(t().players[0].gold, 0);
+  EXPECT_EQ(t().table.players[0].gold, 0);
   EXPECT_EQ(t().window.w("Cash", 0).caption, "0金币");
   OnGoldChange(t(), change(MsgType::OtherGoldChange, false, 50, "carl"));
-  EXPECT_EQ(t().players[2].gold, 350);
+  EXPECT_EQ(t().table.players[2].gold, 350);
   OnGoldChange(t(), change(MsgType::OtherGoldChange, false, 50, "nobody"));
-  for (int p = 1; p < 6; ++p) EXPECT_EQ(t().players[p].gold, p == 2 ? 350 : 300);
+  for (int p = 1; p < 6; ++p) EXPECT_EQ(t().table.players[p].gold, p == 2 ? 350 : 300);
 }
 
 TEST_F(PlayersTest, RemovalOfTheUserSaysWhyAndEndsTheSession) {
@@ -196,8 +196,8 @@ TEST_F(PlayersTest, RemovalOfTheUserSaysWhyAndEndsTheSession) {
     EXPECT_EQ(table.forms["frmOtherExit"].w("Label1").caption, c.text);
     EXPECT_TRUE(table.forms["frmOtherExit"].visible);
     EXPECT_EQ(local.socket.State(), SocketState::Closed);
-    EXPECT_TRUE(table.seats[1].name.empty());
-    EXPECT_FALSE(table.reconnectAllowed);
+    EXPECT_TRUE(table.table.seats[1].name.empty());
+    EXPECT_FALSE(table.link.reconnectAllowed);
   }
 }
 
@@ -208,7 +208,7 @@ TEST_F(PlayersTest, RemovalOfOthersPostsOneLineEach) {
   removal[6] = 48;  // seats 4 and 5: positions 1 and 2
   OnPlayersRemoved(t(), removal);
   EXPECT_EQ(TickerLineOf(t(), 0), "玩家玩家carl金币不够，退出游戏！");
-  EXPECT_FALSE(t().tableReady);
+  EXPECT_FALSE(t().table.tableReady);
   EXPECT_EQ(fp.socket.State(), SocketState::Connected);
 }
 
@@ -237,11 +237,11 @@ TEST_F(DealTest, ADealEmptiesTheBoardButKeepsTheTalliesWithinAGame) {
     EXPECT_TRUE(score.w("State", p).items.empty()) << p;
     EXPECT_EQ(score.w("State", p + 6).items.size(), 1u) << "tallies stay within a game";
   }
-  t().clearTalliesPending = true;
+  t().settlement.clearTalliesPending = true;
   OnDeal(t(), Deal());
   for (int p = 6; p < 12; ++p) EXPECT_TRUE(score.w("State", p).items.empty()) << p;
-  EXPECT_FALSE(t().clearTalliesPending);
-  EXPECT_TRUE(t().handRunning);
+  EXPECT_FALSE(t().settlement.clearTalliesPending);
+  EXPECT_TRUE(t().table.handRunning);
 }
 
 }  // namespace

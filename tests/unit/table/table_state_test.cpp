@@ -2,7 +2,7 @@
 
 #include "support/table_fixture.h"
 #include "table/dispatch.h"
-#include "table/table_state.h"
+#include "table/seats.h"
 
 namespace vorlan::testing {
 namespace {
@@ -18,54 +18,54 @@ TEST_F(TableStateTest, SeatsMapToPositionsAroundTheUser) {
       {8, 32 | 64, 2},                                          // bits above 5 are masked
   };
   for (const Case& c : cases) {
-    t().seats[0].seatBit = c.own;
+    t().table.seats[0].seatBit = c.own;
     EXPECT_EQ(PositionOf(t(), c.other), c.position) << int(c.own) << " " << int(c.other);
   }
 }
 
 TEST_F(TableStateTest, LowestWealthIgnoresEmptyAndNegative) {
-  t().seatWealth = {0, 3, 2, 0, 5, 0};
+  t().table.seatWealth = {0, 3, 2, 0, 5, 0};
   EXPECT_EQ(LowestWealth(t()), 2);
-  t().seatWealth = {};
+  t().table.seatWealth = {};
   EXPECT_EQ(LowestWealth(t()), 0);
-  t().seatWealth = {-4, 7, 0, 0, 0, 9};
+  t().table.seatWealth = {-4, 7, 0, 0, 0, 9};
   EXPECT_EQ(LowestWealth(t()), 7);
 }
 
 TEST_F(TableStateTest, ClearHandStateKeepsThePlayers) {
-  t().seats[2].name = "bob";
-  t().players[2].nickname = "小王";
-  t().seats[2].cardCount = 5;
-  t().seats[2].handSlots[3].pictureIndex = 3;
-  t().userInfoCount = 4;
-  t().handRunning = true;
+  t().table.seats[2].name = "bob";
+  t().table.players[2].nickname = "小王";
+  t().table.seats[2].cardCount = 5;
+  t().table.seats[2].handSlots[3].pictureIndex = 3;
+  t().table.userInfoCount = 4;
+  t().table.handRunning = true;
   ClearHandState(t());
-  EXPECT_EQ(t().seats[2].name, "bob");
-  EXPECT_EQ(t().players[2].nickname, "小王");
-  EXPECT_EQ(t().seats[2].cardCount, 0);
-  EXPECT_EQ(t().seats[2].handSlots[3].pictureIndex, -1);
-  EXPECT_EQ(t().userInfoCount, 0);
-  EXPECT_FALSE(t().handRunning);
+  EXPECT_EQ(t().table.seats[2].name, "bob");
+  EXPECT_EQ(t().table.players[2].nickname, "小王");
+  EXPECT_EQ(t().table.seats[2].cardCount, 0);
+  EXPECT_EQ(t().table.seats[2].handSlots[3].pictureIndex, -1);
+  EXPECT_EQ(t().table.userInfoCount, 0);
+  EXPECT_FALSE(t().table.handRunning);
 }
 
 TEST_F(TableStateTest, ResetKeepsLeaveIsFreeOnlyWhenHeld) {
-  t().leaveIsFree = true;
-  t().leaveIsFreeHeld = true;
+  t().table.leaveIsFree = true;
+  t().table.leaveIsFreeHeld = true;
   ResetTableForHand(t());
-  EXPECT_TRUE(t().leaveIsFree);
-  t().leaveIsFreeHeld = false;
+  EXPECT_TRUE(t().table.leaveIsFree);
+  t().table.leaveIsFreeHeld = false;
   ResetTableForHand(t());
-  EXPECT_FALSE(t().leaveIsFree);
+  EXPECT_FALSE(t().table.leaveIsFree);
 }
 
 TEST_F(TableStateTest, DispatchKeepsTheSessionToken) {
   ASSERT_TRUE(Start());
   DispatchFrame(t(), Marked(static_cast<MsgType>(77), 0x0102));
-  EXPECT_EQ(t().sessionToken, 0x0102);
+  EXPECT_EQ(t().link.sessionToken, 0x0102);
   DispatchFrame(t(), Marked(MsgType::ReconnectReply, 0x0A0B));
-  EXPECT_EQ(t().sessionToken, 0x0102) << "a reconnect reply keeps the token";
+  EXPECT_EQ(t().link.sessionToken, 0x0102) << "a reconnect reply keeps the token";
   DispatchFrame(t(), Marked(MsgType::Chat, 0x0304));
-  EXPECT_EQ(t().sessionToken, 0x0304);
+  EXPECT_EQ(t().link.sessionToken, 0x0304);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/table_fixture.h"
 #include "transport/launch_args.h"
+#include "transport/login_frame.h"
 
 namespace vorlan::testing {
 namespace {
@@ -96,8 +97,8 @@ TEST_F(StartupTest, RunsInOrderAndLogsInFromTheConnectJob) {
   EXPECT_EQ(fp.socket.host, "127.0.0.1");
   EXPECT_EQ(fp.socket.port, 4000);
   EXPECT_EQ(fp.windows.listeningTitle, "Vorlan");
-  EXPECT_EQ(t().seats[0].name, "alice");
-  EXPECT_EQ(t().ownSeatBit(), 0);
+  EXPECT_EQ(t().table.seats[0].name, "alice");
+  EXPECT_EQ(t().table.ownSeatBit(), 0);
   EXPECT_TRUE(Sent().empty());
   Tick(3);
   EXPECT_TRUE(Sent().empty()) << "the connect job runs on the fourth tick";
@@ -112,9 +113,9 @@ TEST_F(StartupTest, RunsInOrderAndLogsInFromTheConnectJob) {
   std::copy(account.begin(), account.end(), expected.begin() + 16);
   std::copy(key.begin(), key.end(), expected.begin() + 32);
   EXPECT_EQ(login, expected);
-  EXPECT_TRUE(t().awaitingLoginReply);
-  EXPECT_TRUE(t().jobs[kJobMonitor].enabled);
-  EXPECT_FALSE(t().jobs[kJobConnect].enabled);
+  EXPECT_TRUE(t().link.awaitingLoginReply);
+  EXPECT_TRUE(t().link.jobs[kJobMonitor].enabled);
+  EXPECT_FALSE(t().link.jobs[kJobConnect].enabled);
 }
 
 TEST_F(StartupTest, LongAccountNameRunsIntoTheKeyField) {
@@ -164,16 +165,16 @@ TEST_F(StartupTest, SecondInstanceShowsTheWarning) {
 TEST_F(StartupTest, CaptionModeChoosesTheLobbyTitle) {
   fp.windows.open.insert("My Lobby");
   ASSERT_TRUE(Start("a$k$h$1$r$0$$0$$$1$My Lobby$My Table$0$0$"));
-  EXPECT_EQ(t().lobbyWindowTitle, "My Lobby");
+  EXPECT_EQ(t().link.lobbyWindowTitle, "My Lobby");
   EXPECT_EQ(t().window.caption, "My Table");
   EXPECT_EQ(fp.windows.listeningTitle, "My Table");
-  EXPECT_EQ(t().turnSeconds, 1);
+  EXPECT_EQ(t().table.turnSeconds, 1);
 
   fake::FakePlatform other;
   other.windows.open.insert(kLobby);
   Table t2(other.platform);
   ASSERT_TRUE(TableStartup(t2, "a$k$h$1$r$0$$0$$$0$My Lobby$My Table$0$0$"));
-  EXPECT_EQ(t2.lobbyWindowTitle, "Corvane");
+  EXPECT_EQ(t2.link.lobbyWindowTitle, "Corvane");
   EXPECT_EQ(t2.window.caption, "Vorlan");
 }
 
@@ -203,10 +204,10 @@ TEST_F(StartupTest, ConnectFailureSaysSoAndStopsWaiting) {
   ASSERT_TRUE(Start());
   Tick(4);  // the connect job waits, pumping
   // The attempt never completes: the wait gives up after its limit.
-  EXPECT_FALSE(t().jobs[kJobConnect].enabled);
+  EXPECT_FALSE(t().link.jobs[kJobConnect].enabled);
   EXPECT_EQ(TickerLineOf(t(), 0), "无法连接游戏服务器，请返回大厅重新入座！");
   EXPECT_TRUE(Sent().empty());
-  EXPECT_FALSE(t().awaitingLoginReply);
+  EXPECT_FALSE(t().link.awaitingLoginReply);
 }
 
 TEST_F(StartupTest, RefusedConnectEndsTheWaitAtOnce) {
@@ -217,7 +218,7 @@ TEST_F(StartupTest, RefusedConnectEndsTheWaitAtOnce) {
   int64_t before = fp.loop.NowMs();
   Tick(1);
   EXPECT_LT(fp.loop.NowMs() - before, 1000);
-  EXPECT_FALSE(t().jobs[kJobConnect].enabled);
+  EXPECT_FALSE(t().link.jobs[kJobConnect].enabled);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/table_fixture.h"
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 
 namespace vorlan::testing {
 namespace {
@@ -29,15 +29,15 @@ TEST_F(PumpTest, PartialFrameWaitsForItsRest) {
   bytes[261] = 0x34;
   fp.socket.Deliver(bytes);
   Tick();
-  EXPECT_EQ(t().sessionToken, 0) << "dispatched too early";
+  EXPECT_EQ(t().link.sessionToken, 0) << "dispatched too early";
   Tick();
-  EXPECT_EQ(t().sessionToken, 0x1234);
-  EXPECT_EQ(t().receiveRing.Waiting(), 28u);
+  EXPECT_EQ(t().link.sessionToken, 0x1234);
+  EXPECT_EQ(t().link.receiveRing.Waiting(), 28u);
   std::vector<uint8_t> rest(244, 0);
   rest[260 - 28] = 0x56;
   fp.socket.Deliver(rest);
   Tick(2);
-  EXPECT_EQ(t().sessionToken, 0x5600);
+  EXPECT_EQ(t().link.sessionToken, 0x5600);
 }
 
 TEST_F(PumpTest, ThreeFramesInOneEventGoOnConsecutiveTicks) {
@@ -50,7 +50,7 @@ TEST_F(PumpTest, ThreeFramesInOneEventGoOnConsecutiveTicks) {
   std::vector<uint16_t> seen;
   for (int i = 0; i < 6; ++i) {
     Tick();
-    seen.push_back(t().sessionToken);
+    seen.push_back(t().link.sessionToken);
   }
   EXPECT_EQ(seen, (std::vector<uint16_t>{0, 1, 2, 3, 3, 3}));
 }
@@ -59,7 +59,7 @@ TEST_F(PumpTest, OneFrameLeavesPerTick) {
   for (int i = 0; i < 3; ++i) {
     Frame f = MakeFrame(MsgType::KeepAlive);
     f[8] = static_cast<uint8_t>(i);
-    SendFrame(t(), f);
+    SendFrame(t().link, f);
   }
   EXPECT_TRUE(Sent().empty());
   for (std::size_t expected = 1; expected <= 3; ++expected) {
@@ -68,16 +68,16 @@ TEST_F(PumpTest, OneFrameLeavesPerTick) {
     EXPECT_EQ(Sent().back()[8], expected - 1);
   }
   Tick();
-  EXPECT_FALSE(t().jobs[kJobSend].enabled) << "a drained ring disables the send job";
+  EXPECT_FALSE(t().link.jobs[kJobSend].enabled) << "a drained ring disables the send job";
 }
 
 TEST_F(PumpTest, FullSendRingNeverOverwritesUnsentFrames) {
   for (int i = 0; i < 130; ++i) {
     Frame f = MakeFrame(MsgType::KeepAlive);
     WriteBE16(f, 8, static_cast<uint16_t>(i));
-    SendFrame(t(), f);
+    SendFrame(t().link, f);
   }
-  EXPECT_EQ(t().droppedSendFrames, 3u);
+  EXPECT_EQ(t().link.droppedSendFrames, 3u);
   Tick(140);
   auto sent = Sent();
   ASSERT_EQ(sent.size(), 127u);
@@ -95,15 +95,15 @@ TEST_F(PumpTest, TypedChatIsPackedFromThePendingText) {
   };
   for (const Case& c : cases) {
     fp.socket.ClearSent();
-    t().pendingChatText = c.text;
+    t().link.pendingChatText = c.text;
     Frame f = TypedChat();
-    SendFrame(t(), f);
+    SendFrame(t().link, f);
     Tick();
     ASSERT_EQ(Sent().size(), 1u);
     Frame out = Sent()[0];
     for (std::size_t i = 16; i < 16 + c.textBytes; ++i) ASSERT_NE(out[i], 0) << i;
     for (std::size_t i = 16 + c.textBytes; i < 272; ++i) ASSERT_EQ(out[i], 0) << i;
-    EXPECT_TRUE(t().pendingChatText.empty());
+    EXPECT_TRUE(t().link.pendingChatText.empty());
   }
   // The text arrives as GBK.
   EXPECT_EQ(ReadGbkText(Sent()[0], 16, 100), "hi 你好");
@@ -112,7 +112,7 @@ TEST_F(PumpTest, TypedChatIsPackedFromThePendingText) {
 TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
   // Empty pending text: a typed chat frame is dropped.
   Frame typed = TypedChat();
-  SendFrame(t(), typed);
+  SendFrame(t().link, typed);
   Tick(2);
   EXPECT_TRUE(Sent().empty());
 
@@ -120,22 +120,22 @@ TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
   WriteBE32(prop, 236, 272);
   Frame canned = TypedChat();
   canned[11] = 1;
-  t().pendingChatText = "unused";
+  t().link.pendingChatText = "unused";
   for (Frame f : {prop, canned}) {
     Frame copy = f;
-    SendFrame(t(), copy);
+    SendFrame(t().link, copy);
     EXPECT_EQ(copy, f);
   }
   Tick(3);
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[0], prop);
   EXPECT_EQ(Sent()[1], canned);
-  EXPECT_EQ(t().pendingChatText, "unused");
+  EXPECT_EQ(t().link.pendingChatText, "unused");
 }
 
 TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
-  t().holdA = true;
-  t().holdB = true;
+  t().link.holdA = true;
+  t().link.holdB = true;
   auto request = [](uint16_t v, uint8_t mark) {
     Frame f = MakeFrame(MsgType::PropRequest);
     WriteBE16(f, 8, v);
@@ -144,20 +144,20 @@ TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
   };
   for (Frame f : {request(1034, 1), request(1034, 2), request(3095, 3), request(3095, 4),
                   request(1040, 5)}) {
-    SendFrame(t(), f);
+    SendFrame(t().link, f);
   }
   Tick(6);
   std::vector<uint8_t> marks;
   for (const Frame& f : Sent()) marks.push_back(f[20]);
   EXPECT_EQ(marks, (std::vector<uint8_t>{2, 4, 5}));
-  EXPECT_EQ(t().heldRequestA[20], 1);
-  EXPECT_EQ(t().heldRequestB[20], 3);
-  EXPECT_FALSE(t().holdA);
-  EXPECT_FALSE(t().holdB);
+  EXPECT_EQ(t().link.heldRequestA[20], 1);
+  EXPECT_EQ(t().link.heldRequestB[20], 3);
+  EXPECT_FALSE(t().link.holdA);
+  EXPECT_FALSE(t().link.holdB);
 }
 
 TEST_F(PumpTest, DeferredUserLeftHoldsTheQueueInOrder) {
-  t().deferUserLeft = true;
+  t().link.deferUserLeft = true;
   std::vector<uint8_t> bytes;
   for (auto [type, mark] : {std::pair{MsgType::ReadyReport, 1}, {MsgType::UserLeft, 2},
                             {MsgType::ReadyReport, 3}}) {
@@ -166,17 +166,17 @@ TEST_F(PumpTest, DeferredUserLeftHoldsTheQueueInOrder) {
   }
   fp.socket.Deliver(bytes);
   Tick(10);
-  EXPECT_EQ(t().sessionToken, 1) << "nothing behind the deferred frame is dispatched";
-  t().deferUserLeft = false;
+  EXPECT_EQ(t().link.sessionToken, 1) << "nothing behind the deferred frame is dispatched";
+  t().link.deferUserLeft = false;
   Tick();
-  EXPECT_EQ(t().sessionToken, 2);
+  EXPECT_EQ(t().link.sessionToken, 2);
   Tick();
-  EXPECT_EQ(t().sessionToken, 3);
+  EXPECT_EQ(t().link.sessionToken, 3);
 }
 
 TEST_F(PumpTest, LeaveFrameThroughTheRingReturnsToTheLobby) {
   Frame leave = MakeFrame(MsgType::TableNotice);
-  SendFrame(t(), leave);
+  SendFrame(t().link, leave);
   Tick();
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_TRUE(t().window.minimised);
@@ -184,14 +184,14 @@ TEST_F(PumpTest, LeaveFrameThroughTheRingReturnsToTheLobby) {
   EXPECT_FALSE(fp.loop.exitCode());
 
   fp.windows.open.clear();
-  SendFrame(t(), leave);
+  SendFrame(t().link, leave);
   Tick();
   EXPECT_EQ(Sent().size(), 2u) << "the frame is handed to the socket first";
   EXPECT_EQ(fp.loop.exitCode(), kExitNoLobby);
 }
 
 TEST_F(PumpTest, ReceiveRingOverflowReturnsToTheLobbyAndEnds) {
-  t().jobs[kJobReceive].enabled = false;
+  t().link.jobs[kJobReceive].enabled = false;
   std::vector<uint8_t> big(Ring::kSize - 1, 0);
   fp.socket.Deliver(big);
   EXPECT_FALSE(fp.loop.exitCode()) << "34815 bytes still fit";
@@ -202,12 +202,12 @@ TEST_F(PumpTest, ReceiveRingOverflowReturnsToTheLobbyAndEnds) {
 
 TEST_F(PumpTest, SilenceDuringAHandTearsTheTableDown) {
   LoginAccepted();
-  t().handRunning = true;
+  t().table.handRunning = true;
   Tick(2 * 4999);
-  EXPECT_TRUE(t().handRunning) << "4999 activations are still within the limit";
+  EXPECT_TRUE(t().table.handRunning) << "4999 activations are still within the limit";
   Tick(2);
-  EXPECT_FALSE(t().handRunning);
-  EXPECT_FALSE(t().timerBong->Enabled()) << "a teardown inside a tick leaves the pump stopped";
+  EXPECT_FALSE(t().table.handRunning);
+  EXPECT_FALSE(t().timers.bong->Enabled()) << "a teardown inside a tick leaves the pump stopped";
   EXPECT_EQ(fp.socket.State(), SocketState::Closed);
   EXPECT_TRUE(t().window.minimised);
   EXPECT_EQ(SysCommands().back(), kScRestore);
@@ -217,13 +217,13 @@ TEST_F(PumpTest, SilenceDuringAHandTearsTheTableDown) {
 
 TEST_F(PumpTest, FramesDuringAHandKeepTheWatchdogQuiet) {
   LoginAccepted();
-  t().handRunning = true;
+  t().table.handRunning = true;
   for (int i = 0; i < 12; ++i) {
     Tick(2 * 900);
     Receive(Marked(static_cast<MsgType>(77), static_cast<uint16_t>(i)));
   }
-  EXPECT_TRUE(t().handRunning);
-  EXPECT_TRUE(t().timerBong->Enabled());
+  EXPECT_TRUE(t().table.handRunning);
+  EXPECT_TRUE(t().timers.bong->Enabled());
 }
 
 }  // namespace

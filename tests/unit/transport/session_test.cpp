@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/table_fixture.h"
-#include "transport/leave.h"
-#include "transport/lobby_link.h"
+#include "app/leave.h"
+#include "app/lobby.h"
 
 namespace vorlan::testing {
 namespace {
@@ -37,8 +37,8 @@ TEST_F(SessionTest, StatusQueriesAreAnswered) {
   };
   for (const Case& c : cases) {
     ClearRecords();
-    t().awaitingLoginReply = c.awaiting;
-    t().handRunning = c.handRunning;
+    t().link.awaitingLoginReply = c.awaiting;
+    t().table.handRunning = c.handRunning;
     fp.windows.ToTable(c.query);
     EXPECT_EQ(Posted(), std::vector<uint32_t>{c.answer}) << c.query;
     EXPECT_TRUE(Sent().empty());
@@ -56,7 +56,7 @@ TEST_F(SessionTest, IdleQueryLeavesTheTable) {
 
 TEST_F(SessionTest, LeaveNowSendsTheLeaveFrameBeforeClosing) {
   LoginAccepted();
-  t().seats[0].seatBit = 4;
+  t().table.seats[0].seatBit = 4;
   ClearRecords();
   int64_t before = fp.loop.NowMs();
   fp.windows.ToTable(1024);
@@ -68,17 +68,17 @@ TEST_F(SessionTest, LeaveNowSendsTheLeaveFrameBeforeClosing) {
   EXPECT_GE(fp.loop.NowMs() - before, 400) << "the frame gets time to leave";
   EXPECT_EQ(fp.socket.State(), SocketState::Closed);
   EXPECT_TRUE(Posted().empty());
-  EXPECT_EQ(t().ownSeatBit(), 0);
-  EXPECT_FALSE(t().timerBong->Enabled());
-  EXPECT_FALSE(t().timerKeepAlive->Enabled());
+  EXPECT_EQ(t().table.ownSeatBit(), 0);
+  EXPECT_FALSE(t().timers.bong->Enabled());
+  EXPECT_FALSE(t().timers.keepAlive->Enabled());
 }
 
 TEST_F(SessionTest, LeaveWaitIsLongerAfterAReconnect) {
-  t().reconnected = true;
+  t().link.reconnected = true;
   int64_t before = fp.loop.NowMs();
   LeaveTable(t());
   EXPECT_GE(fp.loop.NowMs() - before, 800);
-  EXPECT_FALSE(t().reconnectAllowed);
+  EXPECT_FALSE(t().link.reconnectAllowed);
 }
 
 TEST_F(SessionTest, ReopenConnectsAndLogsInAgain) {
@@ -90,7 +90,7 @@ TEST_F(SessionTest, ReopenConnectsAndLogsInAgain) {
   Tick(4);
   EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
   ASSERT_EQ(Sent().size(), 1u);
-  EXPECT_EQ(Sent()[0], t().loginFrame);
+  EXPECT_EQ(Sent()[0], t().link.loginFrame);
 }
 
 TEST_F(SessionTest, SystemCommandsMoveTheTableWindow) {
@@ -102,7 +102,7 @@ TEST_F(SessionTest, SystemCommandsMoveTheTableWindow) {
 
 TEST_F(SessionTest, KeepAliveEveryFiveSecondsBetweenHands) {
   LoginAccepted();
-  t().seats[0].seatBit = 2;
+  t().table.seats[0].seatBit = 2;
   t().forms["ChuPai"].Show();
   fp.socket.ClearSent();
   std::vector<int64_t> times;
@@ -123,12 +123,12 @@ TEST_F(SessionTest, KeepAliveEveryFiveSecondsBetweenHands) {
 
 TEST_F(SessionTest, MonitorStartsTheReconnectOnlyWhenAllowed) {
   LoginAccepted();
-  ASSERT_TRUE(t().reconnectAllowed);
-  ASSERT_TRUE(t().countdownsEnabled);
+  ASSERT_TRUE(t().link.reconnectAllowed);
+  ASSERT_TRUE(t().table.countdownsEnabled);
   fp.socket.PeerCloses();
   Tick(2);
-  EXPECT_FALSE(t().countdownsEnabled);
-  EXPECT_FALSE(t().jobs[kJobMonitor].enabled);
+  EXPECT_FALSE(t().table.countdownsEnabled);
+  EXPECT_FALSE(t().link.jobs[kJobMonitor].enabled);
 
   fake::FakePlatform other;
   other.windows.open.insert(kLobby);
@@ -137,7 +137,7 @@ TEST_F(SessionTest, MonitorStartsTheReconnectOnlyWhenAllowed) {
   other.loop.Advance(250);
   other.socket.PeerCloses();
   other.loop.Advance(1000);
-  EXPECT_TRUE(t2.jobs[kJobMonitor].enabled) << "keeps polling";
+  EXPECT_TRUE(t2.link.jobs[kJobMonitor].enabled) << "keeps polling";
   EXPECT_FALSE(other.loop.exitCode());
   other.windows.open.clear();  // the lobby program closes
   other.loop.Advance(100);
@@ -146,26 +146,26 @@ TEST_F(SessionTest, MonitorStartsTheReconnectOnlyWhenAllowed) {
 
 TEST_F(SessionTest, TeardownEmptiesTheTable) {
   LoginAccepted();
-  t().seats[0].seatBit = 8;
-  t().seats[3].name = "bob";
-  t().players[3].nickname = "小明";
-  t().seats[3].tallyA = 2;
-  t().playerCount = 6;
-  t().seatWealth = {1, 2, 3, 4, 5, 6};
-  t().dealSeen = true;
-  t().deferUserLeft = true;
+  t().table.seats[0].seatBit = 8;
+  t().table.seats[3].name = "bob";
+  t().table.players[3].nickname = "小明";
+  t().table.seats[3].tallyA = 2;
+  t().table.playerCount = 6;
+  t().table.seatWealth = {1, 2, 3, 4, 5, 6};
+  t().table.dealSeen = true;
+  t().link.deferUserLeft = true;
   TeardownSession(t());
-  EXPECT_EQ(t().ownSeatBit(), 0);
-  EXPECT_TRUE(t().seats[3].name.empty());
-  EXPECT_TRUE(t().players[3].nickname.empty());
-  EXPECT_EQ(t().seats[3].tallyA, 0);
-  EXPECT_EQ(t().seats[0].name, "") << "the own position is emptied too";
-  EXPECT_EQ(t().playerCount, 0);
-  EXPECT_EQ(t().seatWealth, (std::array<int32_t, 6>{}));
-  EXPECT_FALSE(t().dealSeen);
-  EXPECT_FALSE(t().deferUserLeft);
+  EXPECT_EQ(t().table.ownSeatBit(), 0);
+  EXPECT_TRUE(t().table.seats[3].name.empty());
+  EXPECT_TRUE(t().table.players[3].nickname.empty());
+  EXPECT_EQ(t().table.seats[3].tallyA, 0);
+  EXPECT_EQ(t().table.seats[0].name, "") << "the own position is emptied too";
+  EXPECT_EQ(t().table.playerCount, 0);
+  EXPECT_EQ(t().table.seatWealth, (std::array<int32_t, 6>{}));
+  EXPECT_FALSE(t().table.dealSeen);
+  EXPECT_FALSE(t().link.deferUserLeft);
   EXPECT_TRUE(t().window.minimised);
-  for (int slot : {0, 1, 2, 3, 5, 6, 7, 9}) EXPECT_FALSE(t().jobs[slot].enabled) << slot;
+  for (int slot : {0, 1, 2, 3, 5, 6, 7, 9}) EXPECT_FALSE(t().link.jobs[slot].enabled) << slot;
   EXPECT_EQ(t().window.w("lbwealth").caption, "0");
   EXPECT_EQ(TickerLineOf(t(), 0), "");
 }
@@ -195,9 +195,9 @@ TEST_F(LoginReplyTest, RefusalsSayWhyAndKeepTheConnection) {
     Tick(2);
     EXPECT_EQ(TickerLineOf(t(), 0), c.text);
     EXPECT_EQ(Posted(), std::vector<uint32_t>{22});
-    EXPECT_TRUE(t().timerKeepAlive->Enabled());
-    EXPECT_FALSE(t().awaitingLoginReply);
-    EXPECT_FALSE(t().reconnectAllowed);
+    EXPECT_TRUE(t().timers.keepAlive->Enabled());
+    EXPECT_FALSE(t().link.awaitingLoginReply);
+    EXPECT_FALSE(t().link.reconnectAllowed);
     EXPECT_EQ(fp.socket.State(), SocketState::Connected);
   }
 }
@@ -206,21 +206,21 @@ TEST_F(LoginReplyTest, AcceptanceSetsTheTableRules) {
   fp.windows.delivered.clear();
   Receive(Reply(1, 3, 20, "http://ads.example/a"));
   Tick(2);
-  EXPECT_EQ(t().maxTimeouts, 2);
-  EXPECT_EQ(t().turnSeconds, 20);
-  EXPECT_TRUE(t().reconnectAllowed);
-  EXPECT_TRUE(t().countdownsEnabled);
+  EXPECT_EQ(t().table.maxTimeouts, 2);
+  EXPECT_EQ(t().table.turnSeconds, 20);
+  EXPECT_TRUE(t().link.reconnectAllowed);
+  EXPECT_TRUE(t().table.countdownsEnabled);
   EXPECT_EQ(Posted(), std::vector<uint32_t>{771});
   EXPECT_EQ(TickerLineOf(t(), 1), "打完一局（3盘为一局）才能退，否则按逃跑扣分！");
   EXPECT_EQ(fp.browser.urls[1], "http://ads.example/a");
   EXPECT_TRUE(fp.browser.shown[1]);
-  EXPECT_EQ(t().seatPanelUrl, "http://ads.example/a.gamead");
+  EXPECT_EQ(t().table.seatPanelUrl, "http://ads.example/a.gamead");
 
-  t().autoPlay = true;
+  t().table.autoPlay = true;
   Receive(Reply(1, 1, 20));
   Tick(2);
-  EXPECT_EQ(t().turnSeconds, 1) << "auto-play plays at once";
-  EXPECT_EQ(t().maxTimeouts, 0);
+  EXPECT_EQ(t().table.turnSeconds, 1) << "auto-play plays at once";
+  EXPECT_EQ(t().table.maxTimeouts, 0);
   EXPECT_FALSE(fp.browser.shown[2]);
 }
 
@@ -249,29 +249,29 @@ class TableStatusTest : public SessionTest {
 TEST_F(TableStatusTest, LeaveWithoutPenaltyIsOnlyWrittenWhileClear) {
   LoginAccepted();
   Apply(Status(0, 0, 0, 1));
-  EXPECT_TRUE(t().leaveIsFree);
+  EXPECT_TRUE(t().table.leaveIsFree);
   Apply(Status(0, 0, 0, 0));
-  EXPECT_TRUE(t().leaveIsFree);
-  EXPECT_TRUE(t().leaveIsFreeHeld);
+  EXPECT_TRUE(t().table.leaveIsFree);
+  EXPECT_TRUE(t().table.leaveIsFreeHeld);
 }
 
 TEST_F(TableStatusTest, WealthMultiplierChangesOnlyOnceKnown) {
   LoginAccepted();
   Apply(Status(0, 0, 3, 2));
-  EXPECT_EQ(t().wealthMultiplier, 0);
+  EXPECT_EQ(t().table.wealthMultiplier, 0);
   EXPECT_FALSE(t().window.w("lbwealth").visible);
-  t().wealthMultiplier = 2;
+  t().table.wealthMultiplier = 2;
   Apply(Status(0, 0, 3, 2));
-  EXPECT_EQ(t().wealthMultiplier, 3);
+  EXPECT_EQ(t().table.wealthMultiplier, 3);
   EXPECT_EQ(t().window.w("lbwealth").caption, "3");
 }
 
 TEST_F(TableStatusTest, SeatAnimationStartsOnceAndNeverWhileWatching) {
   LoginAccepted();
   Apply(Status(1, 1, 0, 2));
-  EXPECT_TRUE(t().randomSeatMode);
-  EXPECT_TRUE(t().seatAnimationRunning);
-  EXPECT_TRUE(t().timerShuffle->Enabled());
+  EXPECT_TRUE(t().table.randomSeatMode);
+  EXPECT_TRUE(t().table.seatAnimationRunning);
+  EXPECT_TRUE(t().timers.shuffle->Enabled());
   EXPECT_EQ(t().window.w("LblShuffle").caption, "正在随机换座中..");
   Advance(300);
   EXPECT_EQ(t().window.w("LblShuffle").caption, "正在随机换座中...");
@@ -288,8 +288,8 @@ TEST_F(TableStatusTest, SeatAnimationStartsOnceAndNeverWhileWatching) {
   other.socket.DeliverFrame(reply);
   other.socket.DeliverFrame(Status(1, 1, 0, 2));
   other.loop.Advance(500);
-  EXPECT_FALSE(watcher.seatAnimationRunning);
-  EXPECT_FALSE(watcher.seatPanelArmed);
+  EXPECT_FALSE(watcher.table.seatAnimationRunning);
+  EXPECT_FALSE(watcher.table.seatPanelArmed);
 }
 
 TEST_F(TableStatusTest, TheCountdownMovesBesideTheWealthDisplay) {
@@ -299,8 +299,8 @@ TEST_F(TableStatusTest, TheCountdownMovesBesideTheWealthDisplay) {
   EXPECT_DOUBLE_EQ(t().window.w("Time_Img").left, wealth.left + wealth.width - 50);
   EXPECT_DOUBLE_EQ(t().window.w("Time_Img").top, wealth.top - 120);
   EXPECT_DOUBLE_EQ(t().window.w("Number").left, t().window.w("Time_Img").left + 48);
-  EXPECT_TRUE(t().seatPanelArmed);
-  EXPECT_FALSE(t().seatAnimationRunning);
+  EXPECT_TRUE(t().table.seatPanelArmed);
+  EXPECT_FALSE(t().table.seatAnimationRunning);
 }
 
 }  // namespace

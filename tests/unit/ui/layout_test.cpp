@@ -38,8 +38,8 @@ TEST(Layout, WindowGeometryFollowsTheScreen) {
     fp.platform.screen = c.screen;
     Table t(fp.platform);
     ChooseLayout(t);
-    EXPECT_EQ(t.scaleX, c.scale) << c.screen.width << "x" << c.screen.height;
-    EXPECT_EQ(t.scaleY, c.scale);
+    EXPECT_EQ(t.ui.scaleX, c.scale) << c.screen.width << "x" << c.screen.height;
+    EXPECT_EQ(t.ui.scaleY, c.scale);
     EXPECT_EQ(t.window.width, c.widthPx * kTwipsPerPixel);
     EXPECT_EQ(t.window.height, c.heightPx * kTwipsPerPixel);
   }
@@ -106,7 +106,7 @@ TEST_F(MainButtonsTest, HoverPicturesComeAndGo) {
 }
 
 TEST_F(MainButtonsTest, StartSendsOneReadyFramePerWait) {
-  t().seats[0].seatBit = 4;
+  t().table.seats[0].seatBit = 4;
   Click(2);
   Click(2);
   Tick(3);
@@ -123,10 +123,10 @@ TEST_F(MainButtonsTest, StartSendsOneReadyFramePerWait) {
 }
 
 TEST_F(MainButtonsTest, StartStopsTheReadyCountdown) {
-  ArmJob(t(), kJobReadyCountdown);
-  t().countdown = 12;
+  ArmJob(t().link, kJobReadyCountdown);
+  t().table.countdown = 12;
   Click(2);
-  EXPECT_FALSE(t().jobs[kJobReadyCountdown].enabled);
+  EXPECT_FALSE(t().link.jobs[kJobReadyCountdown].enabled);
   Advance(15000);
   int ready = 0;
   for (const Frame& f : Sent()) ready += f[3] == 16;
@@ -136,8 +136,8 @@ TEST_F(MainButtonsTest, StartStopsTheReadyCountdown) {
 TEST_F(MainButtonsTest, MinimiseHidesTheTableAndPlaysForTheUser) {
   Click(4);
   EXPECT_TRUE(t().window.minimised);
-  EXPECT_TRUE(t().autoPlay);
-  EXPECT_TRUE(t().timeoutAutoPlay);
+  EXPECT_TRUE(t().table.autoPlay);
+  EXPECT_TRUE(t().table.timeoutAutoPlay);
   EXPECT_EQ(SysCommands().back(), kScMinimize);
 }
 
@@ -148,7 +148,7 @@ TEST_F(MainButtonsTest, WindowButtonsToggleTheirWindows) {
   EXPECT_FALSE(t().forms["Score"].visible);
   Click(6);
   EXPECT_TRUE(t().forms["Hero"].visible);
-  t().gameStarted = true;
+  t().table.gameStarted = true;
   Click(8);
   EXPECT_TRUE(t().forms["frmExit"].visible);
   EXPECT_FALSE(t().forms["Hero"].visible) << "the exit dialog comes alone";
@@ -167,13 +167,13 @@ TEST_F(MainButtonsTest, RightClickOnTheTablePlaysOnlyInTheUsersTurn) {
   EXPECT_FALSE(t().forms["Score"].visible) << "any click on the table closes the board";
   EXPECT_FALSE(t().forms["ChuPai"].visible);
   // In the user's turn the raised card goes out.
-  t().seats[0].cardCount = 1;
-  t().seats[0].handSlots[0] = HandSlot{MakeCard(5, 1), 0};
+  t().table.seats[0].cardCount = 1;
+  t().table.seats[0].handSlots[0] = HandSlot{MakeCard(5, 1), 0};
   Widget& card = t().window.w("cardImage0", 0);
   card.visible = true;
   card.height = 120;
-  card.top = t().handCardTop - 24;
-  t().canAct = t().turnOpen = true;
+  card.top = t().play.handCardTop - 24;
+  t().play.canAct = t().play.turnOpen = true;
   rightClick();
   Tick(2);
   ASSERT_EQ(Sent().size(), 1u);
@@ -181,8 +181,8 @@ TEST_F(MainButtonsTest, RightClickOnTheTablePlaysOnlyInTheUsersTurn) {
   EXPECT_EQ(Sent()[0][15], 2);
   t().forms["ChuPai"].Hide();
   t().forms["Score"].Show();
-  t().countdownsEnabled = false;
-  t().canAct = t().turnOpen = true;
+  t().table.countdownsEnabled = false;
+  t().play.canAct = t().play.turnOpen = true;
   rightClick();
   EXPECT_TRUE(t().forms["Score"].visible) << "with the connection down nothing at all happens";
 }

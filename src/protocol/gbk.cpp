@@ -1,4 +1,4 @@
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 
 #include <iconv.h>
 

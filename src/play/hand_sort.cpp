@@ -1,4 +1,4 @@
-#include "cards/hand.h"
+#include "play/hand_sort.h"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 
 #include "app/table.h"
 #include "cards/card_picture.h"
+#include "play/card_view.h"
 
 namespace vorlan {
 namespace {
@@ -24,7 +25,7 @@ bool SortsBefore(CardWord a, CardWord b) {
 void SortHand(Table& t, int seat, int count, int first) {
   if (seat < 0 || seat >= kSeats || first < 0 || count <= 0) return;
   int end = std::min(first + count, kHandSize);
-  auto& slots = t.seats[seat].handSlots;
+  auto& slots = t.table.seats[seat].handSlots;
   const bool own = seat == 0;
 
   std::array<CardWord, kHandSize> before{};
@@ -58,7 +59,7 @@ void SortHand(Table& t, int seat, int count, int first) {
 }
 
 bool IsHandPicture(const Table& t, int pictureIndex) {
-  const SeatRecord& own = t.seats[0];
+  const SeatRecord& own = t.table.seats[0];
   int n = std::clamp<int>(own.cardCount, 0, kHandSize);
   for (int k = 0; k < n; ++k) {
     if (own.handSlots[k].pictureIndex == pictureIndex) return true;

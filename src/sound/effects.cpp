@@ -1,4 +1,4 @@
-#include "play/effects.h"
+#include "sound/effects.h"
 
 #include "app/table.h"
 
@@ -8,7 +8,7 @@ namespace {
 void Play(Table& t, const std::string& file) {
   // A device that fails once is not asked for the warning again.
   if (!t.platform.sound.PlayEffect(file, false)) {
-    t.alertOn = false;
+    t.sound.alertOn = false;
     return;
   }
   t.platform.sound.SetEffectVolume(kFullVolume);
@@ -17,11 +17,11 @@ void Play(Table& t, const std::string& file) {
 }  // namespace
 
 void PlayTableEffect(Table& t, const std::string& file) {
-  if (t.effectsOn) Play(t, file);
+  if (t.sound.effectsOn) Play(t, file);
 }
 
 void PlayCountdownWarning(Table& t) {
-  if (t.alertOn) Play(t, kSoundWarning);
+  if (t.sound.alertOn) Play(t, kSoundWarning);
 }
 
 }  // namespace vorlan

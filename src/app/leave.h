@@ -5,7 +5,6 @@
 
 namespace vorlan {
 
-Frame LeaveFrame(const Table& t);
 // Sends the leave frame (when connected) and stops the table's timers.
 void LeaveTable(Table& t);
 

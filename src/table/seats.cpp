@@ -1,4 +1,4 @@
-#include "table/table_state.h"
+#include "table/seats.h"
 
 #include <string>
 
@@ -6,13 +6,13 @@ namespace vorlan {
 
 int PositionOf(const Table& t, uint8_t seatBit) {
   int seat = BitIndex(seatBit & 0x3F);
-  int own = BitIndex(t.ownSeatBit() & 0x3F);
+  int own = BitIndex(t.table.ownSeatBit() & 0x3F);
   return (seat - own + kSeats) % kSeats;
 }
 
 int32_t LowestWealth(const Table& t) {
   int32_t lowest = 0;
-  for (int32_t w : t.seatWealth) {
+  for (int32_t w : t.table.seatWealth) {
     if (w > 0 && (lowest == 0 || w < lowest)) lowest = w;
   }
   return lowest;
@@ -20,37 +20,37 @@ int32_t LowestWealth(const Table& t) {
 
 void ClearHandState(Table& t) {
   for (int p = 0; p < kSeats; ++p) {
-    for (HandSlot& slot : t.seats[p].handSlots) slot.pictureIndex = -1;
-    t.seats[p].cardCount = 0;
-    t.settlementNumber[p] = 0;
+    for (HandSlot& slot : t.table.seats[p].handSlots) slot.pictureIndex = -1;
+    t.table.seats[p].cardCount = 0;
+    t.table.settlementNumber[p] = 0;
   }
-  t.userInfoCount = 0;
-  t.handRunning = false;
+  t.table.userInfoCount = 0;
+  t.table.handRunning = false;
 }
 
 void ComputePlayAreas(Table& t) {
-  const double sx = t.scaleX, sy = t.scaleY;
+  const double sx = t.ui.scaleX, sy = t.ui.scaleY;
   const double fewCardsLeft = t.window.w("shanImage", 3).left;
   const double areas[kSeats][2] = {
       {fewCardsLeft, 416 * sy},          {180 * sx, 370 * sy}, {180 * sx, 160 * sy},
       {fewCardsLeft + 50 * sx, 130 * sy}, {870 * sx, 160 * sy}, {870 * sx, 360 * sy},
   };
   for (int p = 0; p < kSeats; ++p) {
-    t.seats[p].playAreaLeft = static_cast<int16_t>(areas[p][0]);
-    t.seats[p].playAreaTop = static_cast<int16_t>(areas[p][1]);
+    t.table.seats[p].playAreaLeft = static_cast<int16_t>(areas[p][0]);
+    t.table.seats[p].playAreaTop = static_cast<int16_t>(areas[p][1]);
   }
 }
 
 void ResetTableForHand(Table& t) {
-  if (!t.leaveIsFreeHeld) t.leaveIsFree = false;
+  if (!t.table.leaveIsFreeHeld) t.table.leaveIsFree = false;
   ComputePlayAreas(t);
   Form& w = t.window;
   for (int i = 0; i < kHandSize; ++i) {
     Widget& own = w.w("cardImage0", i);
     own.visible = false;
     own.enabled = true;
-    own.width = 90 * t.scaleX;
-    own.height = 120 * t.scaleY;
+    own.width = 90 * t.ui.scaleX;
+    own.height = 120 * t.ui.scaleY;
     for (int p = 1; p < kSeats; ++p) w.w("cardImage" + std::to_string(p), i).visible = false;
     for (int p = 0; p < kSeats; ++p) w.w("imgQbkuang" + std::to_string(p), i).visible = false;
   }
@@ -67,12 +67,12 @@ void ResetTableForHand(Table& t) {
   for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
     w.w(name).visible = false;
   }
-  for (auto& seat : t.seats) seat.finishPlace = 0;
-  t.handCardTop = static_cast<int16_t>(565 * t.scaleY);
-  t.playedSoFar.fill(0);
-  t.shownPlay.fill({});
-  t.finishCounter = 0;
-  if (t.wealthMultiplier == 0) {
+  for (auto& seat : t.table.seats) seat.finishPlace = 0;
+  t.play.handCardTop = static_cast<int16_t>(565 * t.ui.scaleY);
+  t.play.playedSoFar.fill(0);
+  t.play.shownPlay.fill({});
+  t.play.finishCounter = 0;
+  if (t.table.wealthMultiplier == 0) {
     w.w("lbwealth").caption = "1";
     w.w("lbwealth").visible = false;
     w.w("Imgwealth").visible = false;
@@ -81,9 +81,9 @@ void ResetTableForHand(Table& t) {
 
 void ClearPlayer(Table& t, int position) {
   if (position < 0 || position >= kSeats) return;
-  t.seats[position].name.clear();
-  t.seats[position].seatBit = 0;
-  t.players[position] = PlayerInfo{};
+  t.table.seats[position].name.clear();
+  t.table.seats[position].seatBit = 0;
+  t.table.players[position] = PlayerInfo{};
   Form& w = t.window;
   w.w("Tou", position).picture = 0;
   w.w("Nid", position).caption.clear();

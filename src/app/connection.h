@@ -1,5 +1,5 @@
 // Opening the game connection, the login, keep-alive, the connection
-// monitor, the silence watchdog and the teardown of a stay at the table.
+// monitor and the silence watchdog.
 #pragma once
 
 #include "app/table.h"
@@ -25,9 +25,7 @@ void WatchdogStep(Table& t);
 void KeepAliveTick(Table& t);
 void StartKeepAlive(Table& t);
 void StopKeepAlive(Table& t);
-// Closes the connection and empties the table.
-void TeardownSession(Table& t);
-// The table window is closing: the program ends.
-void OnTableWindowClosing(Table& t);
+// Stops every pump job, the pump itself and keep-alive.
+void StopTableJobs(Table& t);
 
 }  // namespace vorlan

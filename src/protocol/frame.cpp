@@ -1,6 +1,6 @@
-#include "transport/frame.h"
+#include "protocol/frame.h"
 
-#include "transport/gbk.h"
+#include "protocol/gbk.h"
 
 namespace vorlan {
 namespace {

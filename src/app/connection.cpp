@@ -1,0 +1,107 @@
+#include "app/connection.h"
+
+#include "app/lobby.h"
+#include "app/pump_jobs.h"
+#include "app/session.h"
+#include "protocol/messages.h"
+#include "table/seats.h"
+#include "ui/ticker.h"
+
+namespace vorlan {
+
+void OpenConnection(Table& t, bool resetRings) {
+  t.link.proxyHandshake = false;
+  if (t.link.args.proxyType == 0) {
+    if (resetRings) ResetRings(t.link);
+    TcpSocket& socket = t.platform.socket;
+    if (socket.State() != SocketState::Closed) socket.Close();
+    socket.Connect(t.link.args.serverHost, static_cast<uint16_t>(t.link.args.serverPort));
+    SetBongEnabled(t, true);
+    ArmJob(t.link, kJobConnect);
+  } else if (t.link.args.proxyType == 5) {
+    DisableJob(t.link, kJobConnect);
+    // The proxy path is not part of this client yet: say so rather than wait.
+    SetTickerLine(t, 0, "暂不支持代理服务器连接，请在大厅改为直接连接！");
+  }
+}
+
+void ConnectJob(Table& t) {
+  TcpSocket& socket = t.platform.socket;
+  PostToLobby(t, kLobbyConnecting);
+  bool up = t.platform.loop.WaitPumping(kConnectTimeoutMs, [&] {
+    return t.ended || socket.State() == SocketState::Connected || socket.ConnectFailed() ||
+           socket.State() == SocketState::Closed;
+  });
+  if (t.ended) return;
+  if (!up || socket.State() != SocketState::Connected) {
+    // No connection: tell the user and stop trying; the lobby's "reopen"
+    // message (22) starts a new attempt.
+    socket.Close();
+    DisableJob(t.link, kJobConnect, true);
+    SetTickerLine(t, 0, "无法连接游戏服务器，请返回大厅重新入座！");
+    return;
+  }
+  t.link.awaitingLoginReply = true;
+  PostToLobby(t, kLobbyConnected);
+  socket.Send(t.link.loginFrame.data(), t.link.loginFrame.size());
+  ArmJob(t.link, kJobMonitor);
+  DisableJob(t.link, kJobConnect, true);
+}
+
+void ConnectionMonitor(Table& t) {
+  if (t.platform.socket.State() == SocketState::Connected) return;
+  ++t.activity;
+  if (!LobbyExists(t)) {
+    EndProgram(t, kExitNoLobby);
+    return;
+  }
+  if (t.link.reconnectAllowed) {
+    t.table.countdownsEnabled = false;
+    DisableJob(t.link, kJobMonitor, true);
+    // The reconnect dialog takes over here once it exists; until then the
+    // table stays frozen and says why.
+    SetTickerLine(t, 0, "与服务器的连接已断开！");
+  }
+}
+
+void WatchdogStep(Table& t) {
+  if (!t.table.handRunning) return;
+  if (++t.link.watchdogCount <= kWatchdogLimit) return;
+  ++t.activity;
+  if (LobbyExists(t)) {
+    t.window.minimised = true;
+    ReturnToLobby(t);
+    t.table.tableReady = false;
+    TeardownSession(t);
+    ClearHandState(t);
+    ResetTableForHand(t);
+    // The teardown empties the ticker; the reason goes in afterwards so the
+    // user reads it on coming back to the table.
+    SetTickerLine(t, 0, "已经与服务器断开连接，请重新入座！");
+  } else {
+    EndProgram(t, kExitNoLobby);
+  }
+  t.link.watchdogCount = 0;
+}
+
+void StartKeepAlive(Table& t) {
+  t.timers.keepAlive->SetInterval(kKeepAliveIntervalMs);
+  t.timers.keepAlive->SetEnabled(true);
+}
+
+void StopKeepAlive(Table& t) { t.timers.keepAlive->SetEnabled(false); }
+
+void StopTableJobs(Table& t) {
+  for (int slot : {0, 1, 2, 3, 5, 6, 7, 9}) DisableJob(t.link, slot, slot == kJobMonitor);
+  SetBongEnabled(t, false);
+  StopKeepAlive(t);
+}
+
+void KeepAliveTick(Table& t) {
+  ++t.activity;
+  Frame f = KeepAliveFrame(t.table.ownSeatBit());
+  SendFrame(t.link, f);
+  t.forms["ChuPai"].Hide();
+}
+
+}  // namespace vorlan

@@ -1,0 +1,104 @@
+#include "app/pump_jobs.h"
+
+#include <cstdio>
+
+#include "app/connection.h"
+#include "app/lobby.h"
+#include "protocol/messages.h"
+#include "table/clock.h"
+#include "table/dispatch.h"
+
+namespace vorlan {
+namespace {
+
+// Threshold of each slot's counter; 0 = the slot runs no job.
+constexpr uint16_t kThreshold[kJobSlots] = {1, 2, 4, 8, 0, 2, 20, 20, 0, 0};
+constexpr int kJobOrder[] = {kJobSend, kJobReceive, kJobConnect, kJobBlink,
+                             kJobTurnCountdown, kJobReadyCountdown, kJobMonitor};
+
+bool RunJob(Table& t, int slot) {
+  const PumpJob& job = t.link.jobs[slot];
+  if (!job.enabled || job.counter < kThreshold[slot]) return false;
+  if ((slot == kJobTurnCountdown || slot == kJobReadyCountdown) && !t.table.countdownsEnabled) {
+    return false;
+  }
+  // The receive job and the monitor run every other tick; they count as
+  // table work only when they find something to do.
+  if (slot != kJobReceive && slot != kJobMonitor) ++t.activity;
+  switch (slot) {
+    case kJobSend: SendJob(t); break;
+    case kJobReceive: ReceiveJob(t); break;
+    case kJobConnect: ConnectJob(t); break;
+    case kJobBlink: ChatButtonBlink(t); break;
+    case kJobTurnCountdown: TurnCountdown(t); break;
+    case kJobReadyCountdown: ReadyCountdown(t); break;
+    case kJobMonitor: ConnectionMonitor(t); break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetBongEnabled(Table& t, bool on) {
+  t.link.bongWanted = on;
+  if (t.timers.bong && (!t.link.bongInTick || !on)) t.timers.bong->SetEnabled(on);
+}
+
+void OnDataArrival(Table& t) {
+  ++t.activity;
+  if (!StoreArrivedBytes(t.link, t.platform.socket.ReadAll())) {
+    std::fprintf(stderr, "vorlan: receive buffer overflow, leaving the table\n");
+    ReturnToLobby(t);
+    EndProgram(t, kExitRingOverflow);
+  }
+}
+
+void SendJob(Table& t) {
+  std::optional<Frame> f = TakeFrameToSend(t.link);
+  if (!f) return;
+  t.platform.socket.Send(f->data(), f->size());
+  // The leave notice went out through the ring: back to the lobby.
+  if (IsType(*f, MsgType::TableNotice) && (*f)[kSubCodeByte] == notice::kStatus) {
+    if (LobbyExists(t)) {
+      t.window.minimised = true;
+      ReturnToLobby(t);
+    } else {
+      EndProgram(t, kExitNoLobby);
+    }
+  }
+}
+
+void ReceiveJob(Table& t) {
+  WatchdogStep(t);
+  if (t.ended) return;
+  Link& link = t.link;
+  if (link.receiveRing.Waiting() >= kFrameSize) {
+    ++t.activity;
+    if (std::optional<Frame> f = TakeReceivedFrame(link)) DispatchFrame(t, *f);
+    if (t.table.handRunning) link.watchdogCount = 0;
+  }
+  link.jobs[kJobReceive].counter = link.receiveRing.Waiting() >= kFrameSize ? 1 : 0;
+}
+
+void TimerBongTick(Table& t) {
+  // A tick never runs inside another (a job that waits pumping events lets
+  // timers fire): the pump counts as disabled for the length of the tick.
+  if (t.ended || t.link.bongInTick) return;
+  Link& link = t.link;
+  link.bongInTick = true;
+  link.bongWanted = true;
+  for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 9}) ++link.jobs[slot].counter;
+  for (int slot : kJobOrder) {
+    bool ran = RunJob(t, slot);
+    if (t.ended) break;
+    if (!(slot == kJobReceive && ran) && link.jobs[slot].counter >= kThreshold[slot]) {
+      link.jobs[slot].counter = 0;
+    }
+  }
+  link.bongInTick = false;
+  if (t.timers.bong && !t.ended && t.timers.bong->Enabled() != link.bongWanted) {
+    t.timers.bong->SetEnabled(link.bongWanted);
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,30 @@
+#include "play/card_view.h"
+
+#include <string>
+
+#include "app/lobby.h"
+#include "cards/card_picture.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int kPicturesPerSet = 9;
+
+}  // namespace
+
+void SetCardPicture(Table& t, int position, int pictureIndex, int code) {
+  if (IsRejectedPictureCode(code)) {
+    t.window.minimised = true;
+    ReturnToLobby(t);
+    return;
+  }
+  if (position < 0 || position > 5) return;
+  if (pictureIndex < 0 || pictureIndex >= kPicturesPerSet) return;
+  if (code >= kPictureCodes) return;
+  int number = CardPicturesFor(t.ui.scaleX)[code];
+  if (number == 0) return;
+  LoadResourcePicture(t, t.window.w("cardImage" + std::to_string(position), pictureIndex), number);
+}
+
+}  // namespace vorlan

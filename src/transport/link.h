@@ -1,0 +1,59 @@
+// The link to the game server as the transport keeps it: the start-up
+// argument, the login frame, both rings, the pump's job slots, the session
+// token and the frames held back until the next deal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "protocol/frame.h"
+#include "transport/launch_args.h"
+#include "transport/ring.h"
+
+namespace vorlan {
+
+struct PumpJob {
+  bool enabled = false;
+  uint16_t counter = 0;
+};
+
+// The pump's job slots.
+enum JobSlot : int {
+  kJobSend = 0,
+  kJobReceive = 1,
+  kJobConnect = 2,
+  kJobBlink = 3,
+  kJobMonitor = 5,
+  kJobTurnCountdown = 6,
+  kJobReadyCountdown = 7,
+};
+inline constexpr int kJobSlots = 10;
+
+struct Link {
+  LaunchArgs args;
+  std::string lobbyWindowTitle = "Corvane";
+  Frame loginFrame{};
+  Ring receiveRing;
+  Ring sendRing;
+  std::array<PumpJob, kJobSlots> jobs{};
+  Frame currentFrame{};
+  uint16_t sessionToken = 0;
+  std::string pendingChatText;  // packed into the next typed chat frame
+  // Prop requests parked between a hand's end and the next deal.
+  Frame heldRequestA{}, heldRequestB{};
+  bool holdA = false, holdB = false;
+  bool deferUserLeft = false;  // user-left frames wait until the board has been shown
+  bool proxyHandshake = false;  // received bytes go to the proxy, not the ring
+  bool awaitingLoginReply = false;
+  bool reconnectAllowed = false;
+  bool reconnected = false;
+  uint32_t watchdogCount = 0;
+  uint64_t droppedSendFrames = 0;
+  // The pump timer is off while it ticks; a wish to switch it made during a
+  // tick is kept here and applied when the tick ends.
+  bool bongInTick = false;
+  bool bongWanted = false;
+};
+
+}  // namespace vorlan

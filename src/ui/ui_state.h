@@ -1,0 +1,25 @@
+// The interface's own state: the layout scales, the picture tables of this
+// layout, and which picture buttons show their hover or pressed pictures.
+#pragma once
+
+#include <array>
+
+#include "ui/pictures.h"
+
+namespace vorlan {
+
+struct UiState {
+  // Layout scales: 1 in the full layout, 0.78125 in the reduced one.
+  double scaleX = 1, scaleY = 1;
+  // Which picture number each part of the interface shows, for this layout.
+  PictureTables pictures;
+  bool bankHovered = false;  // the bank button shows its hover picture
+  // Main button 2 (start / continue).
+  bool startButtonFirst = true;
+  bool startButtonPressed = false;
+  std::array<bool, 9> mainButtonHover{};
+  std::array<bool, 3> playButtonHover{};
+  int16_t blinkCount = 0;  // remaining blink steps of the chat button
+};
+
+}  // namespace vorlan
