@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "keys/session_key.h"
 #include "server/game_rules.h"
 #include "server/game_server.h"
-#include "keys/session_key.h"
 #include "server/wire.h"
 
 using namespace vorlan;

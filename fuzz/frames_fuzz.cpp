@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/table.h"
-#include "platform/fake/fake_platform.h"
 #include "app/pump_jobs.h"
 #include "app/session.h"
+#include "app/table.h"
+#include "platform/fake/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;

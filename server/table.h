@@ -8,9 +8,9 @@
 #include <optional>
 #include <random>
 
+#include "protocol/frame.h"
 #include "server/hand.h"
 #include "server/player.h"
-#include "protocol/frame.h"
 
 namespace vorlan::server {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "server/profile.h"
 #include "protocol/gbk.h"
 #include "protocol/messages.h"
+#include "server/profile.h"
 
 namespace vorlan::server {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/frame.h"
 #include "server/game_rules.h"
 #include "server/hand.h"
 #include "server/player_store.h"
-#include "protocol/frame.h"
 
 namespace vorlan::server {
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/session.h"
 #include "app/table.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -18,8 +19,6 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
-#include "app/connection.h"
-#include "app/session.h"
 
 #if __has_include("platform/qt/picture_store.h")
 #include "platform/qt/picture_store.h"

@@ -7,8 +7,8 @@
 #include <span>
 
 #include "cards/card_word.h"
-#include "cards/last_play.h"
 #include "cards/hand_slot.h"
+#include "cards/last_play.h"
 
 namespace vorlan {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "play/hand_sort.h"
-#include "sound/effects.h"
 #include "play/play_action.h"
+#include "sound/effects.h"
 
 namespace vorlan {
 namespace {

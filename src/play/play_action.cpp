@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "cards/legality.h"
-#include "play/hint_action.h"
-#include "sound/effects.h"
 #include "play/hand_view.h"
+#include "play/hint_action.h"
 #include "play/table_view.h"
-#include "table/clock.h"
-#include "app/pump_jobs.h"
-#include "ui/pictures.h"
 #include "protocol/messages.h"
+#include "sound/effects.h"
+#include "table/clock.h"
+#include "transport/pump.h"
+#include "ui/pictures.h"
 
 namespace vorlan {
 namespace {

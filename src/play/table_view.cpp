@@ -6,11 +6,11 @@
 #include "cards/card_picture.h"
 #include "play/card_view.h"
 #include "play/hand_sort.h"
-#include "sound/effects.h"
 #include "play/hand_view.h"
+#include "protocol/messages.h"
+#include "sound/effects.h"
 #include "table/seats.h"
 #include "ui/pictures.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {

@@ -1,15 +1,14 @@
 // The leave dialog `frmExit` and the removal dialog `frmOtherExit`.
 #include <string>
 
-#include "settlement/settlement_windows.h"
-#include "ui/satellite_window.h"
-#include "table/seats.h"
-#include "app/connection.h"
-#include "app/session.h"
 #include "app/leave.h"
 #include "app/lobby.h"
-#include "app/pump_jobs.h"
+#include "app/session.h"
+#include "settlement/settlement_windows.h"
+#include "table/seats.h"
+#include "transport/pump.h"
 #include "ui/pictures.h"
+#include "ui/satellite_window.h"
 
 namespace vorlan {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "protocol/gbk.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
-#include "protocol/gbk.h"
 #include "ui/pictures.h"
 
 namespace vorlan {

@@ -6,8 +6,8 @@
 #include "settlement/hand_record.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
-#include "ui/satellite_window.h"
 #include "ui/pictures.h"
+#include "ui/satellite_window.h"
 
 namespace vorlan {
 namespace {

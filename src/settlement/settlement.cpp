@@ -5,13 +5,13 @@
 
 #include "cards/card_picture.h"
 #include "play/card_view.h"
+#include "protocol/gbk.h"
+#include "protocol/level_names.h"
+#include "protocol/messages.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
 #include "table/seats.h"
-#include "protocol/gbk.h"
-#include "app/pump_jobs.h"
-#include "protocol/level_names.h"
-#include "protocol/messages.h"
+#include "transport/pump.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "play/hint_action.h"
-#include "sound/effects.h"
-#include "play/hand_view.h"
-#include "play/play_action.h"
-#include "table/seats.h"
 #include "app/lobby.h"
-#include "app/pump_jobs.h"
+#include "play/hand_view.h"
+#include "play/hint_action.h"
+#include "play/play_action.h"
+#include "protocol/messages.h"
+#include "sound/effects.h"
+#include "table/seats.h"
+#include "transport/pump.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 

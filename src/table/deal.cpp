@@ -3,17 +3,17 @@
 // appear. The cards themselves are drawn by the table view.
 #include <algorithm>
 
+#include "app/connection.h"
+#include "app/lobby.h"
 #include "play/play_action.h"
 #include "play/table_view.h"
+#include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
-#include "app/connection.h"
-#include "app/lobby.h"
-#include "app/pump_jobs.h"
+#include "transport/pump.h"
 #include "ui/pictures.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {

@@ -1,14 +1,14 @@
 // Hand results and the end of a session by the server.
 #include <string>
 
+#include "protocol/messages.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
-#include "app/pump_jobs.h"
+#include "transport/pump.h"
 #include "ui/ticker.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "table/handlers.h"
 #include "app/connection.h"
 #include "app/lobby.h"
+#include "protocol/messages.h"
+#include "table/handlers.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 

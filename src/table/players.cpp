@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <ctime>
 
-#include "settlement/settlement_windows.h"
-#include "table/handlers.h"
-#include "table/seats.h"
 #include "app/connection.h"
 #include "app/leave.h"
 #include "app/lobby.h"
-#include "app/pump_jobs.h"
+#include "protocol/messages.h"
+#include "settlement/settlement_windows.h"
+#include "table/handlers.h"
+#include "table/seats.h"
+#include "transport/pump.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
-#include "protocol/messages.h"
 
 namespace vorlan {
 namespace {

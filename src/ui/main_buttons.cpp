@@ -6,7 +6,7 @@
 #include "table/handlers.h"
 #include "table/seats.h"
 #include "app/lobby.h"
-#include "app/pump_jobs.h"
+#include "transport/pump.h"
 #include "ui/pictures.h"
 #include "protocol/messages.h"
 
