@@ -33,8 +33,10 @@ struct Input {
 std::vector<uint8_t> PlausibleReply(uint8_t step, Input& in) {
   const uint8_t pick = in.Byte();
   switch (step) {
-    case proxy_step::kGreetingSent: return {5, static_cast<uint8_t>(pick & 1 ? 2 : 0)};
-    case proxy_step::kAuthSent: return {1, static_cast<uint8_t>(pick & 1 ? 0 : pick)};
+    case proxy_step::kGreetingSent:
+      return {5, static_cast<uint8_t>(pick & 1 ? 2 : 0)};
+    case proxy_step::kAuthSent:
+      return {1, static_cast<uint8_t>(pick & 1 ? 0 : pick)};
     case proxy_step::kConnectSent: {
       std::vector<uint8_t> r = {5, static_cast<uint8_t>(pick & 1 ? 0 : pick >> 1), 0};
       const uint8_t type = (pick >> 1) % 5;  // 0 and 2 are not address types
@@ -46,7 +48,8 @@ std::vector<uint8_t> PlausibleReply(uint8_t step, Input& in) {
       r.resize(r.size() + game, 0x7E);
       return r;
     }
-    default: return {static_cast<uint8_t>(pick)};
+    default:
+      return {static_cast<uint8_t>(pick)};
   }
 }
 
@@ -58,7 +61,9 @@ void Deliver(ProxyHandshake& h, const std::vector<uint8_t>& bytes, std::size_t p
     ProxyAction a = h.OnProxyData(bytes.data() + at, n, now);
     if (before) Check(a.kind == ProxyAction::Kind::kWait);
     switch (a.kind) {
-      case ProxyAction::Kind::kWait: Check(h.proxyStep() == stepBefore); break;
+      case ProxyAction::Kind::kWait:
+        Check(h.proxyStep() == stepBefore);
+        break;
       case ProxyAction::Kind::kSend:
         Check(h.proxyStep() == proxy_step::kAuthSent || h.proxyStep() == proxy_step::kConnectSent);
         Check(!a.bytes.empty() && (a.bytes[0] == 1 || a.bytes[0] == 5));

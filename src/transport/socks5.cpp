@@ -17,24 +17,36 @@ constexpr uint8_t kAddressIpv6 = 4;
 
 const char* StageName(ProxyStage s) {
   switch (s) {
-    case ProxyStage::kGreeting: return "greeting";
-    case ProxyStage::kAuth: return "authentication";
-    case ProxyStage::kConnect: return "connect";
+    case ProxyStage::kGreeting:
+      return "greeting";
+    case ProxyStage::kAuth:
+      return "authentication";
+    case ProxyStage::kConnect:
+      return "connect";
   }
   return "?";
 }
 
 const char* ErrorName(ProxyError e) {
   switch (e) {
-    case ProxyError::kCredentialsTooLong: return "user name or password longer than 255 bytes";
-    case ProxyError::kBadHost: return "game server host cannot be sent";
-    case ProxyError::kNoAcceptableMethod: return "no acceptable method";
-    case ProxyError::kMalformedReply: return "malformed reply";
-    case ProxyError::kAuthRefused: return "user name or password refused";
-    case ProxyError::kConnectRefused: return "connect refused";
-    case ProxyError::kClosed: return "connection closed";
-    case ProxyError::kStalled: return "no reply in time";
-    case ProxyError::kOverflow: return "proxy buffer overflow";
+    case ProxyError::kCredentialsTooLong:
+      return "user name or password longer than 255 bytes";
+    case ProxyError::kBadHost:
+      return "game server host cannot be sent";
+    case ProxyError::kNoAcceptableMethod:
+      return "no acceptable method";
+    case ProxyError::kMalformedReply:
+      return "malformed reply";
+    case ProxyError::kAuthRefused:
+      return "user name or password refused";
+    case ProxyError::kConnectRefused:
+      return "connect refused";
+    case ProxyError::kClosed:
+      return "connection closed";
+    case ProxyError::kStalled:
+      return "no reply in time";
+    case ProxyError::kOverflow:
+      return "proxy buffer overflow";
   }
   return "?";
 }
@@ -44,16 +56,21 @@ const char* ErrorName(ProxyError e) {
 std::string_view ProxyRefusalText(const ProxyFailure& failure) {
   if (failure.error == ProxyError::kOverflow) return {};
   switch (failure.stage) {
-    case ProxyStage::kGreeting: return "请求代理失败！";
-    case ProxyStage::kAuth: return "代理服务器用户验证失败！";
-    case ProxyStage::kConnect: return "通过代理连接主站失败！";
+    case ProxyStage::kGreeting:
+      return "请求代理失败！";
+    case ProxyStage::kAuth:
+      return "代理服务器用户验证失败！";
+    case ProxyStage::kConnect:
+      return "通过代理连接主站失败！";
   }
   return {};
 }
 
 std::string DescribeProxyFailure(const ProxyFailure& failure) {
-  std::string line = std::string("proxy ") + StageName(failure.stage) + ": " + ErrorName(failure.error);
-  if (failure.error == ProxyError::kConnectRefused) line += " (code " + std::to_string(failure.code) + ")";
+  std::string line =
+      std::string("proxy ") + StageName(failure.stage) + ": " + ErrorName(failure.error);
+  if (failure.error == ProxyError::kConnectRefused)
+    line += " (code " + std::to_string(failure.code) + ")";
   return line;
 }
 
@@ -176,10 +193,14 @@ std::size_t ProxyHandshake::ReplyLength() const {
       if (have >= 2 && (At(0) != kSocksVersion || At(1) != 0)) return 2;
       if (have < 4) return 0;
       switch (At(3)) {
-        case kAddressIpv4: return 4 + 4 + 2;
-        case kAddressIpv6: return 4 + 16 + 2;
-        case kAddressName: return have < 5 ? 0 : 4 + 1 + At(4) + 2;
-        default: return 4;  // unknown address type: judged as it stands
+        case kAddressIpv4:
+          return 4 + 4 + 2;
+        case kAddressIpv6:
+          return 4 + 16 + 2;
+        case kAddressName:
+          return have < 5 ? 0 : 4 + 1 + At(4) + 2;
+        default:
+          return 4;  // unknown address type: judged as it stands
       }
     default:
       return 0;
@@ -203,13 +224,14 @@ ProxyAction ProxyHandshake::OnCompleteReply(std::size_t length, int64_t nowMs) {
   const bool extra = Buffered() > length;
   switch (proxyStep_) {
     case proxy_step::kGreetingSent:
-      if (b0 == kSocksVersion && b1 == kNoAcceptableMethod) return Fail(ProxyError::kNoAcceptableMethod);
+      if (b0 == kSocksVersion && b1 == kNoAcceptableMethod)
+        return Fail(ProxyError::kNoAcceptableMethod);
       // The proxy speaks only when asked: anything after its reply is garbage.
       if (b0 != kSocksVersion || (b1 != kMethodNone && b1 != kMethodUserPassword) || extra) {
         return Fail(ProxyError::kMalformedReply);
       }
-      return SendProxyRequest(b1 == kMethodUserPassword ? proxy_step::kSendAuth : proxy_step::kSendConnect,
-                              nowMs);
+      return SendProxyRequest(
+          b1 == kMethodUserPassword ? proxy_step::kSendAuth : proxy_step::kSendConnect, nowMs);
     case proxy_step::kAuthSent:
       if (b0 != kAuthVersion || extra) return Fail(ProxyError::kMalformedReply);
       if (b1 != 0) return Fail(ProxyError::kAuthRefused);

@@ -2,14 +2,13 @@
 // checking user names and passwords against a throwaway system user, in front
 // of a small echo server that stands in for the game server.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -123,9 +122,12 @@ Outcome Handshake(int fd, const ProxySettings& settings) {
       case ProxyAction::Kind::kSend:
         if (!SendAll(fd, a.bytes.data(), a.bytes.size())) return {false, h.OnClosed(), {}};
         break;
-      case ProxyAction::Kind::kConnected: return {true, std::nullopt, a.bytes};
-      case ProxyAction::Kind::kFailed: return {false, a.failure, {}};
-      case ProxyAction::Kind::kWait: break;
+      case ProxyAction::Kind::kConnected:
+        return {true, std::nullopt, a.bytes};
+      case ProxyAction::Kind::kFailed:
+        return {false, a.failure, {}};
+      case ProxyAction::Kind::kWait:
+        break;
     }
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) == 0) {
@@ -154,7 +156,8 @@ class DanteProxy : public ::testing::Test {
     user_ = "vlproxy" + std::to_string(getpid());
     std::mt19937_64 rng(std::random_device{}());
     password_ = "pw-" + std::to_string(rng());
-    ASSERT_EQ(RunCommand({"useradd", "-M", "-s", "/usr/sbin/nologin", user_}), 0) << "useradd " << user_;
+    ASSERT_EQ(RunCommand({"useradd", "-M", "-s", "/usr/sbin/nologin", user_}), 0)
+        << "useradd " << user_;
     userMade_ = true;
     // The password goes through a pipe, never through a command line.
     ASSERT_EQ(RunCommand({"chpasswd"}, user_ + ":" + password_ + "\n"), 0);
@@ -279,7 +282,8 @@ TEST_F(DanteProxy, RefusalsEndWithTheirOwnMessage) {
     const char* text;
   } cases[] = {
       {"wrong password", false, true, ProxyError::kAuthRefused, "代理服务器用户验证失败！"},
-      {"nothing at the game port", true, false, ProxyError::kConnectRefused, "通过代理连接主站失败！"},
+      {"nothing at the game port", true, false, ProxyError::kConnectRefused,
+       "通过代理连接主站失败！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,10 @@
 // The SOCKS5 handshake against scripted proxy replies, fed in every split.
+#include "transport/socks5.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "transport/socks5.h"
 
 namespace vorlan::testing {
 namespace {
@@ -36,78 +36,58 @@ struct Exchange {
   Bytes reply;    // what the proxy answers
 };
 
-struct Script {
-  const char* name;
-  ProxySettings settings;
-  std::vector<Exchange> steps;
-  Bytes trailing;  // game bytes right behind the last reply
-  // Expected end: connected, or refused at this stage with this error.
+// How a script ends: connected, or refused at a stage with an error.
+struct End {
   bool connects;
   ProxyStage stage;
   ProxyError error;
   uint8_t code;
 };
+const End kConnects{true, ProxyStage::kConnect, {}, 0};
+End Refused(ProxyStage stage, ProxyError error, uint8_t code = 0) {
+  return {false, stage, error, code};
+}
+
+struct Script {
+  const char* name;
+  ProxySettings settings;
+  std::vector<Exchange> steps;
+  Bytes trailing;  // game bytes right behind the last reply
+  End end;
+};
 
 const ProxyStage G = ProxyStage::kGreeting, A = ProxyStage::kAuth, C = ProxyStage::kConnect;
+const Bytes kConnectName = Cat(Cat({5, 1, 0, 3, 18}, Str("tables.vorlan.test")), {31, 64});
+const Bytes kConnectOutOfRange = Cat(Cat({5, 1, 0, 3, 10}, Str("10.0.0.256")), {31, 64});
 
 std::vector<Script> Scripts() {
+  const ProxySettings ip = Settings();
+  const Exchange noAuth{kGreeting, {5, 0}}, userAuth{kGreeting, {5, 2}}, authOk{kAuth, {1, 0}};
+  // clang-format off
   return {
-      {"no authentication", Settings(), {{kGreeting, {5, 0}}, {kConnectIp, kReplyIp}}, kGame, true, C, {}, 0},
-      {"user and password",
-       Settings(),
-       {{kGreeting, {5, 2}}, {kAuth, {1, 0}}, {kConnectIp, kReplyIp}},
-       kGame,
-       true, C, {}, 0},
-      {"bound address as a name",
-       Settings(),
-       {{kGreeting, {5, 0}}, {kConnectIp, kReplyName}},
-       kGame,
-       true, C, {}, 0},
-      {"bound address IPv6",
-       Settings(),
-       {{kGreeting, {5, 2}}, {kAuth, {1, 0}}, {kConnectIp, kReplyV6}},
-       kGame,
-       true, C, {}, 0},
-      {"no trailing bytes", Settings(), {{kGreeting, {5, 0}}, {kConnectIp, kReplyIp}}, {}, true, C, {}, 0},
-      {"host name goes as address type 3",
-       Settings("tables.vorlan.test"),
-       {{kGreeting, {5, 0}}, {Cat(Cat({5, 1, 0, 3, 18}, Str("tables.vorlan.test")), {31, 64}), kReplyIp}},
-       kGame,
-       true, C, {}, 0},
-      {"dotted but out of range is a name",
-       Settings("10.0.0.256"),
-       {{kGreeting, {5, 0}}, {Cat(Cat({5, 1, 0, 3, 10}, Str("10.0.0.256")), {31, 64}), kReplyIp}},
-       {},
-       true, C, {}, 0},
-      {"method 0xFF", Settings(), {{kGreeting, {5, 0xFF}}}, {}, false, G, ProxyError::kNoAcceptableMethod, 0},
-      {"greeting of version 4", Settings(), {{kGreeting, {4, 0}}}, {}, false, G, ProxyError::kMalformedReply, 0},
-      {"method not offered", Settings(), {{kGreeting, {5, 1}}}, {}, false, G, ProxyError::kMalformedReply, 0},
-      {"password refused",
-       Settings(),
-       {{kGreeting, {5, 2}}, {kAuth, {1, 1}}},
-       {},
-       false, A, ProxyError::kAuthRefused, 0},
-      {"auth reply of version 5",
-       Settings(),
-       {{kGreeting, {5, 2}}, {kAuth, {5, 0}}},
-       {},
-       false, A, ProxyError::kMalformedReply, 0},
-      {"connect refused by rule set",
-       Settings(),
-       {{kGreeting, {5, 0}}, {kConnectIp, {5, 2}}},
-       {},
-       false, C, ProxyError::kConnectRefused, 2},
-      {"connect reply of version 4",
-       Settings(),
-       {{kGreeting, {5, 0}}, {kConnectIp, {4, 0}}},
-       {},
-       false, C, ProxyError::kMalformedReply, 0},
-      {"connect reply of address type 2",
-       Settings(),
-       {{kGreeting, {5, 0}}, {kConnectIp, {5, 0, 0, 2}}},
-       {},
-       false, C, ProxyError::kMalformedReply, 0},
+      {"no authentication", ip, {noAuth, {kConnectIp, kReplyIp}}, kGame, kConnects},
+      {"user and password", ip, {userAuth, authOk, {kConnectIp, kReplyIp}}, kGame, kConnects},
+      {"bound address as a name", ip, {noAuth, {kConnectIp, kReplyName}}, kGame, kConnects},
+      {"bound address IPv6", ip, {userAuth, authOk, {kConnectIp, kReplyV6}}, kGame, kConnects},
+      {"no trailing bytes", ip, {noAuth, {kConnectIp, kReplyIp}}, {}, kConnects},
+      {"host name goes as address type 3", Settings("tables.vorlan.test"),
+       {noAuth, {kConnectName, kReplyIp}}, kGame, kConnects},
+      {"dotted but out of range is a name", Settings("10.0.0.256"),
+       {noAuth, {kConnectOutOfRange, kReplyIp}}, {}, kConnects},
+      {"method 0xFF", ip, {{kGreeting, {5, 0xFF}}}, {}, Refused(G, ProxyError::kNoAcceptableMethod)},
+      {"greeting of version 4", ip, {{kGreeting, {4, 0}}}, {}, Refused(G, ProxyError::kMalformedReply)},
+      {"method not offered", ip, {{kGreeting, {5, 1}}}, {}, Refused(G, ProxyError::kMalformedReply)},
+      {"password refused", ip, {userAuth, {kAuth, {1, 1}}}, {}, Refused(A, ProxyError::kAuthRefused)},
+      {"auth reply of version 5", ip, {userAuth, {kAuth, {5, 0}}}, {},
+       Refused(A, ProxyError::kMalformedReply)},
+      {"connect refused by rule set", ip, {noAuth, {kConnectIp, {5, 2}}}, {},
+       Refused(C, ProxyError::kConnectRefused, 2)},
+      {"connect reply of version 4", ip, {noAuth, {kConnectIp, {4, 0}}}, {},
+       Refused(C, ProxyError::kMalformedReply)},
+      {"connect reply of address type 2", ip, {noAuth, {kConnectIp, {5, 0, 0, 2}}}, {},
+       Refused(C, ProxyError::kMalformedReply)},
   };
+  // clang-format on
 }
 
 // Runs a script with the proxy's bytes cut into chunks of `chunk` bytes
@@ -142,7 +122,7 @@ void RunScript(const Script& s, std::size_t chunk) {
       EXPECT_EQ(game, s.trailing);
     }
   }
-  if (s.connects) {
+  if (s.end.connects) {
     ASSERT_EQ(a.kind, Kind::kConnected);
     EXPECT_EQ(h.receiveMode(), ReceiveMode::kDirect);
     EXPECT_FALSE(h.OnClosed()) << "a closed game connection is no longer the proxy's business";
@@ -151,9 +131,9 @@ void RunScript(const Script& s, std::size_t chunk) {
   }
   ASSERT_EQ(a.kind, Kind::kFailed);
   ASSERT_TRUE(a.failure);
-  EXPECT_EQ(a.failure->stage, s.stage);
-  EXPECT_EQ(a.failure->error, s.error);
-  EXPECT_EQ(a.failure->code, s.code);
+  EXPECT_EQ(a.failure->stage, s.end.stage);
+  EXPECT_EQ(a.failure->error, s.end.error);
+  EXPECT_EQ(a.failure->code, s.end.code);
   EXPECT_EQ(h.receiveMode(), ReceiveMode::kProxyHandshake);
   // Nothing more happens on a failed handshake.
   const uint8_t more[] = {5, 0};
@@ -195,18 +175,21 @@ TEST(Socks5Handshake, EveryConnectFailureCodeIsARefusalOfTheConnect) {
     ASSERT_EQ(a.kind, Kind::kFailed) << code;
     EXPECT_EQ(a.failure->error, ProxyError::kConnectRefused);
     EXPECT_EQ(a.failure->code, code);
-    EXPECT_NE(DescribeProxyFailure(*a.failure).find("code " + std::to_string(code)), std::string::npos);
+    EXPECT_NE(DescribeProxyFailure(*a.failure).find("code " + std::to_string(code)),
+              std::string::npos);
   }
 }
 
 // The proxy hangs up after any number of bytes of the user/password
 // handshake: the step that was running fails, with its own message.
 TEST(Socks5Handshake, ACutAtEveryOffsetFailsTheRunningStep) {
-  const std::vector<Exchange> steps = {{kGreeting, {5, 2}}, {kAuth, {1, 0}}, {kConnectIp, kReplyName}};
+  const std::vector<Exchange> steps = {
+      {kGreeting, {5, 2}}, {kAuth, {1, 0}}, {kConnectIp, kReplyName}};
   const ProxyStage stages[] = {G, A, C};
   for (std::size_t cutStep = 0; cutStep < steps.size(); ++cutStep) {
     for (std::size_t cutAt = 0; cutAt < steps[cutStep].reply.size(); ++cutAt) {
-      SCOPED_TRACE("step " + std::to_string(cutStep) + " after " + std::to_string(cutAt) + " bytes");
+      SCOPED_TRACE("step " + std::to_string(cutStep) + " after " + std::to_string(cutAt) +
+                   " bytes");
       ProxyHandshake h(Settings());
       ASSERT_EQ(h.Start(0).kind, Kind::kSend);
       for (std::size_t i = 0; i < cutStep; ++i) {
@@ -340,9 +323,9 @@ TEST(Socks5Handshake, OnlyFourDecimalNumbersAreAnIpv4Address) {
     const char* host;
     bool ip;
   } cases[] = {
-      {"10.0.0.1", true},  {"255.255.255.255", true}, {"0.0.0.0", true},     {"256.0.0.1", false},
-      {"1.2.3", false},    {"1.2.3.4.5", false},      {"1..2.3", false},     {"1.2.3.4 ", false},
-      {"", false},         {"1234.1.1.1", false},     {"a.b.c.d", false},    {"-1.2.3.4", false},
+      {"10.0.0.1", true},   {"255.255.255.255", true}, {"0.0.0.0", true},  {"256.0.0.1", false},
+      {"1.2.3", false},     {"1.2.3.4.5", false},      {"1..2.3", false},  {"1.2.3.4 ", false},
+      {"", false},          {"1234.1.1.1", false},     {"a.b.c.d", false}, {"-1.2.3.4", false},
       {"localhost", false}, {"1.2.3.", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDottedIpv4(c.host).has_value(), c.ip) << c.host;
