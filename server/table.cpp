@@ -46,6 +46,9 @@ void Table::SendTo(int seat, const Frame& frame) {
   if (p->conn && p->conn->open()) {
     p->conn->Send(frame, p->token);
   } else if (p->gone && p->mayReconnect) {
+    // Talk while away is not part of the hand; kept, a chatty table could
+    // push a player past the limit below and cost them the seat.
+    if (IsType(frame, MsgType::Chat)) return;
     if (p->missed.size() >= kMaxMissedFrames) {
       p->mayReconnect = false;  // too far behind to pick up again
       p->missed.clear();
@@ -189,7 +192,7 @@ void Table::ScheduleTurn() {
 
 void Table::OnTurnTimer() {
   const int seat = hand_->turn();
-  const Player& p = *seats_[seat];
+  Player& p = *seats_[seat];
   Action action;
   if (p.bot || (p.gone && !p.mayReconnect)) {
     Cards play = ChooseBotPlay(hand_->cards(seat), hand_->last());
@@ -197,6 +200,14 @@ void Table::OnTurnTimer() {
     if (r != Refusal::kNone) action = hand_->TimeOut();  // cannot happen with a sound strategy
   } else {
     action = hand_->TimeOut();
+    // A client draws its own plays when it sends them and ignores reports of
+    // them, so cards played here for a dropped player would stay in the hand
+    // it shows. No list of missed frames mends that: the seat plays on by
+    // itself and a reconnect is refused. A pass changes no cards and is fine.
+    if (p.gone && p.mayReconnect && !action.cards.empty()) {
+      p.mayReconnect = false;
+      p.missed.clear();
+    }
   }
   Apply(action);
 }

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
   gstreamer1.0-plugins-base pulseaudio
+  dante-server
 )
 missing=()
 for p in "${packages[@]}"; do

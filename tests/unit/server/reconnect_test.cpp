@@ -1,0 +1,116 @@
+// Reconnects over real sockets: which requests the server refuses, and that
+// an accepted one leaves the player's view of the hand whole.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "harness.h"
+#include "keys/session_key.h"
+#include "table_model.h"
+
+namespace vorlan::server::testing {
+namespace {
+
+class ReconnectTable : public ::testing::Test {
+ protected:
+  void Start(ServerOptions o) {
+    server_ = std::make_unique<ServerFixture>(o);
+    table_ = std::make_unique<ScriptedTable>(o, server_->port(), "r");
+    table_->SeatEveryone();
+    ASSERT_FALSE(HasFailure());
+    table_->ReadyAndDeal();
+    ASSERT_FALSE(HasFailure());
+  }
+  // Sends one reconnect request on a new connection and expects a refusal
+  // (type 29, byte 15 not 1) and the connection closed after it.
+  void ExpectRefused(const Frame& request, const std::string& why) {
+    SCOPED_TRACE(why);
+    TestClient c(server_->port());
+    c.Send(request);
+    auto reply = c.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[3], static_cast<uint8_t>(MsgType::ReconnectReply));
+    EXPECT_NE((*reply)[15], 1);
+    EXPECT_TRUE(c.ClosedWithin(Ms(1000)));
+  }
+  std::unique_ptr<ServerFixture> server_;
+  std::unique_ptr<ScriptedTable> table_;
+};
+
+TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
+  Start(TestOptions());
+  table_->Act(table_->ChooseFor(table_->turn()));
+  const int away = (table_->turn() + 3) % kSeats;
+  const int present = (away + 1) % kSeats;
+  table_->Drop(away);
+  std::this_thread::sleep_for(Ms(100));
+
+  struct Case {
+    const char* why;
+    Frame request;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"an earlier hand", table_->ReconnectFrame(away)});
+  WriteLE32(cases.back().request, 268, table_->handNumber() - 1);
+  cases.push_back({"hand number in the wrong byte order", table_->ReconnectFrame(away)});
+  WriteBE32(cases.back().request, 268, table_->handNumber());
+  cases.push_back({"the token of another seat", table_->ReconnectFrame(away)});
+  WriteBE16(cases.back().request, 260, table_->player(present).token);
+  cases.push_back({"the key of another account", table_->ReconnectFrame(away)});
+  WriteByteText(cases.back().request, 32, SessionKeyFor(kSecret, table_->player(present).account));
+  cases.push_back({"a player whose connection is still up", table_->ReconnectFrame(present)});
+  Frame stranger = TestClient::LoginFrame("stranger");
+  stranger[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
+  cases.push_back({"an account that is not at a table", stranger});
+  for (const Case& c : cases) ExpectRefused(c.request, c.why);
+
+  // None of that cost the dropped player their seat, nor the present one
+  // their connection.
+  EXPECT_TRUE(table_->player(present).client->Quiet(Ms(100)));
+  table_->Reconnect(away);
+  ExpectRefused(table_->ReconnectFrame(away), "a second reconnect once the seat is live again");
+  table_->PlayHandToEnd();
+}
+
+TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTheChat) {
+  ServerOptions o = TestOptions();
+  o.turnSeconds = 2;
+  o.graceMs = 300;
+  Start(o);
+  table_->Act(table_->ChooseFor(table_->turn()));
+  const int follower = table_->turn();
+  table_->Drop(follower);
+  // Someone talks while the follower is away; the others hear it.
+  const int talker = (follower + 1) % kSeats;
+  table_->player(talker).client->Send(ChatFrame(talker, "hello"));
+  for (int s = 0; s < kSeats; ++s) {
+    if (s != follower) table_->Receive(s, MsgType::Chat);
+  }
+  // The follower's turn runs out while away: the server passes for them.
+  table_->ExpectTimeOut();
+  if (!table_->handOver()) table_->Act(table_->ChooseFor(table_->turn()));
+  // The reply, then exactly the missed play reports: no chat line.
+  table_->Reconnect(follower);
+  table_->PlayHandToEnd();
+}
+
+TEST_F(ReconnectTable, ALeadPlayedForADroppedPlayerEndsTheirWayBack) {
+  ServerOptions o = TestOptions();
+  o.turnSeconds = 2;
+  o.graceMs = 300;
+  Start(o);
+  const int leader = table_->turn();
+  table_->Drop(leader);
+  // The lead runs out while away: the server plays the lowest card, which
+  // the player's client would still show in the hand.
+  table_->ExpectTimeOut();
+  ExpectRefused(table_->ReconnectFrame(leader), "cards were played for the dropped player");
+  // The seat plays on by itself, and once the hand is over the seat is
+  // gone: its hand number is stale.
+  const Frame late = table_->ReconnectFrame(leader);
+  table_->PlayHandToEnd();
+  ExpectRefused(late, "the hand is over");
+}
+
+}  // namespace
+}  // namespace vorlan::server::testing
