@@ -100,6 +100,36 @@ TEST(PictureStore, PicturesAreNotBlank) {
   }
 }
 
+// The bubble windows are cut to their picture by the top-left pixel's colour:
+// each bubble keeps that key all round it, at the window sizes, and no pixel
+// is a blend of key and bubble that would survive the cut as a pink fringe.
+TEST(PictureStore, SpeechBubblesAreCutCleanlyByTheirKeyColour) {
+  const struct {
+    int number, w, h;
+  } bubbles[] = {{460, 174, 92}, {461, 198, 92}, {462, 208, 104},
+                 {463, 208, 104}, {464, 208, 104}, {465, 208, 104}};
+  for (const auto& b : bubbles) {
+    SCOPED_TRACE(b.number);
+    QImage img = PictureFromStore(b.number).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(b.w, b.h));
+    const QRgb key = img.pixel(0, 0);
+    EXPECT_EQ(img.pixel(b.w - 1, 0), key);
+    EXPECT_EQ(img.pixel(0, b.h - 1), key);
+    int kept = 0, pinkish = 0;
+    for (int y = 0; y < b.h; ++y) {
+      for (int x = 0; x < b.w; ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (c == key) continue;
+        ++kept;
+        // The key is magenta; the bubble is white, blue and grey.
+        if (qRed(c) > qGreen(c) + 40 && qBlue(c) > qGreen(c) + 40) ++pinkish;
+      }
+    }
+    EXPECT_GT(kept, b.w * b.h / 2) << "the bubble fills most of its window";
+    EXPECT_EQ(pinkish, 0);
+  }
+}
+
 TEST(PictureStore, DistinctStatesLookDistinct) {
   // Normal and hover pictures, the two jokers, and the twenty portraits must
   // each differ from their partners, or the player sees no change.

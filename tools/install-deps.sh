@@ -8,7 +8,8 @@ packages=(
   libasio-dev libsqlite3-dev libssl-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
-  gstreamer1.0-plugins-base pulseaudio
+  gstreamer1.0-plugins-base pulseaudio pulseaudio-utils
+  sox espeak-ng
   dante-server
 )
 missing=()

@@ -176,6 +176,8 @@ std::vector<Picture> AllPictures() {
   AddMarks(out);
   AddPortraits(out);
   AddScenery(out);
+  AddBubbles(out);
+  AddSoundSettings(out);
   std::sort(out.begin(), out.end(),
             [](const Picture& a, const Picture& b) { return a.number < b.number; });
   return out;

@@ -34,6 +34,8 @@ void AddButtons(std::vector<Picture>& out);
 void AddMarks(std::vector<Picture>& out);
 void AddPortraits(std::vector<Picture>& out);
 void AddScenery(std::vector<Picture>& out);
+void AddBubbles(std::vector<Picture>& out);
+void AddSoundSettings(std::vector<Picture>& out);
 // Pixel work done on a picture after painting (the felt texture).
 void FinishPicture(int number, QImage& img);
 // The card back at any size (the few-cards stacks reuse it).

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_sound.h"
 
+#include <QAudioDevice>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 #include <cmath>
@@ -8,7 +10,10 @@
 namespace vorlan::qt {
 namespace {
 
-// Hundredths of a decibel to a linear gain.
+constexpr int kFullVolume = 3000;
+constexpr int kVoiceHundredthsDb = -800;
+
+// Hundredths of a decibel to the linear gain Qt takes.
 float GainOf(int hundredthsDb) { return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0)); }
 
 }  // namespace
@@ -16,45 +21,58 @@ float GainOf(int hundredthsDb) { return static_cast<float>(std::pow(10.0, hundre
 QtSound::QtSound(std::string commonDir) : commonDir_(std::move(commonDir)) {}
 QtSound::~QtSound() = default;
 
-QSoundEffect* QtSound::Load(std::map<std::string, std::unique_ptr<QSoundEffect>>& cache,
-                            const std::string& file) {
-  auto it = cache.find(file);
-  if (it != cache.end()) return it->second.get();
-  const QString path = QString::fromStdString(commonDir_ + "/" + file);
-  if (!QFileInfo(path).isFile()) return nullptr;  // missing files play nothing
+bool QtSound::HasOutputDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+
+QString QtSound::PathOf(const std::string& file) const {
+  return QString::fromStdString(commonDir_ + "/" + file);
+}
+
+QSoundEffect* QtSound::EffectOf(const std::string& file) {
+  if (auto it = effects_.find(file); it != effects_.end()) return it->second.get();
+  const QString path = PathOf(file);
+  if (!QFileInfo(path).isFile()) return nullptr;
   auto effect = std::make_unique<QSoundEffect>();
   effect->setSource(QUrl::fromLocalFile(path));
-  QSoundEffect* raw = effect.get();
-  cache.emplace(file, std::move(effect));
-  return raw;
+  return effects_.emplace(file, std::move(effect)).first->second.get();
 }
 
 bool QtSound::PlayEffect(const std::string& file, bool loop) {
-  if (current_) current_->stop();
-  current_ = Load(effects_, file);
-  if (!current_) return true;
-  current_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-  current_->play();
-  return current_->status() != QSoundEffect::Error;
+  StopEffect();
+  effect_ = nullptr;
+  if (!HasOutputDevice()) return false;
+  effect_ = EffectOf(file);
+  if (!effect_) return true;  // a missing file plays nothing and is no failure
+  // A new sound starts at full volume, as a fresh buffer would.
+  effect_->setVolume(GainOf(0));
+  effect_->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+  effect_->play();
+  return true;
 }
 
 void QtSound::StopEffect() {
-  if (current_) current_->stop();
+  // Qt's stop also rewinds: the next play starts from the beginning.
+  if (effect_) effect_->stop();
 }
 
 void QtSound::SetEffectVolume(int volume) {
-  if (!current_ || volume < 0 || volume > 3000) return;
-  current_->setVolume(GainOf(volume - 3000));
+  if (!effect_ || volume < 0 || volume > kFullVolume) return;
+  effect_->setVolume(GainOf(volume - kFullVolume));
 }
 
 void QtSound::PlayVoice(const std::string& file, int position) {
-  if (position < 0 || position >= 6) return;
-  if (voiceCurrent_[position]) voiceCurrent_[position]->stop();
-  voiceCurrent_[position] = Load(voices_[position], file);
-  if (!voiceCurrent_[position]) return;
-  voiceCurrent_[position]->setLoopCount(1);
-  voiceCurrent_[position]->setVolume(GainOf(-800));
-  voiceCurrent_[position]->play();
+  if (position < 0 || position >= static_cast<int>(voices_.size())) return;
+  auto& voice = voices_[position];
+  if (voice) voice->stop();
+  if (!HasOutputDevice()) return;
+  const QString path = PathOf(file);
+  if (!QFileInfo(path).isFile()) return;
+  // One voice object per position, pointed at each new clip: the sample
+  // cache shares decoded clips between positions.
+  if (!voice) voice = std::make_unique<QSoundEffect>();
+  voice->setSource(QUrl::fromLocalFile(path));
+  voice->setLoopCount(1);
+  voice->setVolume(GainOf(kVoiceHundredthsDb));
+  voice->play();
 }
 
 }  // namespace vorlan::qt

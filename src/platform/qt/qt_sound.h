@@ -1,8 +1,10 @@
-// Sound on Qt Multimedia: files from <program folder>/../common/. Each file
-// is loaded once and kept; the shared effect voice is whichever of them
-// played last.
+// Sound on Qt Multimedia, files from <program folder>/../common/. The shared
+// effect voice is whichever effect played last: starting another stops it,
+// so a card click ends the tune. Each screen position has its own phrase
+// voice, so phrases from different seats sound together.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/sound.h"
 
 class QSoundEffect;
+class QString;
 
 namespace vorlan::qt {
 
@@ -23,16 +26,21 @@ class QtSound : public SoundDevice {
   void SetEffectVolume(int volume) override;
   void PlayVoice(const std::string& file, int position) override;
 
+  // Whether the system offers an audio output at all. Without one Qt plays
+  // into nothing and reports "playing" forever, so this is what a failed
+  // device means here.
+  static bool HasOutputDevice();
+
  private:
-  // The loaded sound of `file`, or null when the file is not there.
-  QSoundEffect* Load(std::map<std::string, std::unique_ptr<QSoundEffect>>& cache,
-                     const std::string& file);
+  // The effect of `file`, loaded on first use and kept, so the tune and the
+  // clicks start without decoding again. Null when the file is not there.
+  QSoundEffect* EffectOf(const std::string& file);
+  QString PathOf(const std::string& file) const;
 
   std::string commonDir_;
   std::map<std::string, std::unique_ptr<QSoundEffect>> effects_;
-  std::map<std::string, std::unique_ptr<QSoundEffect>> voices_[6];
-  QSoundEffect* current_ = nullptr;
-  QSoundEffect* voiceCurrent_[6] = {};
+  QSoundEffect* effect_ = nullptr;  // the shared effect voice, if any
+  std::array<std::unique_ptr<QSoundEffect>, 6> voices_;
 };
 
 }  // namespace vorlan::qt

@@ -1,0 +1,184 @@
+// The Qt sound device against a private PulseAudio server with a null sink:
+// what it plays is recorded from the sink's monitor and judged by level and
+// by tone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/qt/qt_sound.h"
+#include "pulse_server.h"
+#include "signal.h"
+
+namespace vorlan::test {
+namespace {
+
+// Set by main when the server and its recorder run.
+Recorder* gRecorder = nullptr;
+std::string gWhyNoServer;
+
+// Silence on a null sink is exact zeros; anything audible is far above this.
+constexpr double kSilentDb = -80;
+constexpr double kAudibleDb = -45;
+
+void Pump(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+}
+
+class QtSoundOnPulse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gRecorder) GTEST_SKIP() << "no private PulseAudio server, so no real sound: " << gWhyNoServer;
+    // Tones the checks can tell apart, in a common folder of their own.
+    tones_ = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "tones";
+    std::filesystem::create_directories(tones_ / "pk");
+    WriteToneWav(tones_ / "pk/a440.wav", 440, 8, kSinkRate);  // outlasts the volume steps
+    WriteToneWav(tones_ / "pk/b1250.wav", 1250, 3, kSinkRate);
+    WriteToneWav(tones_ / "pk/c2000.wav", 2000, 3, kSinkRate);
+    WriteToneWav(tones_ / "pk/short.wav", 700, 0.3, kSinkRate);
+  }
+
+  // What the sink played in the `ms` after `sounds` ran.
+  std::vector<int16_t> Record(int ms, const std::function<void()>& sounds = {}) {
+    const size_t mark = gRecorder->Mark();
+    if (sounds) sounds();
+    Pump(ms);
+    return gRecorder->Since(mark);
+  }
+  // The part of a recording after its first `ms`.
+  static std::vector<int16_t> After(const std::vector<int16_t>& s, int ms) {
+    const size_t skip = std::min(s.size(), static_cast<size_t>(ms) * kSinkRate / 1000);
+    return {s.begin() + skip, s.end()};
+  }
+
+  std::filesystem::path tones_;
+};
+
+TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
+  qt::QtSound sound(VORLAN_COMMON_DIR);
+  const auto tune = Record(1500, [&] {
+    ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
+    sound.SetEffectVolume(3000);
+  });
+  EXPECT_GT(LevelDb(tune, tune.size() - kSinkRate, tune.size()), kAudibleDb)
+      << "the tune's last second in the sink";
+
+  // The tune runs 6.4 s; the click is 45 ms. Silence soon after the click
+  // means the click took the tune's place.
+  ASSERT_TRUE(sound.PlayEffect("pk/sys020.wav", false));
+  sound.SetEffectVolume(3000);
+  const auto afterClick = After(Record(1000), 300);
+  EXPECT_LT(LoudestWindowDb(afterClick, kSinkRate), kSilentDb);
+}
+
+TEST_F(QtSoundOnPulse, TheLoopFlagKeepsAShortEffectGoing) {
+  qt::QtSound sound(tones_.string());
+  for (bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "looping" : "once");
+    // 0.3 s of tone; by 1 s in only a loop still sounds.
+    const auto rec = After(Record(1400, [&] { sound.PlayEffect("pk/short.wav", loop); }), 1000);
+    if (loop) {
+      EXPECT_GT(QuietestWindowDb(rec, kSinkRate), kAudibleDb);
+    } else {
+      EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
+    }
+  }
+}
+
+TEST_F(QtSoundOnPulse, EffectVolumeIsHundredthsOfADecibelBelowFull) {
+  qt::QtSound sound(tones_.string());
+  ASSERT_TRUE(sound.PlayEffect("pk/a440.wav", true));
+  auto levelAt = [&](int volume) {
+    return LevelDb(After(Record(700, [&] { sound.SetEffectVolume(volume); }), 300), 0, SIZE_MAX);
+  };
+  const double full = levelAt(3000);
+  EXPECT_NEAR(full, -9.0, 1.5) << "a half-scale sine at full volume";
+  EXPECT_NEAR(full - levelAt(1000), 20.0, 1.5);
+  // Out of range: the volume stays at the last one set, -20 dB.
+  EXPECT_NEAR(full - levelAt(3001), 20.0, 1.5);
+  EXPECT_NEAR(full - levelAt(-1), 20.0, 1.5);
+}
+
+TEST_F(QtSoundOnPulse, PhraseVoicesPlayEightDecibelsDown) {
+  qt::QtSound sound(tones_.string());
+  const double effect =
+      LevelDb(After(Record(700, [&] { sound.PlayEffect("pk/a440.wav", false); }), 300), 0, SIZE_MAX);
+  sound.StopEffect();
+  const double voice =
+      LevelDb(After(Record(700, [&] { sound.PlayVoice("pk/a440.wav", 2); }), 300), 0, SIZE_MAX);
+  EXPECT_NEAR(effect - voice, 8.0, 1.5);
+}
+
+TEST_F(QtSoundOnPulse, TwoSeatsPhrasesSoundTogether) {
+  {
+    qt::QtSound sound(VORLAN_COMMON_DIR);
+    const auto rec = Record(900, [&] {
+      sound.PlayVoice("vrl/1112005.wav", 2);
+      sound.PlayVoice("vrl/1002016.wav", 5);
+    });
+    EXPECT_GT(LoudestWindowDb(rec, kSinkRate), kAudibleDb) << "two canned-phrase clips";
+  }
+  // Tones show that both seats, and the effect voice beside them, sound at
+  // the same time: each keeps its share of the mix.
+  qt::QtSound sound(tones_.string());
+  const auto rec = After(Record(900, [&] {
+                           sound.PlayVoice("pk/a440.wav", 1);
+                           sound.PlayVoice("pk/b1250.wav", 4);
+                           sound.PlayEffect("pk/c2000.wav", false);
+                         }),
+                         300);
+  for (double hz : {440.0, 1250.0, 2000.0}) {
+    EXPECT_GT(ToneShareDb(rec, kSinkRate, hz), -10) << hz << " Hz";
+  }
+}
+
+TEST_F(QtSoundOnPulse, ASecondPhraseFromTheSameSeatCutsTheFirst) {
+  qt::QtSound sound(tones_.string());
+  sound.PlayVoice("pk/a440.wav", 3);
+  Pump(300);
+  const auto rec = After(Record(700, [&] { sound.PlayVoice("pk/b1250.wav", 3); }), 300);
+  EXPECT_GT(LevelDb(rec, 0, rec.size()), kAudibleDb);
+  EXPECT_GT(ToneShareDb(rec, kSinkRate, 1250), -1);
+  EXPECT_LT(ToneShareDb(rec, kSinkRate, 440), -40);
+}
+
+TEST_F(QtSoundOnPulse, MissingFilesPlayNothingAndAreNoFailure) {
+  qt::QtSound sound(VORLAN_COMMON_DIR);
+  ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
+  Pump(300);
+  const auto rec = After(Record(800, [&] {
+                           // The shared voice is let go, so the tune ends too.
+                           EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
+                           sound.SetEffectVolume(3000);
+                           sound.StopEffect();
+                           sound.PlayVoice("vrl/1119999.wav", 1);
+                         }),
+                         300);
+  EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
+}
+
+}  // namespace
+}  // namespace vorlan::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The server comes first: Qt looks for audio outputs once, when it starts.
+  using namespace vorlan::test;
+  std::optional<PulseServer> server = PulseServer::Start(&gWhyNoServer);
+  std::unique_ptr<Recorder> recorder;
+  if (server) recorder = Recorder::Start(server->monitor(), &gWhyNoServer);
+  if (!recorder) std::printf("SKIP: pulseaudio cannot start: %s\n", gWhyNoServer.c_str());
+  gRecorder = recorder.get();
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
