@@ -4,6 +4,11 @@
 // Prints hands/s, frames/s, p99 frame latency and the ratio to the echo.
 //
 //   bench_server_load [--tables N] [--seconds S]
+//   bench_server_load --record FILE [--hands N]
+//
+// With --record, one table plays N hands (3 by default) and every frame seat
+// 0 received is written to FILE, 272 bytes each: the recording the per-frame
+// benchmark replays.
 //
 // The server (or the echo) runs on one thread and the clients on another,
 // all on 127.0.0.1. Counts and run time are bounded by the arguments.
@@ -35,6 +40,11 @@ namespace {
 constexpr const char* kBenchSecret = "bench-secret";
 
 struct Stats {
+  // Recording: the frames client 0 received, until it has seen this many
+  // hands end (0: not recording).
+  int recordHands = 0;
+  std::vector<Frame> recorded;
+  bool recordingDone = false;
   uint64_t framesSent = 0;
   uint64_t framesReceived = 0;
   uint64_t hands = 0;
@@ -76,6 +86,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     asio::async_read(socket_, asio::buffer(in_), [self = shared_from_this()](asio::error_code ec, std::size_t) {
       if (ec) return;
       if (self->stats_.measuring) ++self->stats_.framesReceived;
+      if (self->index_ == 0) self->Record();
       if (self->game_) {
         self->OnGameFrame();
       } else {
@@ -109,6 +120,15 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       stats_.latencyUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sentAt_).count());
     }
     sentAt_ = {};
+  }
+
+  void Record() {
+    if (stats_.recordHands == 0 || stats_.recordingDone) return;
+    stats_.recorded.push_back(in_);
+    if (IsType(in_, MsgType::HandResult) && results_ + 1 == kSeats &&
+        ++handsRecorded_ == stats_.recordHands) {
+      stats_.recordingDone = true;
+    }
   }
 
   void SendReady() {
@@ -188,6 +208,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   Cards hand_;
   PlayToBeat last_;
   int results_ = 0;
+  int handsRecorded_ = 0;
 };
 
 // The baseline: read a frame, write it back, on one io_context.
@@ -226,9 +247,8 @@ struct Result {
 
 // Opens `count` clients against the endpoint, waits until all are up (and
 // logged in for the game), then measures for `seconds`.
-Result RunLoad(uint16_t port, int count, bool game, double seconds) {
+Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats) {
   asio::io_context io(1);
-  Stats stats;
   std::atomic<int> connected{0};
   std::vector<std::shared_ptr<LoadClient>> clients;
   const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
@@ -244,6 +264,10 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds) {
   while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(50));
   Result r;
   r.connections = connected;
+  if (stats.recordHands > 0) {
+    while (!stats.recordingDone && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(20));
+    return r;
+  }
   io.run_for(std::chrono::milliseconds(500));  // warm up
   stats.measuring = true;
   const auto start = Clock::now();
@@ -265,11 +289,16 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds) {
 int main(int argc, char** argv) {
   int tables = 334;  // 2004 connections
   double seconds = 8;
+  std::string recordPath;
+  int recordHands = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--tables") tables = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
     if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 120.0);
+    if (a == "--record") recordPath = argv[i + 1];
+    if (a == "--hands") recordHands = std::clamp(std::atoi(argv[i + 1]), 1, 100);
   }
+  if (!recordPath.empty()) tables = 1;
   const int connections = tables * kSeats;
   // Both ends of every connection live in this process.
   rlimit lim{};
@@ -284,19 +313,22 @@ int main(int argc, char** argv) {
 
   // The echo baseline.
   Result echo;
-  {
+  if (recordPath.empty()) {
     asio::io_context io(1);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen(asio::socket_base::max_listen_connections);
     AcceptEcho(acceptor);
     std::thread server([&] { io.run(); });
-    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds);
+    Stats stats;
+    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds, stats);
     io.stop();
     server.join();
   }
 
   // The game server, in process, with a throw-away store.
   Result game;
+  Stats gameStats;
+  gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
   {
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -320,7 +352,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::thread thread([&] { io.run(); });
-    game = RunLoad(server.port(), connections, true, seconds);
+    game = RunLoad(server.port(), connections, true, seconds, gameStats);
     asio::post(io, [&] {
       server.Stop();
       io.stop();
@@ -330,6 +362,22 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
   }
 
+  if (!recordPath.empty()) {
+    if (!gameStats.recordingDone) {
+      std::fprintf(stderr, "the table did not finish %d hands\n", recordHands);
+      return 1;
+    }
+    std::FILE* out = std::fopen(recordPath.c_str(), "wb");
+    if (!out) {
+      std::perror(recordPath.c_str());
+      return 1;
+    }
+    for (const Frame& f : gameStats.recorded) std::fwrite(f.data(), 1, f.size(), out);
+    std::fclose(out);
+    std::printf("recorded %zu frames of %d hands into %s\n", gameStats.recorded.size(), recordHands,
+                recordPath.c_str());
+    return 0;
+  }
   std::printf("connections held: echo %d, game %d (of %d)\n", echo.connections, game.connections, connections);
   std::printf("echo: %.0f frames/s, p99 round trip %.0f us\n", echo.framesPerSecond, echo.p99Us);
   std::printf("game: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n", game.handsPerSecond,

@@ -5,6 +5,7 @@
 #include "app/lobby.h"
 #include "cards/card_picture.h"
 #include "ui/pictures.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 namespace {
@@ -24,7 +25,7 @@ void SetCardPicture(Table& t, int position, int pictureIndex, int code) {
   if (code >= kPictureCodes) return;
   int number = CardPicturesFor(t.ui.scaleX)[code];
   if (number == 0) return;
-  LoadResourcePicture(t, t.window.w("cardImage" + std::to_string(position), pictureIndex), number);
+  LoadResourcePicture(t, t.window.w(CardSetName(position), pictureIndex), number);
 }
 
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 #include "sound/effects.h"
 #include "table/seats.h"
 #include "ui/pictures.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 namespace {
@@ -23,9 +24,6 @@ struct Size {
 constexpr Size kCardBackSize{82, 103};
 constexpr Size kFewCardsSizes[5] = {{78, 103}, {96, 107}, {114, 112}, {132, 117}, {151, 122}};
 
-std::string SetOf(int position) { return "cardImage" + std::to_string(position); }
-std::string FramesOf(int position) { return "imgQbkuang" + std::to_string(position); }
-std::string StackOf(int position) { return "duishouImage" + std::to_string(position); }
 
 void LoadUnstretched(Table& t, Widget& w, int number, Size size) {
   if (!LoadResourcePicture(t, w, number)) return;
@@ -91,7 +89,7 @@ void ShowDeal(Table& t, const Frame& f) {
     for (int k = 0; k < kHandSize; ++k) t.table.seats[p].handSlots[k].pictureIndex = static_cast<int16_t>(k);
     // The other seats' table pictures and frames take the played-card size.
     for (int k = 0; k < kHandSize; ++k) {
-      for (const std::string& set : {SetOf(p), FramesOf(p)}) {
+      for (const char* set : {CardSetName(p), WildFrameSetName(p)}) {
         Widget& w = t.window.w(set, k);
         w.width = kPlayedCardWidth * t.ui.scaleX;
         w.height = kPlayedCardHeight * t.ui.scaleY;
@@ -100,7 +98,7 @@ void ShowDeal(Table& t, const Frame& f) {
     }
   }
   for (int p : {1, 3, 5}) {
-    Widget& stack = t.window.w(StackOf(p));
+    Widget& stack = t.window.w(StackName(p));
     LoadUnstretched(t, stack, kCardBackPicture, kCardBackSize);
     stack.visible = true;
     Widget& few = t.window.w("shanImage", p);
@@ -122,8 +120,8 @@ void TakeOffTable(Table& t, int position) {
   for (int j = 0; j < count; ++j) {
     const int picture = shown.pictures[j];
     if (!IsPictureIndex(picture)) continue;
-    t.window.w(SetOf(position), picture).visible = false;
-    t.window.w(FramesOf(position), j).visible = false;
+    t.window.w(CardSetName(position), picture).visible = false;
+    t.window.w(WildFrameSetName(position), j).visible = false;
   }
 }
 
@@ -140,7 +138,7 @@ void MarkFinished(Table& t, int position) {
 
 void ShowSideStacks(Table& t) {
   for (int p : {1, 3, 5}) {
-    t.window.w(StackOf(p)).visible = t.table.seats[p].cardCount > 0;
+    t.window.w(StackName(p)).visible = t.table.seats[p].cardCount > 0;
     t.window.w("shanImage", p).visible = false;
   }
 }
@@ -160,8 +158,8 @@ void ShowReportedPlay(Table& t, const Frame& f) {
 
   SeatRecord& seat = t.table.seats[p];
   PlayState::ShownPlay& shown = t.play.shownPlay[p];
-  const std::string set = SetOf(p);
-  const std::string frames = FramesOf(p);
+  const char* set = CardSetName(p);
+  const char* frames = WildFrameSetName(p);
   const double w0 = t.window.w(set, 0).width;
   for (int j = 0; j < n; ++j) {
     const int k = t.play.playedSoFar[p] + j;
@@ -211,7 +209,7 @@ void ShowReportedPlay(Table& t, const Frame& f) {
       SendToBack(t, "shanImage", p);
       if (IsSideSeat(p)) {
         t.window.w("shanImage", p).visible = false;
-        t.window.w(StackOf(p)).visible = true;
+        t.window.w(StackName(p)).visible = true;
       } else {
         t.window.w("shanImage", p).visible = true;
       }
@@ -219,12 +217,12 @@ void ShowReportedPlay(Table& t, const Frame& f) {
     for (int side : {1, 3, 5}) {
       if (t.table.seats[side].cardCount <= 0) continue;
       t.window.w("shanImage", side).visible = false;
-      t.window.w(StackOf(side)).visible = true;
+      t.window.w(StackName(side)).visible = true;
     }
   } else {
     MarkFinished(t, p);
     t.window.w("shanImage", p).visible = false;
-    if (IsSideSeat(p)) t.window.w(StackOf(p)).picture = 0;
+    if (IsSideSeat(p)) t.window.w(StackName(p)).picture = 0;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 
@@ -55,7 +56,7 @@ bool RevealCards(Table& t, int n, const Frame& f) {
   const double c = seat.cardCount;
   const Widget* first = t.window.find("cardImage1", 0);
   const double W = first && first->width > 0 ? first->width : 80 * t.ui.scaleX;
-  const std::string set = "cardImage" + std::to_string(n);
+  const char* set = CardSetName(n);
   for (int i = 0; i < seat.cardCount && i < kHandSize; ++i) {
     const std::size_t at = result::kCards + 4 * static_cast<std::size_t>(i);
     if (f[at + 3] >= 0x80) break;

@@ -14,6 +14,7 @@
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/pictures.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 namespace {
@@ -202,7 +203,7 @@ void OnPlayReport(Table& t, const Frame& f) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
       t.window.w("shanImage", side).visible = true;
-      t.window.w("duishouImage" + std::to_string(side)).visible = false;
+      t.window.w(StackName(side)).visible = false;
     }
   }
   if (situation == 10) {

@@ -9,6 +9,7 @@
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/ticker.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 
@@ -27,7 +28,7 @@ void OnHandResult(Table& t, const Frame& f) {
   Form& score = ScoreWindow(t);
   for (int list = 0; list < 2 * kSeats; ++list) score.w("State", list).items.clear();
   for (int p = 1; p < kSeats; ++p) {
-    const std::string set = "cardImage" + std::to_string(p);
+    const char* set = CardSetName(p);
     for (int i = 0; i < kHandSize; ++i) t.window.w(set, i).visible = false;
   }
   // No prop plug-in is ever loaded, so the sixth frame, like the others,

@@ -1,4 +1,5 @@
 #include "table/seats.h"
+#include "ui/widget_sets.h"
 
 #include <string>
 
@@ -51,8 +52,8 @@ void ResetTableForHand(Table& t) {
     own.enabled = true;
     own.width = 90 * t.ui.scaleX;
     own.height = 120 * t.ui.scaleY;
-    for (int p = 1; p < kSeats; ++p) w.w("cardImage" + std::to_string(p), i).visible = false;
-    for (int p = 0; p < kSeats; ++p) w.w("imgQbkuang" + std::to_string(p), i).visible = false;
+    for (int p = 1; p < kSeats; ++p) w.w(CardSetName(p), i).visible = false;
+    for (int p = 0; p < kSeats; ++p) w.w(WildFrameSetName(p), i).visible = false;
   }
   for (int i = 1; i <= 5; ++i) w.w("shanImage", i).visible = false;
   for (int i = 0; i <= 2; ++i) w.w("Operation", i).visible = false;

@@ -2,18 +2,19 @@
 
 namespace vorlan {
 
-Widget& Form::w(const std::string& name, int index) {
-  auto [it, inserted] = widgets_.try_emplace({name, index});
-  if (inserted) it->second.z = nextZ_++;
-  return it->second;
+Widget& Form::w(std::string_view name, int index) {
+  if (auto it = widgets_.find(WidgetKeyView(name, index)); it != widgets_.end()) return it->second;
+  Widget& created = widgets_[WidgetKey(std::string(name), index)];
+  created.z = nextZ_++;
+  return created;
 }
 
-const Widget* Form::find(const std::string& name, int index) const {
-  auto it = widgets_.find({name, index});
+const Widget* Form::find(std::string_view name, int index) const {
+  auto it = widgets_.find(WidgetKeyView(name, index));
   return it == widgets_.end() ? nullptr : &it->second;
 }
 
-void Form::BringToFront(const std::string& name, int index) { w(name, index).z = nextZ_++; }
+void Form::BringToFront(std::string_view name, int index) { w(name, index).z = nextZ_++; }
 
 void Form::CentreOver(const Form& other) {
   left = other.left + (other.width - width) / 2;

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "ui/model/widget.h"
@@ -14,6 +15,27 @@ namespace vorlan {
 
 inline constexpr int kTwipsPerPixel = 15;
 
+// A widget's address: its name and index.
+using WidgetKey = std::pair<std::string, int>;
+using WidgetKeyView = std::pair<std::string_view, int>;
+struct WidgetKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(const WidgetKeyView& k) const noexcept {
+    return std::hash<std::string_view>{}(k.first) * 31 + static_cast<std::size_t>(k.second);
+  }
+  std::size_t operator()(const WidgetKey& k) const noexcept { return (*this)(WidgetKeyView(k.first, k.second)); }
+};
+struct WidgetKeyEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const noexcept {
+    return a.second == b.second && std::string_view(a.first) == std::string_view(b.first);
+  }
+};
+// Looked up by address on every property the logic sets, so hashed and
+// found without building a key; the renderer orders widgets by z.
+using WidgetMap = std::unordered_map<WidgetKey, Widget, WidgetKeyHash, WidgetKeyEqual>;
+
 class Form {
  public:
   explicit Form(std::string name) : name_(std::move(name)) {}
@@ -21,12 +43,12 @@ class Form {
   const std::string& name() const { return name_; }
 
   // The widget `name`(index), created on first use.
-  Widget& w(const std::string& name, int index = 0);
-  const Widget* find(const std::string& name, int index = 0) const;
-  const std::map<std::pair<std::string, int>, Widget>& widgets() const { return widgets_; }
+  Widget& w(std::string_view name, int index = 0);
+  const Widget* find(std::string_view name, int index = 0) const;
+  const WidgetMap& widgets() const { return widgets_; }
 
   // Brings a widget in front of every other widget of the form.
-  void BringToFront(const std::string& name, int index = 0);
+  void BringToFront(std::string_view name, int index = 0);
 
   // Window properties. Geometry in twips.
   std::string caption;
@@ -44,7 +66,7 @@ class Form {
 
  private:
   std::string name_;
-  std::map<std::pair<std::string, int>, Widget> widgets_;
+  WidgetMap widgets_;
   int nextZ_ = 1;
 };
 
