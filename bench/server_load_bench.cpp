@@ -4,7 +4,11 @@
 // Prints hands/s, frames/s, p99 frame latency and the ratio to the echo.
 //
 //   bench_server_load [--tables N] [--seconds S]
+//   bench_server_load --paced [--tables N] [--seconds S]
 //   bench_server_load --record FILE [--hands N]
+//
+// With --paced, every table makes one play per second, as people do, and
+// the figures are the percentiles of play-to-report at that pace (no echo).
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -50,6 +54,8 @@ struct Stats {
   uint64_t hands = 0;
   std::vector<double> latencyUs;
   bool measuring = false;
+  // Paced: a client waits this long after its turn comes before it plays.
+  std::chrono::milliseconds actDelay{0};
 };
 
 // One connection of the load: keeps a frame in flight and counts.
@@ -173,7 +179,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
           }
         }
         if (situation == 10 && seat_ == 0 && stats_.measuring) ++stats_.hands;
-        if (situation != 10 && SeatOfBit(f[11]) == seat_) Act();
+        if (situation != 10 && SeatOfBit(f[11]) == seat_) ActWhenDue();
         break;
       }
       case MsgType::HandResult:
@@ -182,6 +188,18 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       default:
         break;
     }
+  }
+
+  void ActWhenDue() {
+    if (stats_.actDelay.count() == 0) {
+      Act();
+      return;
+    }
+    if (!timer_) timer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    timer_->expires_after(stats_.actDelay);
+    timer_->async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->Act();
+    });
   }
 
   void Act() {
@@ -209,6 +227,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   PlayToBeat last_;
   int results_ = 0;
   int handsRecorded_ = 0;
+  std::unique_ptr<asio::steady_timer> timer_;
 };
 
 // The baseline: read a frame, write it back, on one io_context.
@@ -241,7 +260,7 @@ void AcceptEcho(tcp::acceptor& acceptor) {
 struct Result {
   double framesPerSecond = 0;
   double handsPerSecond = 0;
-  double p99Us = 0;
+  double p50Us = 0, p99Us = 0, p999Us = 0;
   int connections = 0;
 };
 
@@ -278,8 +297,11 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   r.handsPerSecond = stats.hands / elapsed;
   if (!stats.latencyUs.empty()) {
     auto& v = stats.latencyUs;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() * 99 / 100), v.end());
-    r.p99Us = v[v.size() * 99 / 100];
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(v.size() * q))]; };
+    r.p50Us = at(0.50);
+    r.p99Us = at(0.99);
+    r.p999Us = at(0.999);
   }
   return r;
 }
@@ -291,12 +313,19 @@ int main(int argc, char** argv) {
   double seconds = 8;
   std::string recordPath;
   int recordHands = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool paced = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--tables") tables = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
-    if (a == "--seconds") seconds = std::clamp(std::atof(argv[i + 1]), 1.0, 120.0);
-    if (a == "--record") recordPath = argv[i + 1];
-    if (a == "--hands") recordHands = std::clamp(std::atoi(argv[i + 1]), 1, 100);
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (a == "--paced") {
+      paced = true;
+      continue;
+    }
+    if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
+    if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
+    if (a == "--record") recordPath = value;
+    if (a == "--hands") recordHands = std::clamp(std::atoi(value), 1, 100);
+    ++i;
   }
   if (!recordPath.empty()) tables = 1;
   const int connections = tables * kSeats;
@@ -313,7 +342,7 @@ int main(int argc, char** argv) {
 
   // The echo baseline.
   Result echo;
-  if (recordPath.empty()) {
+  if (recordPath.empty() && !paced) {
     asio::io_context io(1);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen(asio::socket_base::max_listen_connections);
@@ -329,6 +358,7 @@ int main(int argc, char** argv) {
   Result game;
   Stats gameStats;
   gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
+  if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
   {
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -376,6 +406,13 @@ int main(int argc, char** argv) {
     std::fclose(out);
     std::printf("recorded %zu frames of %d hands into %s\n", gameStats.recorded.size(), recordHands,
                 recordPath.c_str());
+    return 0;
+  }
+  if (paced) {
+    std::printf("paced: %d tables, one play per table per second, %d connections held\n", tables,
+                game.connections);
+    std::printf("play-to-report: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s, %.0f frames/s)\n",
+                game.p50Us, game.p99Us, game.p999Us, game.handsPerSecond, game.framesPerSecond);
     return 0;
   }
   std::printf("connections held: echo %d, game %d (of %d)\n", echo.connections, game.connections, connections);
