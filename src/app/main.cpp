@@ -1,7 +1,6 @@
 // vorlan: the table client. The lobby starts it with one argument of fifteen
 // "$"-separated fields.
 #include <QApplication>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -54,7 +53,6 @@ int main(int argc, char** argv) {
   const std::string argument = ArgumentOf(argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
 
   std::string runtimeError;
   std::optional<std::string> runtime = vorlan::RuntimeDir(&runtimeError);
