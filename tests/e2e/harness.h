@@ -75,6 +75,7 @@ class Process {
     waitpid(pid_, nullptr, 0);
   }
   bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -115,6 +116,13 @@ class Relay {
   std::vector<Seen> Frames() {
     std::lock_guard<std::mutex> lock(mu_);
     return seen_;
+  }
+  // The frames from the `from`th on, and how many there are in all.
+  std::vector<Seen> FramesFrom(std::size_t from, std::size_t* total = nullptr) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (total) *total = seen_.size();
+    if (from >= seen_.size()) return {};
+    return std::vector<Seen>(seen_.begin() + static_cast<std::ptrdiff_t>(from), seen_.end());
   }
 
  private:
