@@ -1,8 +1,11 @@
 #include "app/connection.h"
 
 #include "app/lobby.h"
+#include "app/proxy.h"
 #include "app/pump_jobs.h"
+#include "app/reconnect.h"
 #include "app/session.h"
+#include "props/prop_host.h"
 #include "protocol/messages.h"
 #include "table/seats.h"
 #include "ui/ticker.h"
@@ -10,7 +13,7 @@
 namespace vorlan {
 
 void OpenConnection(Table& t, bool resetRings) {
-  t.link.proxyHandshake = false;
+  StopProxy(t.link);
   if (t.link.args.proxyType == 0) {
     if (resetRings) ResetRings(t.link);
     TcpSocket& socket = t.platform.socket;
@@ -19,10 +22,20 @@ void OpenConnection(Table& t, bool resetRings) {
     SetBongEnabled(t, true);
     ArmJob(t.link, kJobConnect);
   } else if (t.link.args.proxyType == 5) {
-    DisableJob(t.link, kJobConnect);
-    // The proxy path is not part of this client yet: say so rather than wait.
-    SetTickerLine(t, 0, "暂不支持代理服务器连接，请在大厅改为直接连接！");
+    StartProxy(t, resetRings);
   }
+}
+
+void SendLoginFrame(Table& t) {
+  t.link.awaitingLoginReply = true;
+  t.platform.socket.Send(t.link.loginFrame.data(), t.link.loginFrame.size());
+  ArmJob(t.link, kJobMonitor);
+  PropConnectionState(t, true);
+}
+
+bool LoginSent(const Table& t) {
+  return t.platform.socket.State() == SocketState::Connected &&
+         t.link.receiveMode == ReceiveMode::kDirect && !t.link.jobs[kJobConnect].enabled;
 }
 
 void ConnectJob(Table& t) {
@@ -33,24 +46,33 @@ void ConnectJob(Table& t) {
            socket.State() == SocketState::Closed;
   });
   if (t.ended) return;
+  const bool viaProxy = t.link.receiveMode == ReceiveMode::kProxyHandshake;
   if (!up || socket.State() != SocketState::Connected) {
     // No connection: tell the user and stop trying; the lobby's "reopen"
-    // message (22) starts a new attempt.
+    // message (22) starts a new attempt. A reconnect keeps its own line and
+    // tries again on its next attempt.
+    StopProxy(t.link);
     socket.Close();
     DisableJob(t.link, kJobConnect, true);
-    SetTickerLine(t, 0, "无法连接游戏服务器，请返回大厅重新入座！");
+    if (!t.link.reconnecting) {
+      SetTickerLine(t, 0, viaProxy ? kProxyUnreachableText : "无法连接游戏服务器，请返回大厅重新入座！");
+    }
     return;
   }
-  t.link.awaitingLoginReply = true;
-  PostToLobby(t, kLobbyConnected);
-  socket.Send(t.link.loginFrame.data(), t.link.loginFrame.size());
-  ArmJob(t.link, kJobMonitor);
   DisableJob(t.link, kJobConnect, true);
+  if (viaProxy) {
+    // The lobby hears of the connection once the proxy has reached the server.
+    BeginProxyHandshake(t);
+    return;
+  }
+  PostToLobby(t, kLobbyConnected);
+  SendLoginFrame(t);
 }
 
 void ConnectionMonitor(Table& t) {
   if (t.platform.socket.State() == SocketState::Connected) return;
   ++t.activity;
+  PropConnectionState(t, false);
   if (!LobbyExists(t)) {
     EndProgram(t, kExitNoLobby);
     return;
@@ -58,9 +80,7 @@ void ConnectionMonitor(Table& t) {
   if (t.link.reconnectAllowed) {
     t.table.countdownsEnabled = false;
     DisableJob(t.link, kJobMonitor, true);
-    // The reconnect dialog takes over here once it exists; until then the
-    // table stays frozen and says why.
-    SetTickerLine(t, 0, "与服务器的连接已断开！");
+    StartReconnect(t);
   }
 }
 
@@ -95,6 +115,8 @@ void StopTableJobs(Table& t) {
   for (int slot : {0, 1, 2, 3, 5, 6, 7, 9}) DisableJob(t.link, slot, slot == kJobMonitor);
   SetBongEnabled(t, false);
   StopKeepAlive(t);
+  StopReconnect(t);
+  StopProxy(t.link);
 }
 
 void KeepAliveTick(Table& t) {

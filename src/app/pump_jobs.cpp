@@ -4,6 +4,7 @@
 
 #include "app/connection.h"
 #include "app/lobby.h"
+#include "app/proxy.h"
 #include "protocol/messages.h"
 #include "table/clock.h"
 #include "table/dispatch.h"
@@ -46,7 +47,12 @@ void SetBongEnabled(Table& t, bool on) {
 
 void OnDataArrival(Table& t) {
   ++t.activity;
-  if (!StoreArrivedBytes(t.link, t.platform.socket.ReadAll())) {
+  std::vector<uint8_t> bytes = t.platform.socket.ReadAll();
+  if (t.link.receiveMode == ReceiveMode::kProxyHandshake) {
+    OnProxyData(t, bytes);
+    return;
+  }
+  if (!StoreArrivedBytes(t.link, bytes)) {
     std::fprintf(stderr, "vorlan: receive buffer overflow, leaving the table\n");
     ReturnToLobby(t);
     EndProgram(t, kExitRingOverflow);
@@ -54,6 +60,9 @@ void OnDataArrival(Table& t) {
 }
 
 void SendJob(Table& t) {
+  // Queued frames wait for the login frame of the next connection rather
+  // than vanish into a closed socket or a proxy handshake.
+  if (!LoginSent(t)) return;
   std::optional<Frame> f = TakeFrameToSend(t.link);
   if (!f) return;
   t.platform.socket.Send(f->data(), f->size());
@@ -88,6 +97,7 @@ void TimerBongTick(Table& t) {
   link.bongInTick = true;
   link.bongWanted = true;
   for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 9}) ++link.jobs[slot].counter;
+  CheckProxyDeadline(t);
   for (int slot : kJobOrder) {
     bool ran = RunJob(t, slot);
     if (t.ended) break;

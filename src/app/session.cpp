@@ -82,8 +82,12 @@ bool TableStartup(Table& t, const std::string& argument) {
   }
   if (!args) return FailStartup(t, error.reason);
   t.link.args = *args;
-  if (t.link.args.proxyType == 0 && t.link.args.serverPort <= 0) {
+  const int proxyType = t.link.args.proxyType;
+  if ((proxyType == 0 || proxyType == 5) && t.link.args.serverPort <= 0) {
     return FailStartup(t, "field 4 (server port) is not a port number");
+  }
+  if (proxyType == 5 && t.link.args.proxyPort <= 0) {
+    return FailStartup(t, "field 8 (proxy port) is not a port number");
   }
   SetRoomLabel(t);
 

@@ -1,7 +1,9 @@
 #include "app/table.h"
 
 #include "app/connection.h"
+#include "app/proxy.h"
 #include "app/pump_jobs.h"
+#include "app/reconnect.h"
 #include "ui/main_buttons.h"
 
 namespace vorlan {
@@ -17,9 +19,14 @@ Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
   timers.bong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
   timers.keepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
   timers.shuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
+  timers.reconnect = p.loop.CreateTimer(kReconnectIntervalMs, [this] { ReconnectTick(*this); });
   p.socket.onDataArrival = [this] { OnDataArrival(*this); };
-  // The peer closed: close our end too; the connection monitor notices.
-  p.socket.onPeerClosed = [this] { platform.socket.Close(); };
+  // The peer closed: close our end too; the connection monitor notices. A
+  // proxy that hangs up mid-handshake has refused the step that was running.
+  p.socket.onPeerClosed = [this] {
+    OnProxyClosed(*this);
+    platform.socket.Close();
+  };
 }
 
 Table::~Table() {

@@ -28,6 +28,7 @@ enum ExitCode : int {
   kExitSecondInstance = 3,
   kExitRingOverflow = 4,
   kExitRemovedFromTable = 5,
+  kExitReconnectFailed = 6,
 };
 
 class Forms {
@@ -44,6 +45,7 @@ struct TableTimers {
   std::unique_ptr<Timer> bong;       // `TimerBong`, the pump, 50 ms
   std::unique_ptr<Timer> keepAlive;  // `TimerKeepAlive`, 5000 ms
   std::unique_ptr<Timer> shuffle;    // `TimerShuffle`, the seat-change animation, 300 ms
+  std::unique_ptr<Timer> reconnect;  // the reconnect's attempt timer, 3000 ms
 };
 
 struct Table {

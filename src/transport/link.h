@@ -1,15 +1,18 @@
 // The link to the game server as the transport keeps it: the start-up
 // argument, the login frame, both rings, the pump's job slots, the session
-// token and the frames held back until the next deal.
+// token, the frames held back until the next deal, the proxy handshake and
+// the reconnect's count.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "protocol/frame.h"
 #include "transport/launch_args.h"
 #include "transport/ring.h"
+#include "transport/socks5.h"
 
 namespace vorlan {
 
@@ -44,7 +47,13 @@ struct Link {
   Frame heldRequestA{}, heldRequestB{};
   bool holdA = false, holdB = false;
   bool deferUserLeft = false;  // user-left frames wait until the board has been shown
-  bool proxyHandshake = false;  // received bytes go to the proxy, not the ring
+  // While the proxy handshake runs, received bytes go to it, not the ring.
+  ReceiveMode receiveMode = ReceiveMode::kDirect;
+  std::optional<ProxyHandshake> proxy;
+  // A lost line during a hand: attempts since the loss, and whether the
+  // server has yet to accept one.
+  uint16_t reconnectAttempts = 0;
+  bool reconnecting = false;
   bool awaitingLoginReply = false;
   bool reconnectAllowed = false;
   bool reconnected = false;

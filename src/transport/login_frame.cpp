@@ -27,4 +27,10 @@ std::optional<Frame> BuildLoginFrame(const std::string& account, const std::stri
   return f;
 }
 
+void MakeReconnectRequest(Frame& f, uint16_t sessionToken, uint32_t handNumber) {
+  f[kTypeByte] = static_cast<uint8_t>(MsgType::ReconnectRequest);
+  WriteBE16(f, kTokenOffset, sessionToken);
+  WriteLE32(f, login::kHandNumber, handNumber);
+}
+
 }  // namespace vorlan

@@ -13,4 +13,9 @@ namespace vorlan {
 // two bytes or the key runs past the frame.
 std::optional<Frame> BuildLoginFrame(const std::string& account, const std::string& key);
 
+// Turns the login frame into the reconnect request in place (it stays one
+// for later attempts): type 28, the session token at 260-261 as it came,
+// the hand number at 268-271 least significant byte first.
+void MakeReconnectRequest(Frame& loginFrame, uint16_t sessionToken, uint32_t handNumber);
+
 }  // namespace vorlan

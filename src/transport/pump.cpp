@@ -79,6 +79,10 @@ bool StoreArrivedBytes(Link& link, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
+void DiscardPartialFrame(Link& link) {
+  link.receiveRing.Unput(link.receiveRing.Waiting() % kFrameSize);
+}
+
 std::optional<Frame> TakeFrameToSend(Link& link) {
   if (link.sendRing.Waiting() < kFrameSize) {
     link.jobs[kJobSend].enabled = false;

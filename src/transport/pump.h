@@ -23,6 +23,10 @@ void SendFrame(Link& link, Frame& frame);
 // Stores bytes the socket delivered and arms the receive job; false when the
 // receive ring overflowed.
 bool StoreArrivedBytes(Link& link, const std::vector<uint8_t>& bytes);
+// Drops the bytes of a frame that was cut off when the line went down, so
+// the next connection's stream starts on a frame boundary. Whole frames
+// that wait stay.
+void DiscardPartialFrame(Link& link);
 // The next queued frame for the socket, or nothing when the ring is empty
 // (the send job then stops) or the frame is a prop request parked until the
 // next deal.

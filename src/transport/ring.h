@@ -34,6 +34,11 @@ class Ring {
     return f;
   }
   void Skip(uint32_t n) { read_ = (read_ + n) % kSize; }
+  // Takes back the last `n` bytes written (at most what waits).
+  void Unput(uint32_t n) {
+    if (n > Waiting()) n = Waiting();
+    write_ = (write_ + kSize - n) % kSize;
+  }
   Frame Take() {
     Frame f = Peek();
     Skip(kFrameSize);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -65,7 +66,7 @@ class Process {
     }
   }
   ~Process() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0 || status_) return;
     kill(pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -74,21 +75,41 @@ class Process {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  bool Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool Running() { return pid_ > 0 && !status_ && !Reap(WNOHANG); }
   pid_t pid() const { return pid_; }
+  // The exit status once the process has ended within the time.
+  std::optional<int> Wait(std::chrono::milliseconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (pid_ > 0 && !status_ && !Reap(WNOHANG) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return status_;
+  }
 
  private:
+  bool Reap(int flags) {
+    int status = 0;
+    if (waitpid(pid_, &status, flags) != pid_) return false;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
   pid_t pid_ = -1;
+  std::optional<int> status_;
 };
 
 // Listens on a loopback port the client's 16-bit port field can carry,
-// takes the client's connection and joins it to the server's, keeping a copy
-// of every whole frame in each direction.
+// takes the client's connections one after the other and joins each to a
+// new one to the server, keeping a copy of every whole frame in each
+// direction. The test can cut the current pair, as a line that drops, and
+// change the client's frames on their way.
 class Relay {
  public:
   struct Seen {
     bool toClient;
     Frame frame;
+    int connection;  // 1 for the first pair
+    Clock::time_point at;
   };
 
   explicit Relay(uint16_t serverPort) : serverPort_(serverPort) {
@@ -104,7 +125,7 @@ class Relay {
       addr.sin_port = htons(candidate);
       if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) port_ = candidate;
     }
-    listen(listen_, 1);
+    listen(listen_, 4);
     thread_ = std::thread([this] { Run(); });
   }
   ~Relay() {
@@ -124,64 +145,85 @@ class Relay {
     if (from >= seen_.size()) return {};
     return std::vector<Seen>(seen_.begin() + static_cast<std::ptrdiff_t>(from), seen_.end());
   }
+  int Connections() const { return connections_; }
+  // Closes both sides of the current pair and returns once they are closed.
+  void Cut() {
+    cut_ = true;
+    while (cut_ && !stop_) std::this_thread::sleep_for(5ms);
+  }
+  // Applied to each frame from the client before it goes on.
+  void MutateToServer(std::function<void(Frame&)> f) {
+    std::lock_guard<std::mutex> lock(mu_);
+    mutate_ = std::move(f);
+  }
 
  private:
   void Run() {
-    pollfd p{listen_, POLLIN, 0};
-    while (!stop_ && poll(&p, 1, 100) <= 0) {
-    }
-    if (stop_) return;
-    int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(serverPort_);
-    if (connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      int client = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      addr.sin_port = htons(serverPort_);
+      if (client < 0 || connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (client >= 0) close(client);
+        close(server);
+        continue;
+      }
+      ++connections_;
+      Join(client, server);
       close(client);
       close(server);
-      return;
+      cut_ = false;
     }
+  }
+
+  // Copies until either side closes or the test cuts the line. The
+  // client's frames go on whole, so a change can be made to them.
+  void Join(int client, int server) {
     int one = 1;
     setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::vector<uint8_t> pending[2];
-    while (!stop_) {
+    while (!stop_ && !cut_) {
       pollfd fds[2] = {{server, POLLIN, 0}, {client, POLLIN, 0}};
-      if (poll(fds, 2, 100) <= 0) continue;
-      bool closed = false;
+      if (poll(fds, 2, 20) <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
         uint8_t buf[8192];
         ssize_t n = recv(fds[i].fd, buf, sizeof buf, 0);
-        if (n <= 0) {
-          closed = true;
-          break;
-        }
-        send(i == 0 ? client : server, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        if (i == 0) send(client, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
         auto& bytes = pending[i];
         bytes.insert(bytes.end(), buf, buf + n);
         while (bytes.size() >= kFrameSize) {
-          Seen s{i == 0, {}};
+          Seen s{i == 0, {}, connections_, Clock::now()};
           std::copy(bytes.begin(), bytes.begin() + kFrameSize, s.frame.begin());
           bytes.erase(bytes.begin(), bytes.begin() + kFrameSize);
           std::lock_guard<std::mutex> lock(mu_);
+          if (i == 1) {
+            if (mutate_) mutate_(s.frame);
+            send(server, s.frame.data(), kFrameSize, MSG_NOSIGNAL);
+          }
           seen_.push_back(s);
         }
       }
-      if (closed) break;
     }
-    close(client);
-    close(server);
   }
 
   int listen_ = -1;
   uint16_t port_ = 0;
   uint16_t serverPort_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> cut_{false};
+  std::atomic<int> connections_{0};
   std::thread thread_;
   std::mutex mu_;
   std::vector<Seen> seen_;
+  std::function<void(Frame&)> mutate_;
 };
 
 // The client's view, from its control socket.
@@ -339,6 +381,86 @@ inline Counts BySeat(const ClientState& s) {
   return out;
 }
 
+// True when the client's counts (by seat) are a state the server's reports
+// led to. A sample can land between the relay's copy and the client's
+// reading; our own count may run ahead, as the client counts its play off
+// when it queues it. All zeros: the deal is not drawn yet.
+inline bool CountsSeen(const ServerView& view, const Counts& mine, int own) {
+  if (mine == Counts{}) return true;
+  for (int ahead = 0; ahead <= 9; ++ahead) {
+    Counts c = mine;
+    c[own] += ahead;
+    if (std::find(view.history.begin(), view.history.end(), c) != view.history.end()) return true;
+  }
+  return false;
+}
+
+// Takes the user's turn by clicks: leads all natural cards of the lowest
+// rank, passes when following; then waits until the client has taken it up.
+inline void TakeTurn(Control& control, const ClientState& s) {
+  std::vector<int> picks;
+  if (s.lastGroupSize == 0 && !s.hand.empty()) {
+    const int low = s.hand.back().rank;
+    for (const auto& c : s.hand) {
+      if (c.rank == low && !c.wild) picks.push_back(c.picture);
+    }
+    if (picks.empty()) picks.push_back(s.hand.back().picture);
+  }
+  if (picks.empty()) {
+    EXPECT_EQ(control.Ask("click Operation 2 left"), "ok");
+  } else {
+    for (int p : picks) EXPECT_EQ(control.Ask("click cardImage0 " + std::to_string(p) + " left"), "ok");
+    EXPECT_EQ(control.Ask("click Operation 0 left"), "ok");
+  }
+  for (int i = 0; i < 50; ++i) {
+    auto after = control.State();
+    if (!after || !after->canAct) break;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// Samples the client until the server has finished the hand, checking its
+// counts against the server's after every play and taking its turns.
+// `mayAct` is asked before each turn; it may cut the line instead.
+struct HandOutcome {
+  ServerView view;
+  int turns = 0, turnsMatched = 0;
+};
+inline HandOutcome PlayHandOut(Control& control, Relay& relay, std::chrono::seconds limit,
+                               const std::function<bool(const ServerView&)>& mayAct,
+                               const std::string& clientErr) {
+  HandOutcome out;
+  const auto end = Clock::now() + limit;
+  int own = -1;
+  while (Clock::now() < end) {
+    auto state = control.State();
+    if (!state) {
+      ADD_FAILURE() << "no state from the client: " << ReadFile(clientErr);
+      break;
+    }
+    if (state->own != 0) own = SeatOf(static_cast<uint8_t>(state->own));
+    out.view = ReadServerView(relay.Frames(), own);
+    if (out.view.over && out.view.results == 6) break;
+    if (out.view.dealt && !out.view.over && own >= 0) {
+      const Counts mine = BySeat(*state);
+      EXPECT_TRUE(CountsSeen(out.view, mine, own)) << "client counts not seen at the server";
+      if (state->canAct && state->turnOpen && mayAct(out.view)) {
+        ++out.turns;
+        if (mine == out.view.counts) ++out.turnsMatched;
+        TakeTurn(control, *state);
+      }
+    }
+    std::this_thread::sleep_for(40ms);
+  }
+  EXPECT_TRUE(out.view.over && out.view.results == 6) << "the hand did not finish in time";
+  return out;
+}
+
+// The ticker's two lines, as the client shows them.
+inline std::string TickerText(Control& control) {
+  return control.Ask("lines Table Sysmsg 0") + "|" + control.Ask("lines Table Sysmsg 1");
+}
+
 // The server with bots, a relay in front of it and the real client with its
 // control socket, each test in its own folder.
 class ServerTableTest : public ::testing::Test {
@@ -359,7 +481,9 @@ class ServerTableTest : public ::testing::Test {
 
   // Starts the server with bots, the relay and the client; the options go
   // to the server after the ones every test needs.
-  void Start(const std::vector<std::string>& serverOptions) {
+  // `proxyFields` are fields 6 to 10 of the argument, each ended by "$".
+  void Start(const std::vector<std::string>& serverOptions,
+             const std::string& proxyFields = "0$$0$$$") {
     std::vector<std::string> argv = {VORLAN_SERVER_BIN, "--listen", "127.0.0.1:0", "--secret-file",
                                      secretPath, "--db", base + "/players.db", "--bots",
                                      "--verbose"};
@@ -378,7 +502,7 @@ class ServerTableTest : public ::testing::Test {
     ASSERT_NE(relay->port(), 0);
     const std::string secret = *ReadSecretFile(secretPath);
     const std::string argument = "alice$" + SessionKeyFor(secret, "alice") + "$127.0.0.1$" +
-                                 std::to_string(relay->port()) + "$测试房间$0$$0$$$0$$$0$0$";
+                                 std::to_string(relay->port()) + "$测试房间$" + proxyFields + "0$$$0$0$";
     const std::string controlPath = base + "/control.sock";
     client = std::make_unique<Process>(
         std::vector<std::string>{VORLAN_BIN, argument},

@@ -1,6 +1,5 @@
-// The SOCKS5 handshake against a real proxy: Debian's danted on loopback,
-// checking user names and passwords against a throwaway system user, in front
-// of a small echo server that stands in for the game server.
+// The SOCKS5 handshake against a real proxy (support/dante.h), in front of a
+// small echo server that stands in for the game server.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,42 +19,18 @@
 #include <vector>
 
 #include "protocol/frame.h"
+#include "support/dante.h"
 #include "transport/socks5.h"
 
 namespace vorlan::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// Runs a command without a shell; `input` goes to its standard input.
-int RunCommand(const std::vector<std::string>& argv, const std::string& input = {}) {
-  int in[2];
-  if (pipe(in) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    close(in[0]);
-    close(in[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(in[0]);
-  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
-  }
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int ListenOnLoopback(uint16_t* port) {
@@ -145,74 +120,19 @@ Outcome Handshake(int fd, const ProxySettings& settings) {
 class DanteProxy : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) {
-      GTEST_SKIP() << "not root: the danted test creates a throwaway system user (CI runs as root)";
-    }
-    if (RunCommand({"sh", "-c", "command -v danted >/dev/null"}) != 0) {
-      GTEST_SKIP() << "danted not installed (tools/install-deps.sh installs dante-server)";
-    }
-    dir_ = fs::temp_directory_path() / ("vorlan-dante-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    user_ = "vlproxy" + std::to_string(getpid());
-    std::mt19937_64 rng(std::random_device{}());
-    password_ = "pw-" + std::to_string(rng());
-    ASSERT_EQ(RunCommand({"useradd", "-M", "-s", "/usr/sbin/nologin", user_}), 0)
-        << "useradd " << user_;
-    userMade_ = true;
-    // The password goes through a pipe, never through a command line.
-    ASSERT_EQ(RunCommand({"chpasswd"}, user_ + ":" + password_ + "\n"), 0);
-
-    uint16_t port = 0;
-    const int probe = ListenOnLoopback(&port);
-    ASSERT_GE(probe, 0);
-    close(probe);
-    proxyPort_ = port;
-    const fs::path conf = dir_ / "danted.conf";
-    std::ofstream(conf) << "logoutput: " << (dir_ / "danted.log").string() << "\n"
-                        << "internal: 127.0.0.1 port = " << proxyPort_ << "\n"
-                        << "external: 127.0.0.1\n"
-                        << "socksmethod: username\n"
-                        << "user.privileged: root\n"
-                        << "user.unprivileged: nobody\n"
-                        << "client pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n}\n"
-                        << "socks pass {\n  from: 127.0.0.1/32 to: 0.0.0.0/0\n}\n";
-    danted_ = fork();
-    if (danted_ == 0) {
-      const std::string c = conf.string(), p = (dir_ / "danted.pid").string();
-      execlp("danted", "danted", "-f", c.c_str(), "-p", p.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(danted_, 0);
-    // Ready once it accepts connections.
-    for (int i = 0; i < 100; ++i) {
-      const int fd = ConnectLoopback(proxyPort_);
-      if (fd >= 0) {
-        close(fd);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "danted did not listen on port " << proxyPort_;
-  }
-
-  void TearDown() override {
-    if (danted_ > 0) {
-      kill(danted_, SIGTERM);
-      waitpid(danted_, nullptr, 0);
-    }
-    if (userMade_) EXPECT_EQ(RunCommand({"userdel", user_}), 0) << "userdel " << user_;
-    if (!dir_.empty()) fs::remove_all(dir_);
+    if (std::string why = Dante::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+    std::string error;
+    ASSERT_TRUE(dante_.Start(&error)) << error;
+    proxyPort_ = dante_.port();
   }
 
   ProxySettings Settings(std::string host, uint16_t port, bool rightPassword) const {
-    return {std::move(host), port, user_, rightPassword ? password_ : password_ + "x"};
+    return {std::move(host), port, dante_.user(),
+            rightPassword ? dante_.password() : dante_.password() + "x"};
   }
 
-  fs::path dir_;
-  std::string user_, password_;
-  bool userMade_ = false;
+  Dante dante_;
   uint16_t proxyPort_ = 0;
-  pid_t danted_ = -1;
 };
 
 // A loopback server that echoes one frame back, like a game server would

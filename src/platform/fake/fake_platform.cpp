@@ -69,9 +69,11 @@ void FakeSocket::Connect(const std::string& h, uint16_t p) {
   host = h;
   port = p;
   ++connects;
-  failed_ = false;
+  failed_ = refuseConnects;
   incoming_.clear();
-  state_ = acceptConnects ? SocketState::Connected : SocketState::Connecting;
+  state_ = refuseConnects   ? SocketState::Closed
+           : acceptConnects ? SocketState::Connected
+                            : SocketState::Connecting;
 }
 
 void FakeSocket::Send(const uint8_t* data, std::size_t len) {

@@ -54,7 +54,8 @@ class FakeSocket : public TcpSocket {
   bool ConnectFailed() const override { return failed_; }
 
   // Test side.
-  bool acceptConnects = true;  // Connect reaches Connected at once
+  bool acceptConnects = true;   // Connect reaches Connected at once
+  bool refuseConnects = false;  // Connect fails at once (nobody listens)
   void FinishConnect() { state_ = SocketState::Connected; }
   void FailConnect() {
     failed_ = true;
@@ -66,6 +67,8 @@ class FakeSocket : public TcpSocket {
   // Whole frames written so far (a partial tail is kept aside).
   std::vector<std::array<uint8_t, 272>> SentFrames() const;
   void ClearSent() { sent_.clear(); }
+  // Every byte written so far, frames or not (a proxy handshake).
+  const std::vector<uint8_t>& SentBytes() const { return sent_; }
 
   std::string host;
   uint16_t port = 0;
