@@ -1,8 +1,14 @@
+#include "props/prop_host.h"
+
 #include "table/handlers.h"
 
 namespace vorlan {
 
 // No prop plug-in is ever loaded yet, so nothing is forwarded.
 void ForwardToProps(Table&, const Frame&) {}
+
+void TellPropsRecState(Table&, int, bool) {}
+
+void TellPropsBankState(Table&, int) {}
 
 }  // namespace vorlan

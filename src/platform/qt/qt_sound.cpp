@@ -10,7 +10,7 @@
 namespace vorlan::qt {
 namespace {
 
-constexpr int kFullVolume = 3000;
+constexpr int kQuietestLevel = -3000;
 constexpr int kVoiceHundredthsDb = -800;
 
 // Hundredths of a decibel to the linear gain Qt takes.
@@ -54,9 +54,9 @@ void QtSound::StopEffect() {
   if (effect_) effect_->stop();
 }
 
-void QtSound::SetEffectVolume(int volume) {
-  if (!effect_ || volume < 0 || volume > kFullVolume) return;
-  effect_->setVolume(GainOf(volume - kFullVolume));
+void QtSound::SetEffectLevel(int hundredthsDb) {
+  if (!effect_ || hundredthsDb < kQuietestLevel || hundredthsDb > 0) return;
+  effect_->setVolume(GainOf(hundredthsDb));
 }
 
 void QtSound::PlayVoice(const std::string& file, int position) {

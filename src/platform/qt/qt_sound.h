@@ -21,9 +21,10 @@ class QtSound : public SoundDevice {
   explicit QtSound(std::string commonDir);
   ~QtSound() override;
 
+  bool Open() override { return HasOutputDevice(); }
   bool PlayEffect(const std::string& file, bool loop) override;
   void StopEffect() override;
-  void SetEffectVolume(int volume) override;
+  void SetEffectLevel(int hundredthsDb) override;
   void PlayVoice(const std::string& file, int position) override;
 
   // Whether the system offers an audio output at all. Without one Qt plays
