@@ -61,6 +61,12 @@ Form& SettingsWindow(Table& t) {
     // window first opened has already turned the alert off.
     ShowCheck(t, i);
   }
+  // The reduced table has no other background: its switch is shown faded
+  // and takes no clicks.
+  if (!FullLayout(t)) {
+    f.w("Image1", kSwitchBackground).enabled = false;
+    f.w("Command2", kSwitchBackground).enabled = false;
+  }
   return f;
 }
 
@@ -105,6 +111,8 @@ void ShowSoundSettings(Table& t) {
   if (f.visible) {
     f.Hide();
   } else {
+    // A failing device may have turned the alert off since the last look.
+    for (int i = 0; i < kSoundSwitches; ++i) ShowCheck(t, i);
     // Its bottom-right part over the table picture's bottom-right corner.
     const Widget& table = t.window.w("Pic1");
     f.top = static_cast<int>(t.window.top + (table.top + table.height) * kTwipsPerPixel - 1.35 * f.height);

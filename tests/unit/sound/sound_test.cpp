@@ -145,15 +145,19 @@ TEST_F(SoundTest, TheWarningFollowsTheAlertSwitchAndADeviceFailure) {
   PlayCountdownWarning(t());
   EXPECT_EQ(Device().CountOf(kWarning), 2);
 
-  // The device goes away: the next effect fails and the alert goes off.
+  // The device goes away: the next effect fails and the alert goes off,
+  // which the window shows when it next opens.
+  MainButtonClick(t(), 3);
+  MainButtonClick(t(), 3);
+  EXPECT_EQ(Check(kSwitchAlert).picture, t().ui.pictures.dialog[4]);
   Device().deviceFails = true;
   PlayTableEffect(t(), kSoundRaise);
   EXPECT_FALSE(t().sound.alertOn);
   PlayCountdownWarning(t());
   EXPECT_EQ(Device().CountOf(kWarning), 2);
-  // The user may switch it on again; the window shows it off until then.
   MainButtonClick(t(), 3);
   EXPECT_EQ(Check(kSwitchAlert).picture, t().ui.pictures.dialog[5]);
+  // The user may switch it on again.
   Device().deviceFails = false;
   Click("Command2", kSwitchAlert);
   PlayCountdownWarning(t());
@@ -230,6 +234,7 @@ TEST_F(SettingsWindowTest, TheBackgroundSwitchSwapsTheTableOnlyInTheFullLayout) 
   MainButtonClick(t(), 3);
   const auto& dialog = t().ui.pictures.dialog;
   EXPECT_EQ(Check(kSwitchBackground).picture, dialog[6]);
+  EXPECT_TRUE(Check(kSwitchBackground).enabled);
   Click("Command2", kSwitchBackground);
   EXPECT_EQ(t().window.w("Pic1").picture, kBackgroundOnPicture);
   EXPECT_EQ(Check(kSwitchBackground).picture, dialog[7]);
@@ -248,6 +253,7 @@ TEST_F(SettingsWindowTest, TheBackgroundSwitchSwapsTheTableOnlyInTheFullLayout) 
   const SwitchView before = View();
   Click("Command2", kSwitchBackground);
   EXPECT_EQ(View(), before) << "the reduced table has no other background";
+  EXPECT_FALSE(Check(kSwitchBackground).enabled) << "and its switch says so";
   Click("Command1", 1);
   EXPECT_EQ(View(), before);
 }
