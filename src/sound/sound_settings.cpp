@@ -93,7 +93,6 @@ void Flip(Table& t, int i) {
       if (!FullLayout(t)) return;  // the reduced table has no other background
       t.sound.backgroundOn = !t.sound.backgroundOn;
       Widget& table = t.window.w("Pic1");
-      table.picture = 0;
       LoadResourcePicture(t, table, t.sound.backgroundOn ? kBackgroundOnPicture : kBackgroundOffPicture);
       table.z = -1000;  // the table picture stays under everything
       break;

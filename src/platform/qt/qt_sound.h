@@ -31,6 +31,10 @@ class QtSound : public SoundDevice {
   // into nothing and reports "playing" forever, so this is what a failed
   // device means here.
   static bool HasOutputDevice();
+  // Qt's PulseAudio backend warns on stderr when it finds no server. Having
+  // no server just means playing silently here, so those lines are dropped;
+  // every other message goes where it went before.
+  static void QuietAudioServiceWarnings();
 
  private:
   // The effect of `file`, loaded on first use and kept, so the tune and the
