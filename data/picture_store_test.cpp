@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/qt/picture_store.h"
+#include "sound/sound_settings.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -55,6 +56,9 @@ std::map<int, Size> TablePictures() {
     want[p.handMarker] = {50, 45};
   }
   want[kBankPicture] = want[kBankHoverPicture] = {55, 31};
+  // The sound settings' background switch paints one of these over the
+  // whole full-layout table.
+  want[kBackgroundOffPicture] = want[kBackgroundOnPicture] = {1024, 768};
   return want;
 }
 

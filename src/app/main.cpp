@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   vorlan::qt::QtWindowMessages windows(*runtime, loop);
   vorlan::qt::QtDialogs dialogs;
   vorlan::qt::QtBrowser browser;
+  vorlan::qt::QtSound::QuietAudioServiceWarnings();
   vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
   vorlan::InstanceLock lock;
   const std::string lockPath = *runtime + "/instance.lock";

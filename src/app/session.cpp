@@ -10,6 +10,8 @@
 #include "protocol/gbk.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
+#include "sound/sound_calls.h"
+#include "sound/sound_settings.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
@@ -28,12 +30,14 @@ void SetInitialState(Table& t) {
   t.link.deferUserLeft = false;
   ChooseLayout(t);
   for (PumpJob& job : t.link.jobs) job = PumpJob{};
+  InitSound(t);
   BuildPictureTables(t);
   LayoutTable(t);
   LoadTablePictures(t);
   ShowMainButtons(t);
   RegisterMainButtonInput(t);
   RegisterSettlementInput(t);
+  RegisterSoundSettingsInput(t);
   ResetTableForHand(t);
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);
@@ -167,6 +171,7 @@ void TeardownSession(Table& t) {
 }
 
 void OnTableWindowClosing(Table& t) {
+  CloseSound(t);
   t.platform.windows.Listen(t.window.caption, nullptr);
   EndProgram(t, kExitNormal);
 }

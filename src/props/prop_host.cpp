@@ -11,4 +11,8 @@ void PropConnectionState(Table&, bool) {}
 
 void ClosePropPlugin(Table&, bool) {}
 
+void TellPropsRecState(Table&, int, bool) {}
+
+void TellPropsBankState(Table&, int) {}
+
 }  // namespace vorlan

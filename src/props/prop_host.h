@@ -10,5 +10,10 @@ namespace vorlan {
 void PropConnectionState(Table& t, bool up);
 // Closes a loaded plug-in; `programClosing` when the whole program ends.
 void ClosePropPlugin(Table& t, bool programClosing);
+// `rec_state`: a table setting of kind `kind` now has `value` (kind 1 is the
+// alert switch).
+void TellPropsRecState(Table& t, int kind, bool value);
+// `setbankstate`: the bank panel's state (2 when another window opened).
+void TellPropsBankState(Table& t, int state);
 
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 #include "protocol/messages.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
+#include "sound/effects.h"
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
@@ -22,6 +23,8 @@ namespace vorlan {
 namespace {
 
 constexpr Color kBlack{0, 0, 0};
+// The hand outcome byte of a result: 0 drawn, 1 won, 2 lost.
+constexpr uint8_t kHandLost = 2;
 
 // Where the revealed cards of positions 1..5 lie, in design pixels.
 constexpr double kRevealX0[kSeats] = {0, 100, 100, 475, 712, 712};
@@ -327,7 +330,7 @@ void SettleHand(Table& t, const Frame& f) {
   SetTickerLine(t, 1, "游戏将在15秒内开始");
   t.link.deferUserLeft = false;
   if (!t.link.args.watchingMode) StartReadyCountdown(t);
-  if (t.sound.effectsOn) t.platform.sound.PlayEffect("pk/sys150.wav", false);
+  PlayHandSettled(t, t.settlement.resultFrames[0][result::kHandOutcome] == kHandLost);
   WriteHandRecord(t, t.settlement.handRecordNumber);
   // No prop plug-in is ever loaded, so a deferred close has nothing to close.
   if (!t.settlement.propCloseDeferred) t.settlement.propSettlementStage = 2;

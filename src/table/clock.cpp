@@ -88,7 +88,8 @@ void TurnCountdown(Table& t) {
   if (t.table.countdown >= 1) {
     --t.table.countdown;
     if (t.table.countdown >= 0) ShowCountdownNumber(t);
-    if (t.table.countdown < 6) PlayCountdownWarning(t);
+    // The warning is for the user: other seats' turns count down quietly.
+    if (t.table.countdown < 6 && t.table.myTurn) PlayCountdownWarning(t);
     return;
   }
   for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;

@@ -2,6 +2,7 @@
 
 #include "play/play_action.h"
 #include "settlement/settlement_windows.h"
+#include "sound/sound_settings.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
@@ -109,6 +110,9 @@ void MainButtonClick(Table& t, int i) {
       }
       if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
       return;
+    case 3:
+      ShowSoundSettings(t);
+      return;
     case 4:
       t.window.minimised = true;
       t.forms["huifu"].Hide();
@@ -131,7 +135,7 @@ void MainButtonClick(Table& t, int i) {
       }
       return;
     default:
-      return;  // chat (0, 1) and sound settings (3) come with their windows
+      return;  // chat (0, 1) comes with its windows
   }
 }
 

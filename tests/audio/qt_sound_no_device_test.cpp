@@ -17,8 +17,9 @@ TEST(QtSoundWithoutDevice, PlaysNothingAndNeitherHangsNorFails) {
   QElapsedTimer clock;
   clock.start();
   qt::QtSound sound(VORLAN_COMMON_DIR);
+  EXPECT_FALSE(sound.Open());
   EXPECT_FALSE(sound.PlayEffect("music/majiang.wav", true));
-  sound.SetEffectVolume(3000);
+  sound.SetEffectLevel(0);
   EXPECT_FALSE(sound.PlayEffect("pk/sys020.wav", false));
   sound.StopEffect();
   for (int p = 0; p < 6; ++p) sound.PlayVoice("vrl/1112005.wav", p);

@@ -68,7 +68,7 @@ TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
   qt::QtSound sound(VORLAN_COMMON_DIR);
   const auto tune = Record(1500, [&] {
     ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
-    sound.SetEffectVolume(3000);
+    sound.SetEffectLevel(0);
   });
   EXPECT_GT(LevelDb(tune, tune.size() - kSinkRate, tune.size()), kAudibleDb)
       << "the tune's last second in the sink";
@@ -76,7 +76,7 @@ TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
   // The tune runs 6.4 s; the click is 45 ms. Silence soon after the click
   // means the click took the tune's place.
   ASSERT_TRUE(sound.PlayEffect("pk/sys020.wav", false));
-  sound.SetEffectVolume(3000);
+  sound.SetEffectLevel(0);
   const auto afterClick = After(Record(1000), 300);
   EXPECT_LT(LoudestWindowDb(afterClick, kSinkRate), kSilentDb);
 }
@@ -95,18 +95,19 @@ TEST_F(QtSoundOnPulse, TheLoopFlagKeepsAShortEffectGoing) {
   }
 }
 
-TEST_F(QtSoundOnPulse, EffectVolumeIsHundredthsOfADecibelBelowFull) {
+TEST_F(QtSoundOnPulse, EffectLevelIsHundredthsOfADecibelBelowFull) {
   qt::QtSound sound(tones_.string());
   ASSERT_TRUE(sound.PlayEffect("pk/a440.wav", true));
-  auto levelAt = [&](int volume) {
-    return LevelDb(After(Record(700, [&] { sound.SetEffectVolume(volume); }), 300), 0, SIZE_MAX);
+  auto levelAt = [&](int hundredthsDb) {
+    return LevelDb(After(Record(700, [&] { sound.SetEffectLevel(hundredthsDb); }), 300), 0,
+                   SIZE_MAX);
   };
-  const double full = levelAt(3000);
+  const double full = levelAt(0);
   EXPECT_NEAR(full, -9.0, 1.5) << "a half-scale sine at full volume";
-  EXPECT_NEAR(full - levelAt(1000), 20.0, 1.5);
-  // Out of range: the volume stays at the last one set, -20 dB.
-  EXPECT_NEAR(full - levelAt(3001), 20.0, 1.5);
-  EXPECT_NEAR(full - levelAt(-1), 20.0, 1.5);
+  EXPECT_NEAR(full - levelAt(-2000), 20.0, 1.5);
+  // Out of range: the level stays at the last one set, -20 dB.
+  EXPECT_NEAR(full - levelAt(1), 20.0, 1.5);
+  EXPECT_NEAR(full - levelAt(-3001), 20.0, 1.5);
 }
 
 TEST_F(QtSoundOnPulse, PhraseVoicesPlayEightDecibelsDown) {
@@ -159,7 +160,7 @@ TEST_F(QtSoundOnPulse, MissingFilesPlayNothingAndAreNoFailure) {
   const auto rec = After(Record(800, [&] {
                            // The shared voice is let go, so the tune ends too.
                            EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
-                           sound.SetEffectVolume(3000);
+                           sound.SetEffectLevel(0);
                            sound.StopEffect();
                            sound.PlayVoice("vrl/1119999.wav", 1);
                          }),

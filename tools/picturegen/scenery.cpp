@@ -19,7 +19,7 @@ QColor Felt() { return QColor(34, 128, 70); }
 
 // The table on a 1024 x 768 design: a dark room, a felt table with a wooden
 // rim and a console strip along the bottom.
-void TableScene(QPainter& p) {
+void TableScene(QPainter& p, QColor cloth = Felt()) {
   const double w = 1024, h = 768;
   p.setRenderHint(QPainter::Antialiasing);
   // Room.
@@ -83,9 +83,9 @@ void TableScene(QPainter& p) {
 
   // Felt with a light pool in the middle.
   QRadialGradient light(felt.center() + QPointF(0, -30), felt.width() * 0.62);
-  light.setColorAt(0, Lighter(Felt(), 0.18));
-  light.setColorAt(0.6, Felt());
-  light.setColorAt(1, Darker(Felt(), 0.45));
+  light.setColorAt(0, Lighter(cloth, 0.18));
+  light.setColorAt(0.6, cloth);
+  light.setColorAt(1, Darker(cloth, 0.45));
   p.setPen(Qt::NoPen);
   p.setBrush(light);
   p.drawRoundedRect(felt, feltRadius, feltRadius);
@@ -425,6 +425,13 @@ void AddScenery(std::vector<Picture>& out) {
                  [](QPainter& p) { SideFrame(p, false); }});
   out.push_back({413, 85, 86, "side frame of the right seat (ImageMR)",
                  [](QPainter& p) { SideFrame(p, true); }});
+  // The sound settings window's background switch swaps the full layout's
+  // table between 410 and this one.
+  out.push_back({414, 1024, 768, "table background, full layout, blue cloth", [](QPainter& p) {
+                   TableScene(p, QColor(30, 86, 136));
+                   p.translate(0, 688);
+                   Console(p, 1024, 80);
+                 }});
   out.push_back({420, 1024, 80, "bottom bar (imgDilan)", [](QPainter& p) { Console(p, 1024, 80); }});
   out.push_back({421, 1024, 96, "top bar (imgDinglan)", [](QPainter& p) { TopBar(p, 1024, 96); }});
   out.push_back({422, 394, 39, "room bar (imgLocation)", [](QPainter& p) { RoomBar(p); }});
@@ -435,8 +442,8 @@ void AddScenery(std::vector<Picture>& out) {
   out.push_back({441, 16, 16, "window icon (ImgIcon)", [](QPainter& p) { Icon(p); }});
   out.push_back({450, 320, 200, "dialog background: leave, removal, reconnect",
                  [](QPainter& p) { DialogBackground(p, 320, 200, QColor(150, 40, 48)); }});
-  out.push_back({451, 300, 230, "dialog background: sound settings",
-                 [](QPainter& p) { DialogBackground(p, 300, 230, QColor(40, 96, 160)); }});
+  out.push_back({451, 230, 310, "dialog background: sound settings",
+                 [](QPainter& p) { DialogBackground(p, 230, 310, QColor(40, 96, 160)); }});
   out.push_back({452, 240, 110, "dialog background: illegal-play notice",
                  [](QPainter& p) { DialogBackground(p, 240, 110, QColor(200, 90, 20)); }});
   out.push_back({453, 580, 420, "dialog background: score board",

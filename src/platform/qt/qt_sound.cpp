@@ -5,13 +5,27 @@
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
+#include <QtGlobal>
 #include <cmath>
+#include <cstdio>
 
 namespace vorlan::qt {
 namespace {
 
-constexpr int kFullVolume = 3000;
+constexpr int kQuietestLevel = -3000;
 constexpr int kVoiceHundredthsDb = -800;
+
+bool gQuieted = false;
+QtMessageHandler gEarlierHandler = nullptr;
+
+void DropAudioServiceWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("PulseAudioService:"))) return;
+  if (gEarlierHandler) {
+    gEarlierHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
+}
 
 // Hundredths of a decibel to the linear gain Qt takes.
 float GainOf(int hundredthsDb) { return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0)); }
@@ -22,6 +36,12 @@ QtSound::QtSound(std::string commonDir) : commonDir_(std::move(commonDir)) {}
 QtSound::~QtSound() = default;
 
 bool QtSound::HasOutputDevice() { return !QMediaDevices::defaultAudioOutput().isNull(); }
+
+void QtSound::QuietAudioServiceWarnings() {
+  if (gQuieted) return;
+  gQuieted = true;
+  gEarlierHandler = qInstallMessageHandler(DropAudioServiceWarnings);
+}
 
 QString QtSound::PathOf(const std::string& file) const {
   return QString::fromStdString(commonDir_ + "/" + file);
@@ -54,9 +74,9 @@ void QtSound::StopEffect() {
   if (effect_) effect_->stop();
 }
 
-void QtSound::SetEffectVolume(int volume) {
-  if (!effect_ || volume < 0 || volume > kFullVolume) return;
-  effect_->setVolume(GainOf(volume - kFullVolume));
+void QtSound::SetEffectLevel(int hundredthsDb) {
+  if (!effect_ || hundredthsDb < kQuietestLevel || hundredthsDb > 0) return;
+  effect_->setVolume(GainOf(hundredthsDb));
 }
 
 void QtSound::PlayVoice(const std::string& file, int position) {

@@ -21,15 +21,20 @@ class QtSound : public SoundDevice {
   explicit QtSound(std::string commonDir);
   ~QtSound() override;
 
+  bool Open() override { return HasOutputDevice(); }
   bool PlayEffect(const std::string& file, bool loop) override;
   void StopEffect() override;
-  void SetEffectVolume(int volume) override;
+  void SetEffectLevel(int hundredthsDb) override;
   void PlayVoice(const std::string& file, int position) override;
 
   // Whether the system offers an audio output at all. Without one Qt plays
   // into nothing and reports "playing" forever, so this is what a failed
   // device means here.
   static bool HasOutputDevice();
+  // Qt's PulseAudio backend warns on stderr when it finds no server. Having
+  // no server just means playing silently here, so those lines are dropped;
+  // every other message goes where it went before.
+  static void QuietAudioServiceWarnings();
 
  private:
   // The effect of `file`, loaded on first use and kept, so the tune and the

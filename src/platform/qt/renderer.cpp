@@ -154,11 +154,15 @@ class FormView : public QWidget {
     if (w.picture > 0) {
       QPixmap pix = renderer_.pictures()(w.picture);
       if (!pix.isNull()) {
+        // A shown picture that takes no clicks is drawn faded, as a control
+        // that is there but not available.
+        if (!w.enabled) p.setOpacity(0.4);
         if (w.width > 0 && w.height > 0) {
           p.drawPixmap(box, pix, QRectF(pix.rect()));
         } else {
           p.drawPixmap(box.topLeft(), pix);
         }
+        p.setOpacity(1.0);
       }
     }
     QFont font = p.font();

@@ -119,6 +119,7 @@ TEST_F(TurnClockTest, ATurnOfAnotherSeatRunningOutOnlyHidesTheCountdown) {
   Deal();
   Play({.actor = 5, .next = 2, .countdown = 3});
   Seconds(4.2);
+  EXPECT_EQ(fp.sound.CountOf("music/tishi.wav"), 0) << "the warning is for the user's turn";
   EXPECT_TRUE(SentPlays().empty());
   EXPECT_FALSE(W("Number").visible);
   EXPECT_FALSE(W("Time_Img").visible);

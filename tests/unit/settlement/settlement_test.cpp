@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <tuple>
 
 #include "settlement/settlement.h"
 #include "settlement_fixture.h"
@@ -170,6 +171,21 @@ TEST_F(SettlementTest, TalliesRunThroughAGameAndStopAtItsEnd) {
   EXPECT_EQ(Grade(0), (Lines{"     赢", "     平", "     输", "50     -"}));
   EXPECT_EQ(Num(), (Lines{"     1", "     2", "     3", ""}));
   EXPECT_TRUE(t().table.leaveIsFree);
+}
+
+TEST_F(SettlementTest, TheHandEndChimeFallsOnlyWhenTheUserLostTheHand) {
+  // The others' outcomes are the opposite of the user's, so the chime
+  // must follow position 0.
+  for (auto [outcome, others, chime] : {std::tuple{1, 2, "pk/sys150.wav"}, {0, 2, "pk/sys150.wav"},
+                                        {2, 1, "pk/sys121.wav"}}) {
+    SCOPED_TRACE(outcome);
+    fp.sound.played.clear();
+    Result own, rest;
+    own.handOutcome = static_cast<uint8_t>(outcome);
+    rest.handOutcome = static_cast<uint8_t>(others);
+    Hand(own, rest);
+    EXPECT_EQ(fp.sound.played, std::vector<std::string>{chime});
+  }
 }
 
 TEST_F(SettlementTest, OutcomeBytesOutsideTheirValuesAddNothing) {
