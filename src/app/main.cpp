@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
   vorlan::qt::QtDialogs dialogs;
   vorlan::qt::QtBrowser browser;
   vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
+  // End-to-end tests drive the table through a control socket; never set otherwise.
+  const char* controlPath = std::getenv("VORLAN_TEST_CONTROL");
+  const bool testControlOn = controlPath && *controlPath;
+  vorlan::qt::RecordingSound recordingSound(sound);
   vorlan::InstanceLock lock;
   const std::string lockPath = *runtime + "/instance.lock";
 
@@ -86,8 +90,11 @@ int main(int argc, char** argv) {
       .hasPicture = {},
 #endif
       .stateDir = vorlan::StateDir(),
-      .sound = sound,
+      .sound = testControlOn ? static_cast<vorlan::SoundDevice&>(recordingSound) : sound,
   };
+#ifdef VORLAN_HAVE_PICTURE_STORE
+  platform.picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); };
+#endif
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number) {
 #ifdef VORLAN_HAVE_PICTURE_STORE
@@ -104,10 +111,10 @@ int main(int argc, char** argv) {
     }
   };
   loop.afterEvent = [&] { renderer.Sync(); };
-  // End-to-end tests drive the table through a control socket; never set otherwise.
   std::unique_ptr<vorlan::qt::TestControl> testControl;
-  if (const char* path = std::getenv("VORLAN_TEST_CONTROL"); path && *path) {
-    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(path));
+  if (testControlOn) {
+    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(controlPath),
+                                                            &recordingSound);
   }
 
   // Start-up ends the program before the event loop runs when it fails.

@@ -7,12 +7,19 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/model/widget.h"
 
 namespace vorlan {
 
 inline constexpr int kTwipsPerPixel = 15;
+
+// One rectangle of a window's outline, in the window's pixels.
+struct ShapeRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
 
 class Form {
  public:
@@ -36,6 +43,13 @@ class Form {
   int alpha = 255;
   bool topmost = false;
   bool focused = false;
+  // A window without frame or caption (the speech bubbles).
+  bool borderless = false;
+  // The window's outline as rectangles; empty = the whole rectangle.
+  std::vector<ShapeRect> shape;
+  // A text box of the form that should take the keyboard focus, with the
+  // caret at the end; the renderer clears it once done.
+  std::string focusWidget;
 
   void Show() { visible = true; }
   void Hide() { visible = false; }
