@@ -10,7 +10,8 @@ namespace vorlan {
 namespace {
 
 constexpr int kBackground = 450;
-constexpr int kWidth = 330, kHeight = 220;
+// Low enough to end above the ticker and the chat box in both layouts.
+constexpr int kWidth = 340, kHeight = 160;
 constexpr int kLineHeight = 15;
 
 }  // namespace
