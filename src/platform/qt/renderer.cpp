@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -67,9 +68,11 @@ class FormView : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     if (form.borderless) {
-      // Speech bubbles: no frame, no focus, never in the task bar.
+      // Speech bubbles: no frame, no focus, never in the task bar, and
+      // clicks go through to the table (a bubble may cover the hand).
       setAttribute(Qt::WA_ShowWithoutActivating);
-      setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+      setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                     Qt::WindowTransparentForInput);
     }
   }
 
@@ -164,6 +167,23 @@ class FormView : public QWidget {
     Route(e, MouseEvent::Kind::DoubleClick);
   }
   void mouseMoveEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Move); }
+
+  // The wheel scrolls a list of several lines (the chat history) by three
+  // lines a notch; the logic scrolls it back to the end on a new line.
+  void wheelEvent(QWheelEvent* e) override {
+    const QPointF at = e->position() - QPointF(Origin());
+    for (const auto& entry : form_.widgets()) {
+      Widget& w = form_.w(entry.first.first, entry.first.second);
+      if (w.kind != WidgetKind::List || !w.visible || w.lineHeight <= 0) continue;
+      if (at.x() < w.left || at.y() < w.top || at.x() >= w.right() || at.y() >= w.bottom()) continue;
+      const int visible = std::max(1, static_cast<int>(w.height) / w.lineHeight);
+      const int last = std::max(0, static_cast<int>(w.items.size()) - visible);
+      const int step = e->angleDelta().y() > 0 ? -3 : e->angleDelta().y() < 0 ? 3 : 0;
+      w.topIndex = std::clamp(w.topIndex + step, 0, last);
+      Sync();
+      return;
+    }
+  }
 
   static KeyEvent KeyOf(QKeyEvent* e) {
     KeyEvent k;
