@@ -11,7 +11,7 @@ namespace vorlan {
 namespace {
 
 constexpr int kBackground = 450;
-constexpr int kWidth = 150, kHeight = 292;
+constexpr int kWidth = 150, kHeight = 298;
 constexpr int kLineHeight = 14;
 
 const char* ListName(int list) { return list == 1 ? "List1" : "List2"; }
@@ -30,7 +30,7 @@ Form& PhraseWindow(Table& t) {
     SetUpSatelliteFrame(f, "常用语", kBackground, kWidth, kHeight);
     for (int list : {1, 2}) {
       Widget& w = f.w(ListName(list));
-      PlaceWidget(w, WidgetKind::List, 8, 30, kWidth - 16, 18 * kLineHeight);
+      PlaceWidget(w, WidgetKind::List, 8, 36, kWidth - 16, 18 * kLineHeight);
       w.lineHeight = kLineHeight;
       w.color = Color{30, 30, 30};
       w.transparent = false;

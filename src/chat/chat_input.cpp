@@ -71,7 +71,7 @@ void SetUpChat(Table& t) {
   t.window.w("Chat").maxLength = kChatBoxChars;
   Widget& history = t.window.w("Lbchat");
   history.kind = WidgetKind::Label;
-  history.caption = "聊天";
+  history.caption = "聊\n天";  // the label is narrow: one character a line
   history.tooltip = "聊天记录";
   TalkWindow(t);
   PhraseWindow(t);

@@ -10,8 +10,9 @@ namespace vorlan {
 namespace {
 
 constexpr int kBackground = 450;
-// Low enough to end above the ticker and the chat box in both layouts.
-constexpr int kWidth = 340, kHeight = 160;
+// Low enough to end above the phrase buttons, the ticker and the chat box in
+// both layouts.
+constexpr int kWidth = 340, kHeight = 150;
 constexpr int kLineHeight = 15;
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST_F(ChatDisplayTest, HistoryWindowTogglesAndSitsOverTheTable) {
   // Full layout: 8 + 30 % of 1024 across, 20 + 66 % of 768 down, in twips.
   EXPECT_EQ(talk.left, static_cast<int>((8 + 0.30 * 1024) * 15));
   EXPECT_EQ(talk.top, static_cast<int>((20 + 0.66 * 768) * 15));
-  // It ends above the ticker, so the lines and the chat box stay in view.
-  EXPECT_LE(talk.top + talk.height, (20 + t().window.w("Sysmsg", 0).top) * 15);
+  // It ends above the phrase buttons, the ticker and the chat box, which
+  // stay in view and in reach.
+  EXPECT_LE(talk.top + talk.height, (20 + t().window.w("word1").top) * 15);
   t().input.Mouse(t(), "Table", "Lbchat", 0, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
   EXPECT_FALSE(talk.visible);
   MainButtonClick(t(), 1);
@@ -132,7 +133,7 @@ TEST_F(ReducedChatTest, WindowsSitOverTheSmallTableAndStayInsideIt) {
   MainButtonClick(t(), 1);
   EXPECT_EQ(talk.left, static_cast<int>(0.27 * 800 * 15));
   EXPECT_EQ(talk.top, static_cast<int>(0.60 * 600 * 15));
-  EXPECT_LE(talk.top + talk.height, t().window.w("Sysmsg", 0).top * 15);
+  EXPECT_LE(talk.top + talk.height, t().window.w("word1").top * 15);
   // The taller phrase window would run past the table's bottom edge at 60 %:
   // it is lifted to end there.
   ToggleCannedPhrases(t(), 2);
