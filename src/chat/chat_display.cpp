@@ -34,9 +34,12 @@ std::string ComposeChatLine(const Table& t, const Frame& f) {
   const int p = SenderOf(t, f);
   if (p < 0) return text;
   const bool addressed = f[chat::kAddressed] == 1;
-  if (addressed && !IsCanned(f)) return text;  // the sender wrote the prefix
+  // An addressed line carries the prefix its sender's client wrote,
+  // "name对name说 ：…". One that does not start with the sender's own name
+  // would speak for someone else: it gets the sender's name in front.
+  if (addressed && !IsCanned(f) && text.rfind(PlayerName(t, p) + "对", 0) == 0) return text;
   const uint8_t addressee = f[chat::kAddressee] & 0x3F;
-  if (addressed && addressee != 0) {
+  if (addressed && IsCanned(f) && addressee != 0) {
     const int q = PositionOf(t, addressee);
     if (p == 0) return "你对" + PlayerName(t, q) + "说： " + text;
     if (q == 0) return PlayerName(t, p) + "对你说： " + text;
