@@ -92,7 +92,10 @@ class FormView : public QWidget {
   }
 
   void Sync() {
-    uint64_t print = FingerprintOf(form_);
+    // Speech bubbles also hide while the window system has the table
+    // minimised, whichever way it got there.
+    const bool withTableAway = form_.borderless && renderer_.TableMinimised();
+    uint64_t print = FingerprintOf(form_) ^ (withTableAway ? 1 : 0);
     if (print == print_) return;
     print_ = print;
     setWindowTitle(Text(form_.caption));
@@ -124,7 +127,7 @@ class FormView : public QWidget {
       placedTop_ = form_.top;
       move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);
     }
-    if (!form_.visible) {
+    if (!form_.visible || withTableAway) {
       hide();
     } else if (form_.minimised) {
       if (!isMinimized()) showMinimized();
@@ -207,6 +210,13 @@ class FormView : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     renderer_.table().input.Key(renderer_.table(), form_.name(), KeyOf(e));
     renderer_.Sync();
+  }
+
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && &form_ == &renderer_.table().window) {
+      renderer_.Sync(/*force=*/true);
+    }
   }
 
   void closeEvent(QCloseEvent* e) override {
@@ -350,6 +360,11 @@ class FormView : public QWidget {
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
 Renderer::~Renderer() = default;
+
+bool Renderer::TableMinimised() {
+  QWidget* table = viewOf(table_.window.name());
+  return table && table->isMinimized();
+}
 
 QWidget* Renderer::viewOf(const std::string& formName) {
   auto it = views_.find(formName);
