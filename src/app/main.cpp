@@ -91,10 +91,13 @@ int main(int argc, char** argv) {
 #endif
       .stateDir = vorlan::StateDir(),
       .sound = testControlOn ? static_cast<vorlan::SoundDevice&>(recordingSound) : sound,
-  };
+      .startCaptionDrag = {},  // set below, once the renderer exists
 #ifdef VORLAN_HAVE_PICTURE_STORE
-  platform.picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); };
+      .picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); },
+#else
+      .picturePixels = {},
 #endif
+  };
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number) {
 #ifdef VORLAN_HAVE_PICTURE_STORE

@@ -5,7 +5,8 @@
 //                                       that takes clicks (FORM: "Table")
 //   state                               one line: own seat bit, card counts
 //                                       by position, turn flags, the hand
-//   key FORM CODE                       a key press (27 Esc, 13 Enter, 112 F1..)
+//   key FORM CODE                       a key press (27 Esc, 13 Enter, 112 F1..),
+//                                       to the text box with the focus if any
 //   lines FORM NAME INDEX               a list's lines, separated by tabs
 //   caption FORM NAME INDEX             a widget's caption
 //   visible FORM                        1 when the window is shown, else 0
