@@ -34,6 +34,7 @@ std::string UsageText() {
          "  --db FILE               player store (default $XDG_DATA_HOME/vorlan-server/players.db)\n"
          "  --bots                  fill free seats with bots\n"
          "  --bot-delay-ms N        delay before bots sit down and before each bot action (default 1500)\n"
+         "  --bot-phrase-odds N     a bot says a canned phrase after one play in N (default 8)\n"
          "  --turn-seconds N        turn length announced to clients (default 20)\n"
          "  --timeouts N            timed-out turns before a client plays for itself (default 3)\n"
          "  --room TEXT             room name in the welcome notice (default 天津卫)\n"
@@ -66,6 +67,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--secret-file", [&](const std::string& v) { o.secretFile = v; return !v.empty(); }},
       {"--db", [&](const std::string& v) { o.dbPath = v; return !v.empty(); }},
       {"--bot-delay-ms", [&](const std::string& v) { return ParseNumber(v, 0, 600000, &o.botDelayMs); }},
+      {"--bot-phrase-odds", [&](const std::string& v) { return ParseNumber(v, 1, 1000, &o.botPhraseOdds); }},
       {"--turn-seconds", [&](const std::string& v) { return ParseNumber(v, 2, 255, &o.turnSeconds); }},
       {"--timeouts", [&](const std::string& v) { return ParseNumber(v, 0, 254, &o.timeouts); }},
       {"--room", [&](const std::string& v) { o.room = v; return true; }},

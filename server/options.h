@@ -15,6 +15,7 @@ struct ServerOptions {
   std::string dbPath;          // empty: the default under $XDG_DATA_HOME
   bool bots = false;
   int botDelayMs = 1500;       // before bots sit down, and before each bot action
+  int botPhraseOdds = 8;       // a bot says a canned phrase after one play in this many
   int turnSeconds = 20;        // announced in every play report
   int timeouts = 3;            // timed-out turns before a client plays for itself
   std::string room = "天津卫";

@@ -437,8 +437,10 @@ void Table::FinishHand() {
 }
 
 void Table::BotChat(int seat) {
-  std::uniform_int_distribution<int> dice(0, 7);
-  if (dice(server_.rng()) != 0) return;
+  // Now and then, not after every play: a table of bots that talk all the
+  // time would drown the ticker.
+  std::uniform_int_distribution<int> dice(1, server_.options().botPhraseOdds);
+  if (dice(server_.rng()) != 1) return;
   std::uniform_int_distribution<int> list(1, 2);
   const int l = list(server_.rng());
   std::uniform_int_distribution<int> index(0, l == 1 ? 15 : 17);

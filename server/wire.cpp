@@ -203,16 +203,18 @@ std::optional<Frame> RelayChat(const Frame& in, int senderSeat) {
   Frame out = MakeFrame(MsgType::Chat);
   out[kSeatByte] = SeatBit(senderSeat);
   if (in[chat::kCanned] == 1) {
-    const uint8_t* d = &in[chat::kText];
-    for (int i = 0; i < 7; ++i) {
+    const uint8_t* d = &in[chat::kClip];
+    for (std::size_t i = 0; i < chat::kClipLen; ++i) {
       if (d[i] > 9) return std::nullopt;
     }
-    const int list = d[3];
-    const int index = d[4] * 100 + d[5] * 10 + d[6];
-    if (d[0] != 1 || d[1] > 1 || d[2] > 1 || (list != 1 && list != 2)) return std::nullopt;
+    const int list = in[chat::kClipList];
+    const int index = in[chat::kClipIndex] * 100 + in[chat::kClipIndex + 1] * 10 + in[chat::kClipIndex + 2];
+    if (d[0] != 1 || in[chat::kClipSex] > 1 || in[chat::kClipListener] > 1 || (list != 1 && list != 2)) {
+      return std::nullopt;
+    }
     if (index >= (list == 1 ? 16 : 18)) return std::nullopt;
     out[chat::kCanned] = 1;
-    for (int i = 0; i < 7; ++i) out[chat::kText + i] = d[i];
+    for (std::size_t i = 0; i < chat::kClipLen; ++i) out[chat::kClip + i] = d[i];
     out[chat::kClicked] = in[chat::kClicked] & 0x3F;
     if (in[chat::kAddressed] == 1 && SeatOfBit(in[chat::kAddressee]) >= 0) {
       out[chat::kAddressed] = 1;
@@ -233,10 +235,10 @@ Frame BuildCannedPhrase(int seat, bool male, int list, int index) {
   Frame f = MakeFrame(MsgType::Chat);
   f[kSeatByte] = SeatBit(seat);
   f[chat::kCanned] = 1;
-  const uint8_t digits[7] = {1, static_cast<uint8_t>(male ? 1 : 0), 1, static_cast<uint8_t>(list),
+  const uint8_t digits[chat::kClipLen] = {1, static_cast<uint8_t>(male ? 1 : 0), 1, static_cast<uint8_t>(list),
                              static_cast<uint8_t>(index / 100), static_cast<uint8_t>(index / 10 % 10),
                              static_cast<uint8_t>(index % 10)};
-  for (int i = 0; i < 7; ++i) f[chat::kText + i] = digits[i];
+  for (std::size_t i = 0; i < chat::kClipLen; ++i) f[chat::kClip + i] = digits[i];
   return f;
 }
 

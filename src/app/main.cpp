@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
   vorlan::qt::QtBrowser browser;
   vorlan::qt::QtSound::QuietAudioServiceWarnings();
   vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
+  // End-to-end tests drive the table through a control socket; never set otherwise.
+  const char* controlPath = std::getenv("VORLAN_TEST_CONTROL");
+  const bool testControlOn = controlPath && *controlPath;
+  vorlan::qt::RecordingSound recordingSound(sound);
   vorlan::InstanceLock lock;
   const std::string lockPath = *runtime + "/instance.lock";
 
@@ -85,7 +89,13 @@ int main(int argc, char** argv) {
       .hasPicture = {},
 #endif
       .stateDir = vorlan::StateDir(),
-      .sound = sound,
+      .sound = testControlOn ? static_cast<vorlan::SoundDevice&>(recordingSound) : sound,
+      .startCaptionDrag = {},  // set below, once the renderer exists
+#ifdef VORLAN_HAVE_PICTURE_STORE
+      .picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); },
+#else
+      .picturePixels = {},
+#endif
   };
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number) {
@@ -103,10 +113,10 @@ int main(int argc, char** argv) {
     }
   };
   loop.afterEvent = [&] { renderer.Sync(); };
-  // End-to-end tests drive the table through a control socket; never set otherwise.
   std::unique_ptr<vorlan::qt::TestControl> testControl;
-  if (const char* path = std::getenv("VORLAN_TEST_CONTROL"); path && *path) {
-    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(path));
+  if (testControlOn) {
+    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(controlPath),
+                                                            &recordingSound);
   }
 
   // Start-up ends the program before the event loop runs when it fails.

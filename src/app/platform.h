@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/tcp_socket.h"
 #include "platform/window_messages.h"
+#include "ui/model/pixels.h"
 
 namespace vorlan {
 
@@ -37,6 +39,9 @@ struct Platform {
   // Starts the window system's move of window `form` under the pointer, as
   // if its title bar had been grabbed. Unset: windows stay where they are.
   std::function<void(const std::string& form)> startCaptionDrag;
+  // The pixels of picture `number`; unset or nullopt when the store cannot
+  // say (windows shaped from a picture then stay rectangular).
+  std::function<std::optional<PixelImage>(int number)> picturePixels;
 };
 
 }  // namespace vorlan

@@ -6,6 +6,8 @@
 #include "app/leave.h"
 #include "app/lobby.h"
 #include "app/pump_jobs.h"
+#include "chat/chat_input.h"
+#include "chat/speech_bubble.h"
 #include "play/play_action.h"
 #include "protocol/gbk.h"
 #include "settlement/hand_record.h"
@@ -42,6 +44,7 @@ void SetInitialState(Table& t) {
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);
   RegisterPlayInput(t);
+  SetUpChat(t);
 }
 
 bool FailStartup(Table& t, const std::string& reason) {
@@ -155,11 +158,12 @@ void TeardownSession(Table& t) {
   t.forms["Hero"].Hide();
   ClearHeroList(t);
   RemoveHandRecordFile(t);
-  t.forms["Talk"].w("List1").items.clear();
+  t.forms["Talk"].w("Text1").items.clear();
   t.table.playerCount = 0;
   t.table.handRunning = false;
   t.settlement.handRecordNumber = 0;
   t.window.minimised = true;
+  HideBubbles(t);
   t.window.w("lbwealth").caption = "0";
   t.window.w("Imgwealth").visible = false;
   t.window.w("lbwealth").visible = false;
@@ -221,8 +225,14 @@ bool LobbyHook(Table& t, WindowMessage m) {
       break;
   }
   if (m.message == kWmSysCommand) {
-    if (m.wparam == kScRestore) t.window.minimised = false;
-    if (m.wparam == kScMinimize) t.window.minimised = true;
+    if (m.wparam == kScRestore) {
+      t.window.minimised = false;
+      RestoreBubbles(t);
+    }
+    if (m.wparam == kScMinimize) {
+      t.window.minimised = true;
+      HideBubbles(t);
+    }
   }
   return false;
 }

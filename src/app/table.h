@@ -3,11 +3,13 @@
 // Subsystems are free functions over it; nothing reaches it through a global.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/platform.h"
+#include "chat/chat_state.h"
 #include "hint/hint_state.h"
 #include "play/play_state.h"
 #include "settlement/settlement_state.h"
@@ -46,6 +48,9 @@ struct TableTimers {
   std::unique_ptr<Timer> keepAlive;  // `TimerKeepAlive`, 5000 ms
   std::unique_ptr<Timer> shuffle;    // `TimerShuffle`, the seat-change animation, 300 ms
   std::unique_ptr<Timer> reconnect;  // the reconnect's attempt timer, 3000 ms
+  std::unique_ptr<Timer> chat;       // `TimerChat`, the typed chat's flood limit, 800 ms
+  // `tmrFadeIn` of each position's speech bubble, made with the bubble.
+  std::array<std::unique_ptr<Timer>, 6> fadeIn;
 };
 
 struct Table {
@@ -67,6 +72,7 @@ struct Table {
   SettlementState settlement;   // settlement/
   UiState ui;                   // ui/
   SoundState sound;             // sound/
+  ChatState chat;               // chat/
 
   // Bumped whenever an event did table work, so the screen is compared with
   // the model only after something may have changed.

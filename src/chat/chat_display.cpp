@@ -1,9 +1,73 @@
+#include "chat/chat_display.h"
+
+#include "chat/canned_phrases.h"
+#include "chat/chat_lines.h"
+#include "chat/chat_send.h"
+#include "chat/speech_bubble.h"
+#include "chat/talk_window.h"
+#include "chat/word_filter.h"
+#include "protocol/messages.h"
 #include "table/handlers.h"
+#include "table/seats.h"
+#include "transport/pump.h"
 
 namespace vorlan {
+namespace {
 
-// Chat lines are shown once the chat display exists; until then a chat
-// frame changes nothing.
-void OnChat(Table&, const Frame&) {}
+constexpr int kTickerChars = 45;
+constexpr int16_t kBlinkSteps = 8;
+
+bool IsCanned(const Frame& f) { return f[chat::kCanned] == 1; }
+
+// The sender's screen position; -1 for a notice of the server.
+int SenderOf(const Table& t, const Frame& f) {
+  const uint8_t bit = f[kSeatByte] & 0x3F;
+  return bit == 0 ? -1 : PositionOf(t, bit);
+}
+
+std::string TextOf(const Frame& f) { return IsCanned(f) ? LookUpPhrase(f) : DecodeChatText(f); }
+
+}  // namespace
+
+std::string ComposeChatLine(const Table& t, const Frame& f) {
+  const std::string text = TextOf(f);
+  const int p = SenderOf(t, f);
+  if (p < 0) return text;
+  const bool addressed = f[chat::kAddressed] == 1;
+  // An addressed line carries the prefix its sender's client wrote,
+  // "name对name说 ：…". One that does not start with the sender's own name
+  // would speak for someone else: it gets the sender's name in front.
+  if (addressed && !IsCanned(f) && text.rfind(PlayerName(t, p) + "对", 0) == 0) return text;
+  const uint8_t addressee = f[chat::kAddressee] & 0x3F;
+  if (addressed && IsCanned(f) && addressee != 0) {
+    const int q = PositionOf(t, addressee);
+    if (p == 0) return "你对" + PlayerName(t, q) + "说： " + text;
+    if (q == 0) return PlayerName(t, p) + "对你说： " + text;
+    return PlayerName(t, p) + "对" + PlayerName(t, q) + "说： " + text;
+  }
+  return p > 0 ? PlayerName(t, p) + "说道： " + text : "你说道： " + text;
+}
+
+void ShowChatMessage(Table& t, const Frame& f) {
+  const int p = SenderOf(t, f);
+  if (IsCanned(f) && p >= 0) {
+    PlayReceivedClip(t, f, p);
+    const std::string phrase = LookUpPhrase(f);
+    if (!phrase.empty() && !t.window.minimised) {
+      EnsureBubble(t, p);
+      showMe(t, p, phrase, kBubblePeak, kBubbleFadeIn, kBubbleFadeOut, kBubbleShowTime);
+      t.window.focusWidget = "Chat";
+    }
+  }
+  const std::string line = FilterChatText(t.chat.filterWords, ComposeChatLine(t, f));
+  AddHistoryLine(t, line);
+  PushTicker(t, FirstChars(line, kTickerChars));
+  if (p > 0) {
+    t.ui.blinkCount = kBlinkSteps;
+    ArmJob(t.link, kJobBlink);
+  }
+}
+
+void OnChat(Table& t, const Frame& f) { ShowChatMessage(t, f); }
 
 }  // namespace vorlan

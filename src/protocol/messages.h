@@ -124,6 +124,11 @@ inline constexpr std::size_t kText = 16, kTextEnd = 216;
 inline constexpr std::size_t kMarker = 236;  // 272 or 260: the frame is the plug-in's
 inline constexpr uint32_t kPluginMarkA = 272, kPluginMarkB = 260;
 inline constexpr std::size_t kMaxChars = 100;
+// A canned phrase's clip code: seven digits, one per byte, from byte 16:
+// always 1, the speaker's sex (1 male), 1 as sent (a listener at an odd
+// distance plays 0), the list (1 or 2) and the index in three digits.
+inline constexpr std::size_t kClip = 16, kClipLen = 7;
+inline constexpr std::size_t kClipSex = 17, kClipListener = 18, kClipList = 19, kClipIndex = 20;
 }  // namespace chat
 
 // Prop request (45): the request code whose eighth part says which request

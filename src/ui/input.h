@@ -24,12 +24,15 @@ struct MouseEvent {
 // Key codes the table reacts to (the values are the usual virtual-key codes).
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyAlt = 18;
+// Letters use their upper-case character code ('A' .. 'Z').
 inline constexpr int kKeyF1 = 112;
 
 struct KeyEvent {
   int key = 0;          // one of the codes above, or 0 for a typed character
   std::string text;     // the typed character, UTF-8
   bool alt = false;
+  std::string widget;   // the text box the key was typed into, or ""
 };
 
 using MouseHandler = std::function<void(Table&, int index, const MouseEvent&)>;
@@ -46,6 +49,19 @@ class InputRoutes {
   void OnText(const std::string& form, const std::string& widget,
               std::function<void(Table&, const std::string&)> h) {
     text_[{form, widget}] = std::move(h);
+  }
+
+  // Adds a handler after any the widget already has; both see every event.
+  void AlsoOnMouse(const std::string& form, const std::string& widget, MouseHandler h) {
+    MouseHandler& slot = mouse_[{form, widget}];
+    if (!slot) {
+      slot = std::move(h);
+      return;
+    }
+    slot = [first = std::move(slot), then = std::move(h)](Table& t, int i, const MouseEvent& e) {
+      first(t, i, e);
+      then(t, i, e);
+    };
   }
 
   bool HandlesMouse(const std::string& form, const std::string& widget) const {

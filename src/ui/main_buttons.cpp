@@ -1,5 +1,8 @@
 #include "ui/main_buttons.h"
 
+#include "chat/chat_send.h"
+#include "chat/speech_bubble.h"
+#include "chat/talk_window.h"
 #include "play/play_action.h"
 #include "settlement/settlement_windows.h"
 #include "sound/sound_settings.h"
@@ -71,12 +74,20 @@ void BossKey(Table& t) {
   t.table.turnSeconds = 0;
   t.table.timeoutAutoPlay = true;
   t.window.minimised = true;
+  HideBubbles(t);
   MinimizeLobby(t);
 }
 
 void MainButtonClick(Table& t, int i) {
   t.forms["ChuPai"].Hide();
   switch (i) {
+    case 0:
+      SendTypedChat(t, /*byEnter=*/false);
+      return;
+    case 1:
+      t.forms["huifu"].Hide();
+      ToggleTalkWindow(t);
+      return;
     case 2:
       if (t.table.sessionEnded) {
         t.table.tableReady = false;
@@ -133,9 +144,10 @@ void MainButtonClick(Table& t, int i) {
       if (t.forms["frmExit"].visible) {
         for (const char* name : {"Hero", "Score", "Talk", "VosSet", "huifu"}) t.forms[name].Hide();
       }
+      CloseBubbles(t);
       return;
     default:
-      return;  // chat (0, 1) comes with its windows
+      return;
   }
 }
 

@@ -142,7 +142,9 @@ struct FakePlatform {
                     .screen = ScreenSize{1280, 1024},
                     .hasPicture = {},
                     .stateDir = "",
-                    .sound = sound};
+                    .sound = sound,
+                    .startCaptionDrag = {},
+                    .picturePixels = {}};
 };
 
 }  // namespace vorlan::fake

@@ -1,6 +1,7 @@
 #include "platform/qt/picture_store.h"
 
 #include <QFile>
+#include <QImage>
 #include <QString>
 
 #include <unordered_map>
@@ -28,5 +29,20 @@ QPixmap PictureFromStore(int number) {
 }
 
 bool StoreHasPicture(int number) { return number > 0 && QFile::exists(ResourcePath(number)); }
+
+std::optional<PixelImage> PicturePixelsFromStore(int number) {
+  const QImage image = PictureFromStore(number).toImage().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  PixelImage out{image.width(), image.height(), {}};
+  out.pixels.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      out.pixels.push_back({static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)),
+                            static_cast<uint8_t>(qBlue(c))});
+    }
+  }
+  return out;
+}
 
 }  // namespace vorlan

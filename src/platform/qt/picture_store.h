@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QPixmap>
+#include <optional>
+
+#include "ui/model/pixels.h"
 
 namespace vorlan {
 
@@ -12,5 +15,8 @@ QPixmap PictureFromStore(int number);
 
 // True when the store holds picture `number`.
 bool StoreHasPicture(int number);
+
+// The colours of picture `number`, for logic that shapes windows from it.
+std::optional<PixelImage> PicturePixelsFromStore(int number);
 
 }  // namespace vorlan

@@ -2,8 +2,11 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +41,17 @@ QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_c
 uint64_t FingerprintOf(const Form& form) {
   uint64_t h = 0xcbf29ce484222325ULL;
   MixText(h, form.caption);
-  for (auto v : {form.visible, form.minimised, form.topmost}) MixValue(h, v);
+  for (auto v : {form.visible, form.minimised, form.topmost, form.borderless}) MixValue(h, v);
   for (auto v : {form.left, form.top, form.width, form.height, form.alpha}) MixValue(h, v);
+  MixValue(h, form.shape.size());
+  for (const ShapeRect& r : form.shape) MixValue(h, r);
+  MixText(h, form.focusWidget);
   for (const auto& [key, w] : form.widgets()) {
     MixValue(h, key.second);
     MixText(h, key.first);
     for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
     for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
-    for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight}) MixValue(h, v);
+    for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight, w.selected, w.maxLength}) MixValue(h, v);
     MixValue(h, w.color);
     MixValue(h, static_cast<int>(w.kind));
     MixText(h, w.caption);
@@ -61,16 +67,59 @@ class FormView : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    if (form.borderless) {
+      // Speech bubbles: no frame, no focus, never in the task bar, and
+      // clicks go through to the table (a bubble may cover the hand).
+      setAttribute(Qt::WA_ShowWithoutActivating);
+      setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                     Qt::WindowTransparentForInput);
+    }
+  }
+
+  // Keys typed into a text box reach the table first; the keys the table
+  // acts on (Enter, Escape, F1..) stop there, the rest edit the text.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    for (const auto& [name, edit] : editors_) {
+      if (edit != watched) continue;
+      KeyEvent k = KeyOf(static_cast<QKeyEvent*>(event));
+      k.widget = name;
+      renderer_.table().input.Key(renderer_.table(), form_.name(), k);
+      renderer_.Sync();
+      return k.key == kKeyEnter || k.key == kKeyEscape || k.key >= kKeyF1;
+    }
+    return false;
   }
 
   void Sync() {
-    uint64_t print = FingerprintOf(form_);
+    // Speech bubbles also hide while the window system has the table
+    // minimised, whichever way it got there.
+    const bool withTableAway = form_.borderless && renderer_.TableMinimised();
+    uint64_t print = FingerprintOf(form_) ^ (withTableAway ? 1 : 0);
     if (print == print_) return;
     print_ = print;
     setWindowTitle(Text(form_.caption));
     QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
     if (size.isValid() && !size.isEmpty() && size != this->size()) resize(size);
-    if (form_.alpha < 255) setWindowOpacity(form_.alpha / 255.0);
+    if (form_.alpha / 255.0 != windowOpacity()) setWindowOpacity(form_.alpha / 255.0);
+    if (form_.topmost != stayOnTop_) {
+      // Qt applies a changed stay-on-top flag when the window is shown again.
+      stayOnTop_ = form_.topmost;
+      const bool shown = isVisible();
+      setWindowFlag(Qt::WindowStaysOnTopHint, form_.topmost);
+      if (shown) show();
+    }
+    if (form_.shape != maskShape_) {
+      maskShape_ = form_.shape;
+      QRegion region;
+      for (const ShapeRect& r : form_.shape) region += QRect(r.left, r.top, r.width, r.height);
+      if (form_.shape.empty()) {
+        clearMask();
+      } else {
+        setMask(region);
+      }
+    }
+    SyncEditors();
     // Satellite windows go where the model puts them (centred over the
     // table); a window the user moved stays until the model moves it again.
     if (&form_ != &renderer_.table().window && (form_.left != placedLeft_ || form_.top != placedTop_)) {
@@ -78,7 +127,7 @@ class FormView : public QWidget {
       placedTop_ = form_.top;
       move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);
     }
-    if (!form_.visible) {
+    if (!form_.visible || withTableAway) {
       hide();
     } else if (form_.minimised) {
       if (!isMinimized()) showMinimized();
@@ -122,21 +171,52 @@ class FormView : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Move); }
 
-  void keyPressEvent(QKeyEvent* e) override {
+  // The wheel scrolls a list of several lines (the chat history) by three
+  // lines a notch; the logic scrolls it back to the end on a new line.
+  void wheelEvent(QWheelEvent* e) override {
+    const QPointF at = e->position() - QPointF(Origin());
+    for (const auto& entry : form_.widgets()) {
+      Widget& w = form_.w(entry.first.first, entry.first.second);
+      if (w.kind != WidgetKind::List || !w.visible || w.lineHeight <= 0) continue;
+      if (at.x() < w.left || at.y() < w.top || at.x() >= w.right() || at.y() >= w.bottom()) continue;
+      const int visible = std::max(1, static_cast<int>(w.height) / w.lineHeight);
+      const int last = std::max(0, static_cast<int>(w.items.size()) - visible);
+      const int step = e->angleDelta().y() > 0 ? -3 : e->angleDelta().y() < 0 ? 3 : 0;
+      w.topIndex = std::clamp(w.topIndex + step, 0, last);
+      Sync();
+      return;
+    }
+  }
+
+  static KeyEvent KeyOf(QKeyEvent* e) {
     KeyEvent k;
     switch (e->key()) {
       case Qt::Key_Escape: k.key = kKeyEscape; break;
       case Qt::Key_Return:
       case Qt::Key_Enter: k.key = kKeyEnter; break;
+      case Qt::Key_Alt: k.key = kKeyAlt; break;
       default:
         if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
           k.key = kKeyF1 + (e->key() - Qt::Key_F1);
+        } else if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+          k.key = 'A' + (e->key() - Qt::Key_A);
         }
     }
     k.text = e->text().toStdString();
     k.alt = e->modifiers() & Qt::AltModifier;
-    renderer_.table().input.Key(renderer_.table(), form_.name(), k);
+    return k;
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    renderer_.table().input.Key(renderer_.table(), form_.name(), KeyOf(e));
     renderer_.Sync();
+  }
+
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && &form_ == &renderer_.table().window) {
+      renderer_.Sync(/*force=*/true);
+    }
   }
 
   void closeEvent(QCloseEvent* e) override {
@@ -185,7 +265,11 @@ class FormView : public QWidget {
         p.setPen(onTable ? QColor(255, 236, 150) : colour);
         const int line = w.lineHeight > 0 ? w.lineHeight : static_cast<int>(box.height());
         double y = box.top();
+        if (!w.transparent) p.fillRect(box, QColor(250, 248, 240, 200));
         for (std::size_t i = static_cast<std::size_t>(std::max(0, w.topIndex)); i < w.items.size(); ++i) {
+          if (static_cast<int>(i) == w.selected) {
+            p.fillRect(QRectF(box.left(), y, box.width(), line), QColor(60, 110, 190));
+          }
           p.drawText(QRectF(box.left(), y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                      Text(w.items[i]));
           y += line;
@@ -194,11 +278,7 @@ class FormView : public QWidget {
         break;
       }
       case WidgetKind::TextBox:
-        p.fillRect(box, QColor(250, 250, 245));
-        p.setPen(QColor(40, 40, 40));
-        p.drawRect(box);
-        p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, Text(w.caption));
-        break;
+        break;  // drawn by its editor
       case WidgetKind::Picture:
         break;
     }
@@ -235,8 +315,48 @@ class FormView : public QWidget {
     renderer_.Sync();
   }
 
+  // One line editor per text box of the form, kept in step with the model:
+  // typing writes the model, the logic's changes rewrite the editor.
+  void SyncEditors() {
+    const QPoint origin = Origin();
+    for (const auto& [key, w] : form_.widgets()) {
+      if (w.kind != WidgetKind::TextBox) continue;
+      QLineEdit*& edit = editors_[key.first];
+      if (!edit) {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromStdString(key.first));
+        edit->installEventFilter(this);
+        const std::string name = key.first;
+        connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+          Table& t = renderer_.table();
+          form_.w(name).caption = text.toStdString();
+          t.input.Text(t, form_.name(), name, form_.w(name).caption);
+          renderer_.Sync();
+        });
+      }
+      edit->setGeometry(QRect(origin.x() + static_cast<int>(w.left), origin.y() + static_cast<int>(w.top),
+                              static_cast<int>(w.width), static_cast<int>(w.height)));
+      if (w.maxLength > 0) edit->setMaxLength(w.maxLength);
+      const QString text = Text(w.caption);
+      if (edit->text() != text) edit->setText(text);
+      edit->setVisible(w.visible);
+      edit->setEnabled(w.enabled);
+    }
+    if (!form_.focusWidget.empty()) {
+      auto it = editors_.find(form_.focusWidget);
+      if (it != editors_.end()) {
+        it->second->setFocus(Qt::OtherFocusReason);
+        it->second->end(false);
+      }
+      form_.focusWidget.clear();
+    }
+  }
+
   Renderer& renderer_;
   Form& form_;
+  std::map<std::string, QLineEdit*> editors_;
+  std::vector<ShapeRect> maskShape_;
+  bool stayOnTop_ = false;
   uint64_t print_ = 0;
   int placedLeft_ = -1, placedTop_ = -1;
   bool painted_ = false;
@@ -244,6 +364,11 @@ class FormView : public QWidget {
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
 Renderer::~Renderer() = default;
+
+bool Renderer::TableMinimised() {
+  QWidget* table = viewOf(table_.window.name());
+  return table && table->isMinimized();
+}
 
 QWidget* Renderer::viewOf(const std::string& formName) {
   auto it = views_.find(formName);

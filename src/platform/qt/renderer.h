@@ -31,6 +31,8 @@ class Renderer {
   const PictureSource& pictures() const { return pictures_; }
   Table& table() { return table_; }
   QWidget* viewOf(const std::string& formName);
+  // The window system shows the table window minimised.
+  bool TableMinimised();
 
  private:
   Table& table_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLocalSocket>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 #include <sstream>
@@ -27,7 +28,8 @@ const Widget* TopmostAt(const Table& t, const Form& form, double x, double y) {
 
 }  // namespace
 
-TestControl::TestControl(Renderer& renderer, const QString& path) : renderer_(renderer) {
+TestControl::TestControl(Renderer& renderer, const QString& path, const RecordingSound* sound)
+    : renderer_(renderer), sound_(sound) {
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   QLocalServer::removeServer(path);
   server_.listen(path);
@@ -78,7 +80,46 @@ std::string TestControl::Command(const std::string& line) {
     auto it = forms.find(form);
     return (it != forms.end() && it->second->visible) ? "1" : "0";
   }
+  if (verb == "type") {
+    std::string form, name, text;
+    if (!(in >> form >> name)) return "error: type FORM NAME TEXT";
+    std::getline(in >> std::ws, text);
+    return Type(form, name, text);
+  }
+  if (verb == "window") {
+    std::string form;
+    if (!(in >> form)) return "error: window FORM";
+    return Window(form);
+  }
+  if (verb == "voice") return sound_ ? sound_->lastVoice : "error: no recording sound device";
   return "error: unknown command";
+}
+
+std::string TestControl::Type(const std::string& formName, const std::string& name, const std::string& text) {
+  renderer_.Sync(/*force=*/true);
+  QWidget* view = renderer_.viewOf(formName);
+  auto* edit = view ? view->findChild<QLineEdit*>(QString::fromStdString(name)) : nullptr;
+  if (!edit) return "error: no text box " + name;
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->end(false);
+  // One key event carrying the whole text, as an input method commits it.
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromStdString(text));
+  QApplication::sendEvent(edit, &press);
+  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString::fromStdString(text));
+  QApplication::sendEvent(edit, &release);
+  return "ok";
+}
+
+std::string TestControl::Window(const std::string& formName) {
+  renderer_.Sync(/*force=*/true);
+  const auto& forms = renderer_.table().forms.all();
+  auto it = forms.find(formName);
+  if (it == forms.end()) return "error: no window " + formName;
+  const Form& f = *it->second;
+  std::ostringstream out;
+  out << f.visible << ' ' << f.left << ' ' << f.top << ' ' << f.width << ' ' << f.height << ' ' << f.alpha
+      << ' ' << f.shape.size();
+  return out.str();
 }
 
 std::string TestControl::Key(const std::string& formName, int code) {
@@ -90,10 +131,12 @@ std::string TestControl::Key(const std::string& formName, int code) {
             : (code >= kKeyF1 && code < kKeyF1 + 12) ? Qt::Key_F1 + (code - kKeyF1)
                                                      : 0;
   if (key == 0) return "error: unknown key code";
+  // A key goes where the user's would: to the text box that has the focus.
+  QWidget* target = view->focusWidget() ? view->focusWidget() : view;
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(view, &press);
+  QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(view, &release);
+  QApplication::sendEvent(target, &release);
   return "ok";
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ui/model/widget.h"
 
@@ -36,6 +37,12 @@ struct WidgetKeyEqual {
 // found without building a key; the renderer orders widgets by z.
 using WidgetMap = std::unordered_map<WidgetKey, Widget, WidgetKeyHash, WidgetKeyEqual>;
 
+// One rectangle of a window's outline, in the window's pixels.
+struct ShapeRect {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
+
 class Form {
  public:
   explicit Form(std::string name) : name_(std::move(name)) {}
@@ -58,6 +65,13 @@ class Form {
   int alpha = 255;
   bool topmost = false;
   bool focused = false;
+  // A window without frame or caption (the speech bubbles).
+  bool borderless = false;
+  // The window's outline as rectangles; empty = the whole rectangle.
+  std::vector<ShapeRect> shape;
+  // A text box of the form that should take the keyboard focus, with the
+  // caret at the end; the renderer clears it once done.
+  std::string focusWidget;
 
   void Show() { visible = true; }
   void Hide() { visible = false; }

@@ -33,6 +33,8 @@ struct Widget {
   std::vector<std::string> items;  // list boxes
   int topIndex = 0;
   int lineHeight = 0;  // list boxes: pixels per line; 0 = one line fills the box
+  int selected = -1;   // list boxes: the highlighted line; -1 = none
+  int maxLength = 0;   // text boxes: most characters the user can type; 0 = no limit
 
   double right() const { return left + width; }
   double bottom() const { return top + height; }

@@ -1,0 +1,119 @@
+#include "chat/canned_phrases.h"
+
+#include "chat/chat_voice.h"
+#include "chat/talk_window.h"
+#include "protocol/messages.h"
+#include "transport/pump.h"
+#include "ui/pictures.h"
+#include "ui/satellite_window.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int kBackground = 450;
+constexpr int kWidth = 150, kHeight = 298;
+constexpr int kLineHeight = 14;
+
+const char* ListName(int list) { return list == 1 ? "List1" : "List2"; }
+
+std::string DigitsOf(const Frame& f) {
+  std::string digits;
+  for (std::size_t i = 0; i < chat::kClipLen; ++i) digits += std::to_string(f[chat::kClip + i]);
+  return digits;
+}
+
+}  // namespace
+
+Form& PhraseWindow(Table& t) {
+  Form& f = t.forms["huifu"];
+  if (f.caption.empty()) {
+    SetUpSatelliteFrame(f, "常用语", kBackground, kWidth, kHeight);
+    for (int list : {1, 2}) {
+      Widget& w = f.w(ListName(list));
+      PlaceWidget(w, WidgetKind::List, 8, 36, kWidth - 16, 18 * kLineHeight);
+      w.lineHeight = kLineHeight;
+      w.color = Color{30, 30, 30};
+      w.transparent = false;
+    }
+    for (const char* phrase : kPhraseList1) f.w("List1").items.push_back(phrase);
+    for (const char* phrase : kPhraseList2) f.w("List2").items.push_back(phrase);
+  }
+  return f;
+}
+
+void ToggleCannedPhrases(Table& t, int list) {
+  t.forms["Talk"].Hide();
+  Form& f = PhraseWindow(t);
+  if (f.visible) {
+    f.Hide();
+    return;
+  }
+  PlaceOverTable(t, f);
+  f.w("List1").visible = list == 1;
+  f.w("List2").visible = list != 1;
+  f.topmost = true;
+  f.Show();
+}
+
+void SendCannedPhrase(Table& t, int list, int index) {
+  const int size = list == 1 ? static_cast<int>(kPhraseList1.size()) : static_cast<int>(kPhraseList2.size());
+  if ((list != 1 && list != 2) || index < 0 || index >= size) return;
+  Frame f = MakeFrame(MsgType::Chat);
+  f[chat::kAddressed] = t.chat.chatAddressing ? 1 : 0;
+  if (t.chat.chatAddressing) f[chat::kAddressee] = t.chat.chatAddresseeBit;
+  t.chat.chatAddressing = false;
+  f[chat::kCanned] = 1;
+  f[kSeatByte] = t.table.ownSeatBit();
+  f[chat::kClicked] = t.chat.lastClickedSeatBit;
+  const uint8_t digits[chat::kClipLen] = {1,
+                                          static_cast<uint8_t>(t.table.players[0].sex != 0 ? 1 : 0),
+                                          1,
+                                          static_cast<uint8_t>(list),
+                                          static_cast<uint8_t>(index / 100),
+                                          static_cast<uint8_t>(index / 10 % 10),
+                                          static_cast<uint8_t>(index % 10)};
+  for (std::size_t i = 0; i < chat::kClipLen; ++i) f[chat::kClip + i] = digits[i];
+  SendFrame(t.link, f);
+  PlayOwnPhrase(t, DigitsOf(f));
+  t.window.w("Chat").caption.clear();
+  t.forms["huifu"].Hide();
+  t.window.focusWidget = "Chat";
+}
+
+std::string ReceivedClipCode(const Frame& f, int position) {
+  if (position <= 0 || position >= kSeats) return "";
+  std::string digits = DigitsOf(f);
+  if (position % 2 == 1) digits[2] = '0';
+  return digits;
+}
+
+void PlayReceivedClip(Table& t, const Frame& f, int position) {
+  const std::string digits = ReceivedClipCode(f, position);
+  if (!digits.empty()) PlayPhraseVoice(t, digits, position);
+}
+
+std::string LookUpPhrase(const Frame& f) {
+  std::string joined;
+  for (std::size_t i = 0; i < 3; ++i) joined += std::to_string(f[chat::kClipIndex + i]);
+  const unsigned long index = std::stoul(joined);  // at most nine digits
+  const uint8_t list = f[chat::kClipList];
+  if (list == 1 && index < kPhraseList1.size()) return kPhraseList1[index];
+  if (list == 2 && index < kPhraseList2.size()) return kPhraseList2[index];
+  return "";
+}
+
+void HoverPhraseButton(Table& t, int button) {
+  if (button < 0 || button > 1 || t.chat.phraseHover[button]) return;
+  t.chat.phraseHover[button] = true;
+  LoadResourcePicture(t, t.window.w(button == 0 ? "word1" : "word2"), t.ui.pictures.phraseHover[button]);
+}
+
+void RestorePhraseButtons(Table& t) {
+  for (int button : {0, 1}) {
+    if (!t.chat.phraseHover[button]) continue;
+    t.chat.phraseHover[button] = false;
+    LoadResourcePicture(t, t.window.w(button == 0 ? "word1" : "word2"), t.ui.pictures.phraseNormal[button]);
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,15 @@
+// Received chat frames on the table: the line composed for the history and
+// the ticker, the phrase's voice and bubble, the blink of the chat button.
+#pragma once
+
+#include <string>
+
+#include "app/table.h"
+
+namespace vorlan {
+
+// The line a received chat frame shows, before the word filter.
+std::string ComposeChatLine(const Table& t, const Frame& f);
+void ShowChatMessage(Table& t, const Frame& f);
+
+}  // namespace vorlan

@@ -1,0 +1,72 @@
+#include "chat/chat_lines.h"
+
+#include <algorithm>
+
+#include "protocol/gbk.h"
+#include "protocol/messages.h"
+#include "ui/ticker.h"
+
+namespace vorlan {
+
+void AddWrappedLines(Widget& list, const std::string& text, int width) {
+  const std::string whole = text.substr(0, text.find('\0'));
+  std::string line;
+  int columns = 0;
+  for (std::string_view ch : SplitChars(whole)) {
+    line += ch;
+    columns += DisplayColumns(ch);
+    if (columns >= width) {
+      list.items.push_back(line + " ");
+      line.clear();
+      columns = 0;
+    }
+  }
+  if (!line.empty()) list.items.push_back(line + " ");
+}
+
+void ScrollToLastLine(Widget& list) {
+  const int count = static_cast<int>(list.items.size());
+  const int visible = list.lineHeight > 0 ? std::max(1, static_cast<int>(list.height) / list.lineHeight) : 1;
+  list.topIndex = std::max(0, count - visible);
+}
+
+void PushTicker(Table& t, const std::string& line) {
+  const std::string upper = TickerLine(t, 0), lower = TickerLine(t, 1);
+  if (lower.empty() && upper.empty()) {
+    SetTickerLine(t, 0, line);
+  } else if (lower.empty()) {
+    SetTickerLine(t, 1, line);
+  } else {
+    SetTickerLine(t, 0, lower);
+    SetTickerLine(t, 1, line);
+  }
+}
+
+std::string FirstChars(const std::string& text, std::size_t count) {
+  std::string out;
+  for (std::string_view ch : SplitChars(text)) {
+    if (count-- == 0) break;
+    out += ch;
+  }
+  return out;
+}
+
+std::string DecodeChatText(const Frame& f) {
+  std::string bytes;
+  for (std::size_t pos = chat::kText; pos <= chat::kTextEnd && f[pos] != 0;) {
+    if (f[pos] >= 0x80) {
+      // A lead byte whose partner is the end of the text stands alone and
+      // decodes as a replacement character.
+      bytes += static_cast<char>(f[pos]);
+      if (f[pos + 1] == 0) break;
+      bytes += static_cast<char>(f[pos + 1]);
+      pos += 2;
+    } else {
+      bytes += static_cast<char>(f[pos]);
+      pos += 1;
+    }
+  }
+  return GbkToUtf8(bytes);
+}
+
+}  // namespace vorlan
