@@ -34,9 +34,10 @@ namespace vorlan::qt {
 class RecordingSound : public SoundDevice {
  public:
   explicit RecordingSound(SoundDevice& inner) : inner_(inner) {}
+  bool Open() override { return inner_.Open(); }
   bool PlayEffect(const std::string& file, bool loop) override { return inner_.PlayEffect(file, loop); }
   void StopEffect() override { inner_.StopEffect(); }
-  void SetEffectVolume(int volume) override { inner_.SetEffectVolume(volume); }
+  void SetEffectLevel(int hundredthsDb) override { inner_.SetEffectLevel(hundredthsDb); }
   void PlayVoice(const std::string& file, int position) override {
     lastVoice = std::to_string(position) + " " + file;
     inner_.PlayVoice(file, position);

@@ -70,7 +70,7 @@ TEST_F(CannedPhraseTest, SayingAPhraseSendsItsCodeAndPlaysItAtFullVolumeWhatever
   const uint8_t digits[7] = {1, 0, 1, 1, 0, 1, 2};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(f[chat::kClip + i], digits[i]) << i;
   EXPECT_EQ(fp.sound.played, (std::vector<std::string>{"stop", "vrl/1011012.wav"}));
-  EXPECT_EQ(fp.sound.lastVolume, 3000);
+  EXPECT_EQ(fp.sound.effectLevel, 0);  // full volume
   EXPECT_EQ(ChatBox(), "");
   EXPECT_FALSE(t().forms["huifu"].visible);
   // The echo from the server shows the line but is not heard again.
