@@ -3,6 +3,7 @@
 #include "app/connection.h"
 #include "app/pump_jobs.h"
 #include "ui/main_buttons.h"
+#include "ui/web_panes.h"
 
 namespace vorlan {
 
@@ -20,11 +21,15 @@ Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
   p.socket.onDataArrival = [this] { OnDataArrival(*this); };
   // The peer closed: close our end too; the connection monitor notices.
   p.socket.onPeerClosed = [this] { platform.socket.Close(); };
+  p.browser.onPageLoaded = [this](int pane) { OnWebPageLoaded(*this, pane); };
+  p.browser.onPageFailed = [this](int pane) { OnWebPageFailed(*this, pane); };
 }
 
 Table::~Table() {
   platform.socket.onDataArrival = nullptr;
   platform.socket.onPeerClosed = nullptr;
+  platform.browser.onPageLoaded = nullptr;
+  platform.browser.onPageFailed = nullptr;
 }
 
 void EndProgram(Table& t, int code) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/window_chrome.h"
 
 namespace vorlan::qt {
 namespace {
@@ -43,8 +44,9 @@ uint64_t FingerprintOf(const Form& form) {
   for (const auto& [key, w] : form.widgets()) {
     MixValue(h, key.second);
     MixText(h, key.first);
-    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
+    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent, w.alignRight}) MixValue(h, v);
     for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
+    for (auto v : {w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight}) MixValue(h, v);
     for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight}) MixValue(h, v);
     MixValue(h, w.color);
     MixValue(h, static_cast<int>(w.kind));
@@ -61,6 +63,8 @@ class FormView : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The table window draws its own border and title strip.
+    if (IsTable()) setWindowFlag(Qt::FramelessWindowHint);
   }
 
   void Sync() {
@@ -121,6 +125,19 @@ class FormView : public QWidget {
     Route(e, MouseEvent::Kind::DoubleClick);
   }
   void mouseMoveEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Move); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Release); }
+
+  // Minimising and restoring, whoever did it, reach the table's logic once
+  // per change.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !IsTable()) return;
+    const bool minimised = isMinimized();
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    OnTableWindowState(renderer_.table(), minimised);
+    renderer_.Sync();
+  }
 
   void keyPressEvent(QKeyEvent* e) override {
     KeyEvent k;
@@ -149,13 +166,18 @@ class FormView : public QWidget {
   }
 
  private:
+  bool IsTable() const { return &form_ == &renderer_.table().window; }
+
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
     QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
     if (w.picture > 0) {
       QPixmap pix = renderer_.pictures()(w.picture);
       if (!pix.isNull()) {
         if (w.width > 0 && w.height > 0) {
-          p.drawPixmap(box, pix, QRectF(pix.rect()));
+          const QRectF part = w.sourceWidth > 0 && w.sourceHeight > 0
+                                  ? QRectF(w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight)
+                                  : QRectF(pix.rect());
+          p.drawPixmap(box, pix, part);
         } else {
           p.drawPixmap(box.topLeft(), pix);
         }
@@ -174,7 +196,13 @@ class FormView : public QWidget {
           p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
           // Only texts of several lines need the (costly) wrapping layout.
           const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
-          p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | wrap, Text(w.caption));
+          const int align = (w.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | wrap;
+          if (!w.transparent) {
+            // A dark backing just behind the text keeps it readable over cards.
+            const QRectF used = p.boundingRect(box, align, Text(w.caption));
+            p.fillRect(used.adjusted(-3, -1, 3, 1), QColor(0, 0, 0, 150));
+          }
+          p.drawText(box, align, Text(w.caption));
         }
         break;
       case WidgetKind::List: {
@@ -236,6 +264,7 @@ class FormView : public QWidget {
   uint64_t print_ = 0;
   int placedLeft_ = -1, placedTop_ = -1;
   bool painted_ = false;
+  bool minimised_ = false;
 };
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
