@@ -92,11 +92,12 @@ int main(int argc, char** argv) {
       .sound = sound,
   };
   vorlan::Table table(platform);
-  vorlan::qt::Renderer renderer(table, [](int number) {
+  vorlan::qt::Renderer renderer(table, [](int number, qreal ratio) {
 #ifdef VORLAN_HAVE_PICTURE_STORE
-    return vorlan::PictureFromStore(number);
+    return vorlan::PictureFromStore(number, ratio);
 #else
     (void)number;
+    (void)ratio;
     return QPixmap();
 #endif
   });

@@ -171,11 +171,15 @@ class FormView : public QWidget {
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
     QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
     if (w.picture > 0) {
-      QPixmap pix = renderer_.pictures()(w.picture);
+      // On a HiDPI screen the picture drawn at twice the size fills the same
+      // logical box; source rectangles count the picture's own pixels.
+      QPixmap pix = renderer_.pictures()(w.picture, devicePixelRatioF());
       if (!pix.isNull()) {
         if (w.width > 0 && w.height > 0) {
+          const qreal r = pix.devicePixelRatio();
           const QRectF part = w.sourceWidth > 0 && w.sourceHeight > 0
-                                  ? QRectF(w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight)
+                                  ? QRectF(w.sourceLeft * r, w.sourceTop * r, w.sourceWidth * r,
+                                           w.sourceHeight * r)
                                   : QRectF(pix.rect());
           p.drawPixmap(box, pix, part);
         } else {
