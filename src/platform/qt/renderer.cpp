@@ -46,7 +46,10 @@ uint64_t FingerprintOf(const Form& form) {
     MixText(h, key.first);
     for (auto v : {w.visible, w.enabled, w.stretch, w.transparent, w.alignRight}) MixValue(h, v);
     for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
-    for (auto v : {w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight}) MixValue(h, v);
+    // Few widgets draw a part of their picture; the others add nothing here.
+    if (w.sourceWidth > 0) {
+      for (auto v : {w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight}) MixValue(h, v);
+    }
     for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight}) MixValue(h, v);
     MixValue(h, w.color);
     MixValue(h, static_cast<int>(w.kind));
