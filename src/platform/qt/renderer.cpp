@@ -139,7 +139,9 @@ class FormView : public QWidget {
     if (minimised == minimised_) return;
     minimised_ = minimised;
     OnTableWindowState(renderer_.table(), minimised);
-    renderer_.Sync();
+    // Not from inside this event: a state change can arrive while the
+    // renderer is bringing this very window in line.
+    QMetaObject::invokeMethod(this, [this] { renderer_.Sync(); }, Qt::QueuedConnection);
   }
 
   void keyPressEvent(QKeyEvent* e) override {
