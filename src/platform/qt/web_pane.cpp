@@ -1,6 +1,8 @@
 #include "platform/qt/web_pane.h"
 
 #include <QDesktopServices>
+#include <QImage>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace vorlan::qt {
@@ -18,7 +20,13 @@ WebPane::WebPane(QWidget* parent) : QTextBrowser(parent) {
 }
 
 // Everything a page refers to stays unloaded: no remote pictures, no local
-// files behind relative names.
-QVariant WebPane::loadResource(int, const QUrl&) { return {}; }
+// files behind relative names. A picture's place stays empty rather than
+// showing a broken-picture sign.
+QVariant WebPane::loadResource(int type, const QUrl&) {
+  if (type != QTextDocument::ImageResource) return {};
+  QImage blank(1, 1, QImage::Format_ARGB32);
+  blank.fill(Qt::transparent);
+  return blank;
+}
 
 }  // namespace vorlan::qt
