@@ -71,6 +71,13 @@ TEST(PictureStore, EveryTableAndCardPictureIsThereAtItsSize) {
     ASSERT_FALSE(pm.isNull()) << n;
     EXPECT_EQ(pm.width(), size.w) << n;
     EXPECT_EQ(pm.height(), size.h) << n;
+    // The HiDPI form: twice the pixels, the same logical size.
+    QPixmap twice = PictureFromStore(n, 2.0);
+    ASSERT_FALSE(twice.isNull()) << n;
+    EXPECT_EQ(twice.devicePixelRatio(), 2.0) << n;
+    EXPECT_EQ(twice.width(), 2 * size.w) << n;
+    EXPECT_EQ(twice.height(), 2 * size.h) << n;
+    EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(size.w, size.h)) << n;
   }
 }
 

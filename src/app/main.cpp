@@ -11,6 +11,7 @@
 #include "app/table.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket.h"
@@ -18,6 +19,8 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
+#include "ui/layout.h"
+#include "ui/web_panes.h"
 
 #if __has_include("platform/qt/picture_store.h")
 #include "platform/qt/picture_store.h"
@@ -98,15 +101,27 @@ int main(int argc, char** argv) {
 #endif
   };
   vorlan::Table table(platform);
-  vorlan::qt::Renderer renderer(table, [](int number) {
+  vorlan::qt::Renderer renderer(table, [](int number, qreal ratio) {
 #ifdef VORLAN_HAVE_PICTURE_STORE
-    return vorlan::PictureFromStore(number);
+    return vorlan::PictureFromStore(number, ratio);
 #else
     (void)number;
+    (void)ratio;
     return QPixmap();
 #endif
   });
   renderer.onTableClosing = [&] { vorlan::OnTableWindowClosing(table); };
+  // The operator's site for the information page (main button 7).
+  if (const char* site = std::getenv("VORLAN_INFO_SITE"); site && *site) {
+    if (vorlan::InfoPageAddress(site)) {
+      table.ui.infoSite = site;
+    } else {
+      std::fprintf(stderr, "vorlan: VORLAN_INFO_SITE is not an http or https site; using %s\n",
+                   table.ui.infoSite.c_str());
+    }
+  }
+  browser.SetHost({.window = [&] { return renderer.viewOf("Table"); },
+                   .tableOrigin = QPoint(vorlan::TableOffsetX(table), vorlan::TableOffsetY(table))});
   platform.startCaptionDrag = [&](const std::string& form) {
     if (QWidget* view = renderer.viewOf(form); view && view->windowHandle()) {
       view->windowHandle()->startSystemMove();

@@ -22,6 +22,7 @@
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
+#include "ui/window_chrome.h"
 
 namespace vorlan {
 namespace {
@@ -36,8 +37,10 @@ void SetInitialState(Table& t) {
   BuildPictureTables(t);
   LayoutTable(t);
   LoadTablePictures(t);
+  PaintSkin(t);
   ShowMainButtons(t);
   RegisterMainButtonInput(t);
+  RegisterWindowChromeInput(t);
   RegisterSettlementInput(t);
   RegisterSoundSettingsInput(t);
   ResetTableForHand(t);
@@ -116,6 +119,7 @@ bool TableStartup(Table& t, const std::string& argument) {
   } else {
     t.link.lobbyWindowTitle = "Corvane";
   }
+  t.window.w("lcaption").caption = t.window.caption;
   ReturnToLobby(t);
   if (t.ended) {
     std::fprintf(stderr, "vorlan: the lobby window \"%s\" is not open\n", t.link.lobbyWindowTitle.c_str());

@@ -5,6 +5,7 @@
 #include "app/pump_jobs.h"
 #include "app/reconnect.h"
 #include "ui/main_buttons.h"
+#include "ui/web_panes.h"
 
 namespace vorlan {
 
@@ -27,11 +28,15 @@ Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
     OnProxyClosed(*this);
     platform.socket.Close();
   };
+  p.browser.onPageLoaded = [this](int pane) { OnWebPageLoaded(*this, pane); };
+  p.browser.onPageFailed = [this](int pane) { OnWebPageFailed(*this, pane); };
 }
 
 Table::~Table() {
   platform.socket.onDataArrival = nullptr;
   platform.socket.onPeerClosed = nullptr;
+  platform.browser.onPageLoaded = nullptr;
+  platform.browser.onPageFailed = nullptr;
 }
 
 void EndProgram(Table& t, int code) {

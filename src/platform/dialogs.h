@@ -1,6 +1,7 @@
 // Modal message boxes and the few desktop services the table asks for.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vorlan {
@@ -17,9 +18,16 @@ class Browser {
  public:
   virtual ~Browser() = default;
   virtual void Navigate(int pane, const std::string& url) = 0;
+  // A shown pane is in front of the table.
   virtual void SetVisible(int pane, bool visible) = 0;
+  // Where the pane goes, in the pixels of the table picture.
+  virtual void Place(int pane, double left, double top, double width, double height) = 0;
   // Opens an address in the user's own browser.
   virtual void OpenExternal(const std::string& url) = 0;
+
+  // A pane's page has loaded, or could not be loaded.
+  std::function<void(int pane)> onPageLoaded;
+  std::function<void(int pane)> onPageFailed;
 };
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 #include "table/handlers.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
+#include "ui/web_panes.h"
 
 namespace vorlan {
 
@@ -43,8 +44,7 @@ void OnLoginReply(Table& t, const Frame& f) {
   if (t.table.autoPlay) t.table.turnSeconds = 1;
   t.table.adUrl = ReadByteText(f, login::kAdUrl, login::kAdUrlLen);
   if (!t.table.adUrl.empty()) {
-    t.platform.browser.Navigate(1, t.table.adUrl);
-    t.platform.browser.SetVisible(1, true);
+    OpenWebPane(t, kAdPane, t.table.adUrl);
     t.table.seatPanelUrl = t.table.adUrl + ".gamead";
   }
 }
@@ -60,8 +60,7 @@ void StartSeatAnimation(Table& t) {
   w.w("LblShuffle").caption = kShuffleTexts[0];
   t.table.seatAnimationStep = 0;
   t.table.seatAnimationRunning = true;
-  t.platform.browser.Navigate(2, t.table.seatPanelUrl);
-  t.platform.browser.SetVisible(2, true);
+  OpenWebPane(t, kSeatPane, t.table.seatPanelUrl);
 }
 
 void StopSeatPanel(Table& t) {
@@ -70,7 +69,7 @@ void StopSeatPanel(Table& t) {
   t.window.w("ImgShuffle").visible = false;
   t.table.seatPanelArmed = false;
   t.table.seatAnimationRunning = false;
-  t.platform.browser.SetVisible(2, false);
+  HideWebPane(t, kSeatPane);
 }
 
 void OnTableStatus(Table& t, const Frame& f) {

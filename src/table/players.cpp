@@ -14,6 +14,7 @@
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
+#include "ui/web_panes.h"
 
 namespace vorlan {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 void HideSeatPanel(Table& t) {
   t.table.seatPanelArmed = false;
   t.table.seatAnimationRunning = false;
-  t.platform.browser.SetVisible(2, false);
+  HideWebPane(t, kSeatPane);
 }
 
 void ShowWealth(Table& t) {
@@ -126,7 +127,7 @@ void OnUserInfo(Table& t, const Frame& f) {
     t.table.seatPanelArmed = false;
     t.table.seatAnimationRunning = false;
   }
-  t.platform.browser.SetVisible(2, false);
+  HideWebPane(t, kSeatPane);
   t.table.sessionEnded = false;
 
   const std::string account = ReadByteText(f, info::kAccount, info::kAccountLen);

@@ -16,7 +16,7 @@ struct Table;
 enum class MouseButton { None, Left, Right };
 
 struct MouseEvent {
-  enum class Kind { Move, Press, DoubleClick } kind = Kind::Move;
+  enum class Kind { Move, Press, DoubleClick, Release } kind = Kind::Move;
   MouseButton button = MouseButton::None;
   double x = 0, y = 0;  // inside the widget
 };

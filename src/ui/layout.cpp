@@ -50,6 +50,9 @@ constexpr Place kPlaces[] = {
     {"LblShuffle", 0, 0, 0, 150, 20},  {"Pic1", 0, 0, 0, 1024, 768},
 };
 
+// Above every card picture, however often cards are brought to the front.
+constexpr int kSeatTextZ = 1 << 28;
+
 void Put(Table& t, const char* name, int index, double x, double y, double w, double h) {
   Widget& wd = t.window.w(name, index);
   wd.left = x * t.ui.scaleX;
@@ -87,14 +90,20 @@ void LayoutTable(Table& t) {
   Put(t, "Tou", 5, 0, 0, 70, 62);
   f.w("Tou", 5).left = mr.left + 8 * t.ui.scaleX;
   f.w("Tou", 5).top = mr.top + 13 * t.ui.scaleY;
-  // The player texts of positions 1 and 5 are not scaled.
-  for (auto [name, x] : {std::pair{"name1", 0.0}, std::pair{"name2", 824.0}}) {
+  // The player texts of positions 1 and 5 are not scaled. They hang below
+  // the side frames at the table's outer edges, the right one mirrored so
+  // that its text ends at the edge; a long name reaches towards the card
+  // stack beside the frame, so the texts lie above the cards on a backing.
+  for (auto [name, right] : {std::pair{"name1", false}, std::pair{"name2", true}}) {
     Widget& n = f.w(name);
     n.kind = WidgetKind::Label;
-    n.left = x * t.ui.scaleX;
-    n.top = ml.top + ml.height;
     n.width = 150;
     n.height = 60;
+    n.left = right ? 1024 * t.ui.scaleX - n.width : 0;
+    n.top = ml.top + ml.height;
+    n.alignRight = right;
+    n.transparent = false;
+    n.z = kSeatTextZ;
   }
   for (int i : {1, 5}) {
     f.w("Nid", i).visible = f.w("Cash", i).visible = f.w("Level", i).visible = false;

@@ -12,12 +12,12 @@
 #include "app/lobby.h"
 #include "transport/pump.h"
 #include "ui/pictures.h"
+#include "ui/web_panes.h"
+#include "ui/window_chrome.h"
 #include "protocol/messages.h"
 
 namespace vorlan {
 namespace {
-
-constexpr const char* kInfoPage = "https://vorlan.example/gameinfo/vrl/index.php";
 
 int MainEntry(const Table& t, int i) {
   if (i <= 1) return 2 * i;
@@ -76,6 +76,7 @@ void BossKey(Table& t) {
   t.window.minimised = true;
   HideBubbles(t);
   MinimizeLobby(t);
+  HideSpeechBubbles(t);
 }
 
 void MainButtonClick(Table& t, int i) {
@@ -137,7 +138,7 @@ void MainButtonClick(Table& t, int i) {
       ToggleHeroWindow(t);
       return;
     case 7:
-      t.platform.browser.OpenExternal(kInfoPage);
+      if (auto page = InfoPageAddress(t.ui.infoSite)) t.platform.browser.OpenExternal(*page);
       return;
     case 8:
       ShowLeaveDialog(t, LeaveTrigger::ExitButton);
@@ -173,6 +174,7 @@ void RegisterMainButtonInput(Table& t) {
   t.input.OnMouse("Table", "Pic1", [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) {
       RestoreButtonPictures(t);
+      RestoreTitleButtons(t);
       t.forms["ChuPai"].Hide();
       return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "ui/pictures.h"
 
@@ -20,6 +21,14 @@ struct UiState {
   std::array<bool, 9> mainButtonHover{};
   std::array<bool, 3> playButtonHover{};
   int16_t blinkCount = 0;  // remaining blink steps of the chat button
+  // Title buttons: true while both show their normal picture; the button
+  // the left mouse button went down on (-1: none).
+  bool titleButtonsNormal = true;
+  int titleButtonDown = -1;
+  // A web pane whose page failed stays hidden for the run (index = pane).
+  std::array<bool, 3> webPaneFailed{};
+  // The operator's site, where the game's information page lives.
+  std::string infoSite = "https://vorlan.example";
 };
 
 }  // namespace vorlan

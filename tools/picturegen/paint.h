@@ -36,8 +36,9 @@ void AddPortraits(std::vector<Picture>& out);
 void AddScenery(std::vector<Picture>& out);
 void AddBubbles(std::vector<Picture>& out);
 void AddSoundSettings(std::vector<Picture>& out);
-// Pixel work done on a picture after painting (the felt texture).
-void FinishPicture(int number, QImage& img);
+// Pixel work done on a picture after painting (the felt texture), on an
+// image drawn at `scale` device pixels per design pixel.
+void FinishPicture(int number, QImage& img, int scale);
 // The card back at any size (the few-cards stacks reuse it).
 void PaintCardBack(QPainter& p, double w, double h);
 

@@ -457,9 +457,9 @@ void AddScenery(std::vector<Picture>& out) {
 }
 
 // The felt speckle is applied to the finished image, outside the painter.
-void FinishPicture(int number, QImage& img) {
-  if (number == 410) FeltSpeckle(img, 1.0);
-  if (number == 411) FeltSpeckle(img, 800.0 / 1024);
+void FinishPicture(int number, QImage& img, int scale) {
+  if (number == 410) FeltSpeckle(img, 1.0 * scale);
+  if (number == 411) FeltSpeckle(img, 800.0 / 1024 * scale);
 }
 
 }  // namespace picturegen

@@ -2,6 +2,7 @@
 // in-memory socket, recorded window messages and dialogs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -118,8 +119,12 @@ class FakeBrowser : public Browser {
  public:
   void Navigate(int pane, const std::string& url) override { urls[pane] = url; }
   void SetVisible(int pane, bool visible) override { shown[pane] = visible; }
+  void Place(int pane, double left, double top, double width, double height) override {
+    places[pane] = {left, top, width, height};
+  }
   void OpenExternal(const std::string& url) override { opened.push_back(url); }
   std::map<int, std::string> urls;
+  std::map<int, std::array<double, 4>> places;
   std::vector<std::string> opened;
   std::map<int, bool> shown;
 };

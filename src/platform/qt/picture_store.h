@@ -10,8 +10,10 @@
 namespace vorlan {
 
 // Picture `number` from the store, decoded once and kept for the run; a null
-// pixmap when the store has no such picture. Main thread only.
-QPixmap PictureFromStore(int number);
+// pixmap when the store has no such picture. With `ratio` above 1 the form
+// drawn at twice the size (device pixel ratio 2), when the store holds it.
+// Main thread only.
+QPixmap PictureFromStore(int number, qreal ratio = 1);
 
 // True when the store holds picture `number`.
 bool StoreHasPicture(int number);

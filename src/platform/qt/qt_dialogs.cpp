@@ -1,8 +1,6 @@
 #include "platform/qt/qt_dialogs.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QUrl>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -16,20 +14,6 @@ void QtDialogs::MessageBox(const std::string& text, const std::string& caption) 
                   QString::fromStdString(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.exec();
-}
-
-void QtBrowser::Navigate(int pane, const std::string& url) {
-  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) urls_[pane] = url;
-}
-
-}  // namespace vorlan::qt
-
-namespace vorlan::qt {
-
-void QtBrowser::OpenExternal(const std::string& url) {
-  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-  }
 }
 
 }  // namespace vorlan::qt

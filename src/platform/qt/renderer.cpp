@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/window_chrome.h"
 
 namespace vorlan::qt {
 namespace {
@@ -49,8 +50,12 @@ uint64_t FingerprintOf(const Form& form) {
   for (const auto& [key, w] : form.widgets()) {
     MixValue(h, key.second);
     MixText(h, key.first);
-    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
+    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent, w.alignRight}) MixValue(h, v);
     for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
+    // Few widgets draw a part of their picture; the others add nothing here.
+    if (w.sourceWidth > 0) {
+      for (auto v : {w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight}) MixValue(h, v);
+    }
     for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight, w.selected, w.maxLength}) MixValue(h, v);
     MixValue(h, w.color);
     MixValue(h, static_cast<int>(w.kind));
@@ -74,6 +79,8 @@ class FormView : public QWidget {
       setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                      Qt::WindowTransparentForInput);
     }
+    // The table window draws its own border and title strip.
+    if (IsTable()) setWindowFlag(Qt::FramelessWindowHint);
   }
 
   // Keys typed into a text box reach the table first; the keys the table
@@ -170,6 +177,21 @@ class FormView : public QWidget {
     Route(e, MouseEvent::Kind::DoubleClick);
   }
   void mouseMoveEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Move); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Route(e, MouseEvent::Kind::Release); }
+
+  // Minimising and restoring, whoever did it, reach the table's logic once
+  // per change.
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !IsTable()) return;
+    const bool minimised = isMinimized();
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    OnTableWindowState(renderer_.table(), minimised);
+    // Not from inside this event: a state change can arrive while the
+    // renderer is bringing this very window in line.
+    QMetaObject::invokeMethod(this, [this] { renderer_.Sync(); }, Qt::QueuedConnection);
+  }
 
   // The wheel scrolls a list of several lines (the chat history) by three
   // lines a notch; the logic scrolls it back to the end on a new line.
@@ -229,16 +251,25 @@ class FormView : public QWidget {
   }
 
  private:
+  bool IsTable() const { return &form_ == &renderer_.table().window; }
+
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
     QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
     if (w.picture > 0) {
-      QPixmap pix = renderer_.pictures()(w.picture);
+      // On a HiDPI screen the picture drawn at twice the size fills the same
+      // logical box; source rectangles count the picture's own pixels.
+      QPixmap pix = renderer_.pictures()(w.picture, devicePixelRatioF());
       if (!pix.isNull()) {
         // A shown picture that takes no clicks is drawn faded, as a control
         // that is there but not available.
         if (!w.enabled) p.setOpacity(0.4);
         if (w.width > 0 && w.height > 0) {
-          p.drawPixmap(box, pix, QRectF(pix.rect()));
+          const qreal r = pix.devicePixelRatio();
+          const QRectF part = w.sourceWidth > 0 && w.sourceHeight > 0
+                                  ? QRectF(w.sourceLeft * r, w.sourceTop * r, w.sourceWidth * r,
+                                           w.sourceHeight * r)
+                                  : QRectF(pix.rect());
+          p.drawPixmap(box, pix, part);
         } else {
           p.drawPixmap(box.topLeft(), pix);
         }
@@ -258,7 +289,13 @@ class FormView : public QWidget {
           p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
           // Only texts of several lines need the (costly) wrapping layout.
           const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
-          p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | wrap, Text(w.caption));
+          const int align = (w.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | wrap;
+          if (!w.transparent) {
+            // A dark backing just behind the text keeps it readable over cards.
+            const QRectF used = p.boundingRect(box, align, Text(w.caption));
+            p.fillRect(used.adjusted(-3, -1, 3, 1), QColor(0, 0, 0, 150));
+          }
+          p.drawText(box, align, Text(w.caption));
         }
         break;
       case WidgetKind::List: {
@@ -360,6 +397,7 @@ class FormView : public QWidget {
   uint64_t print_ = 0;
   int placedLeft_ = -1, placedTop_ = -1;
   bool painted_ = false;
+  bool minimised_ = false;
 };
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}

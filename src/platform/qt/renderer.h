@@ -18,7 +18,8 @@ class FormView;
 
 class Renderer {
  public:
-  using PictureSource = std::function<QPixmap(int)>;
+  // Picture by number, for a screen of the given device pixel ratio.
+  using PictureSource = std::function<QPixmap(int, qreal)>;
   Renderer(Table& t, PictureSource pictures);
   ~Renderer();
 

@@ -24,9 +24,13 @@ struct Widget {
   double left = 0, top = 0, width = 0, height = 0;
   int picture = 0;  // picture number in the picture store; 0 = none
   bool stretch = false;
+  // The part of the picture drawn into the box, in the picture's pixels; an
+  // empty part draws the whole picture (the skin's border slices use it).
+  double sourceLeft = 0, sourceTop = 0, sourceWidth = 0, sourceHeight = 0;
   std::string caption;  // label text, text box content
   Color color{0, 0, 0};
-  bool transparent = true;  // labels: no background
+  bool transparent = true;  // labels: no background; else a dark backing behind the text
+  bool alignRight = false;  // labels: text against the right edge
   double fontSize = 9;
   int z = 0;  // higher draws later
   std::string tooltip;

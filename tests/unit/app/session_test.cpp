@@ -213,6 +213,8 @@ TEST_F(LoginReplyTest, AcceptanceSetsTheTableRules) {
   EXPECT_EQ(Posted(), std::vector<uint32_t>{771});
   EXPECT_EQ(TickerLineOf(t(), 1), "打完一局（3盘为一局）才能退，否则按逃跑扣分！");
   EXPECT_EQ(fp.browser.urls[1], "http://ads.example/a");
+  EXPECT_FALSE(fp.browser.shown[1]) << "the pane shows once its page has loaded";
+  fp.browser.onPageLoaded(1);
   EXPECT_TRUE(fp.browser.shown[1]);
   EXPECT_EQ(t().table.seatPanelUrl, "http://ads.example/a.gamead");
 

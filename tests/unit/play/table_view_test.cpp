@@ -93,6 +93,23 @@ TEST_F(TableViewTest, ASideSeatWithFewCardsKeepsItsStack) {
   EXPECT_EQ(W("shanImage", 3).picture, 263);
 }
 
+TEST_F(TableViewTest, SideSeatTextsStayAboveTheCardsBesideThem) {
+  Play({.actor = 5, .next = 0, .cards = Cards(5)});
+  Play({.actor = 1, .next = 2, .cards = Cards(2)});
+  for (auto [text, position] : {std::pair{"name1", 1}, std::pair{"name2", 5}}) {
+    const int z = W(text).z;
+    const std::string set = "cardImage" + std::to_string(position);
+    for (const std::string& picture : {std::string("duishouImage") + std::to_string(position),
+                                       std::string("shanImage")}) {
+      EXPECT_GT(z, W(picture, picture == "shanImage" ? position : 0).z) << text << " " << picture;
+    }
+    for (int j = 0; j < 9; ++j) EXPECT_GT(z, W(set, j).z) << text << " over " << set << j;
+  }
+  // The right text ends at the table's edge, where no card lies.
+  EXPECT_TRUE(W("name2").alignRight);
+  EXPECT_DOUBLE_EQ(W("name2").right(), 1024);
+}
+
 TEST_F(TableViewTest, AReportPastTheNinthCardStopsWithoutCountingIt) {
   Play({.actor = 4, .next = 5, .cards = Cards(4)});
   // Six more cards than the five left: the fifth would be the tenth.

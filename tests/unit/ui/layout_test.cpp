@@ -53,7 +53,7 @@ TEST(Layout, WidgetsSitAtTheirDesignPlacesTimesTheScale) {
       {"Operation", 2, 556, 470, 60, 40}, {"AnNiu", 0, 573, 730, 50, 30},
       {"AnNiu", 1, 648, 699, 60, 30},   {"AnNiu", 4, 858, 699, 60, 30},
       {"AnNiu", 5, 648, 731, 60, 30},   {"AnNiu", 8, 858, 731, 60, 30},
-      {"Chat", 0, 312, 732, 250, 33},   {"name2", 0, 824, 386, 150, 60},
+      {"Chat", 0, 312, 732, 250, 33},   {"name2", 0, 874, 386, 150, 60},
       {"shanImage", 3, 475, 90, 200, 200}, {"imgLocation", 0, 632, 654, 394, 39},
   };
   const double s = 0.78125;
@@ -61,7 +61,7 @@ TEST(Layout, WidgetsSitAtTheirDesignPlacesTimesTheScale) {
       {"Tou", 0, 7.8125, 521.875, 85 * s, 90 * s},
       {"Operation", 1, (400 + 78) * s, 470 * s, 60 * s, 40 * s},
       {"AnNiu", 5, 648 * s, 731 * s, 60 * s, 30 * s},
-      {"name2", 0, 824 * s, 386 * s, 150, 60},  // the side texts keep their size
+      {"name2", 0, 800 - 150, 386 * s, 150, 60},  // the side texts keep their size
   };
   for (auto [screen, cases] : {std::pair{ScreenSize{1280, 1024}, std::vector<Placed>(std::begin(full), std::end(full))},
                                std::pair{ScreenSize{800, 600}, std::vector<Placed>(std::begin(reduced), std::end(reduced))}}) {

@@ -1,0 +1,64 @@
+// The web panes on Qt: a page is fetched with Qt's network classes and shown
+// as static rich text, without scripts, without loading anything the page
+// refers to, and without a context menu. Nothing is created until the first
+// address arrives.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/dialogs.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace vorlan::qt {
+
+class WebPane;
+
+class QtBrowser : public Browser {
+ public:
+  // `host` gives the window the panes live in and where the table picture
+  // starts inside it; until it has a window, panes wait.
+  struct Host {
+    std::function<QWidget*()> window;
+    QPoint tableOrigin;
+  };
+  QtBrowser();
+  ~QtBrowser() override;
+  void SetHost(Host host) { host_ = std::move(host); }
+
+  void Navigate(int pane, const std::string& url) override;
+  void SetVisible(int pane, bool visible) override;
+  void Place(int pane, double left, double top, double width, double height) override;
+  void OpenExternal(const std::string& url) override;
+
+  // The pane's widget, once a page has been asked for (tests look at it).
+  QWidget* paneWidget(int pane) const;
+
+ private:
+  struct Pane {
+    QPointer<WebPane> view;  // owned by the window it lives in
+    QNetworkReply* reply = nullptr;
+    QRectF place;
+    bool visible = false;
+  };
+  Pane& PaneOf(int pane);
+  WebPane* ViewOf(Pane& p);
+  void Finished(int pane, QNetworkReply* reply);
+
+  Host host_;
+  std::unique_ptr<QNetworkAccessManager> network_;
+  std::map<int, Pane> panes_;
+};
+
+// True for an http or https address with a host, as Qt parses it.
+bool IsLoadableAddress(const std::string& url);
+
+}  // namespace vorlan::qt

@@ -1,0 +1,213 @@
+#include "ui/window_chrome.h"
+
+#include "app/lobby.h"
+#include "ui/layout.h"
+#include "ui/main_buttons.h"
+#include "ui/pictures.h"
+
+namespace vorlan {
+namespace {
+
+constexpr const char* kSkinPart = "SkinPart";
+constexpr const char* kTitleButtons[2] = {"ImgMin", "ImgClose"};
+constexpr int kMinimise = 0, kClose = 1;
+// Elements 1, 2 and 3 of a title button hold these pictures.
+enum TitlePicture { kNormal = 1, kHover = 2, kPressed = 3 };
+
+PixelRect Pixels(double left, double top, double width, double height) {
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+          height / kTwipsPerPixel};
+}
+
+// Title widgets are given in window twips; widgets live in the table
+// picture's pixels, which start inside the border.
+void PlaceInWindow(Table& t, Widget& w, double left, double top, double width, double height) {
+  const PixelRect r = Pixels(left, top, width, height);
+  w.left = r.left - TableOffsetX(t);
+  w.top = r.top - TableOffsetY(t);
+  w.width = r.width;
+  w.height = r.height;
+}
+
+void ShowTitlePicture(Table& t, int button, TitlePicture which) {
+  Form& f = t.window;
+  f.w(kTitleButtons[button]).picture = f.w(kTitleButtons[button], which).picture;
+}
+
+void TitleButtonMouse(Table& t, int button, const MouseEvent& e) {
+  UiState& ui = t.ui;
+  switch (e.kind) {
+    case MouseEvent::Kind::Move:
+      if (ui.titleButtonsNormal) {
+        ShowTitlePicture(t, button, kHover);
+        ui.titleButtonsNormal = false;
+      }
+      return;
+    case MouseEvent::Kind::Press:
+    case MouseEvent::Kind::DoubleClick:
+      if (e.button != MouseButton::Left) return;
+      ShowTitlePicture(t, button, kPressed);
+      ui.titleButtonDown = button;
+      return;
+    case MouseEvent::Kind::Release: {
+      if (e.button != MouseButton::Left) return;
+      ShowTitlePicture(t, button, kHover);
+      // A click is a press and a release on the same button.
+      const bool click = ui.titleButtonDown == button;
+      ui.titleButtonDown = -1;
+      if (!click) return;
+      // Minimising by the title strip is the minimise button of the table.
+      MainButtonClick(t, button == kClose ? 8 : 4);
+      return;
+    }
+  }
+}
+
+void HideSatelliteWindows(Table& t) {
+  for (const char* name : {"Talk", "huifu", "VosSet", "Hero", "Score", "Information"}) {
+    t.forms[name].Hide();
+  }
+}
+
+}  // namespace
+
+std::array<SkinSlice, 8> SkinSlices(int W, int H) {
+  // Twips, as the skin's table gives them: a 120-twip frame, a 300-twip
+  // title strip; the source edges are stretched along the window.
+  return {{
+      {Pixels(0, 0, 120, 300), Pixels(0, 0, 120, 300)},
+      {Pixels(120, 0, W - 240, 300), Pixels(120, 0, 120, 300)},
+      {Pixels(W - 120, 0, 120, 300), Pixels(570, 0, 120, 300)},
+      {Pixels(0, 300, 120, H - 420), Pixels(0, 300, 120, 2880)},
+      {Pixels(W - 120, 300, 120, H - 420), Pixels(570, 300, 120, 2880)},
+      {Pixels(0, H - 120, 120, 120), Pixels(0, 3180, 120, 120)},
+      {Pixels(120, H - 120, W - 240, 120), Pixels(120, 3180, 120, 120)},
+      {Pixels(W - 120, H - 120, 120, 120), Pixels(570, 3180, 120, 120)},
+  }};
+}
+
+bool HasBorder(const Table& t) { return TableOffsetX(t) > 0 && TableOffsetY(t) > 0; }
+
+void PaintSkin(Table& t) {
+  Form& f = t.window;
+  const bool border = HasBorder(t);
+  Widget& skin = f.w("Skin");
+  skin.picture = kSkinPicture;
+  skin.visible = false;
+  const auto slices = SkinSlices(f.width, f.height);
+  for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
+    Widget& part = f.w(kSkinPart, i);
+    const SkinSlice& s = slices[i];
+    PlaceInWindow(t, part, s.to.left * kTwipsPerPixel, s.to.top * kTwipsPerPixel,
+                  s.to.width * kTwipsPerPixel, s.to.height * kTwipsPerPixel);
+    part.picture = skin.picture;
+    part.stretch = true;
+    part.sourceLeft = s.from.left;
+    part.sourceTop = s.from.top;
+    part.sourceWidth = s.from.width;
+    part.sourceHeight = s.from.height;
+    part.z = -2000;
+    part.visible = border;
+  }
+
+  Widget& icon = f.w("ImgIcon");
+  icon.picture = kIconPicture;
+  icon.stretch = true;
+  PlaceInWindow(t, icon, 50, 50, 240, 240);
+
+  // Elements 1..3 keep the pictures; element 0 is the button on screen.
+  constexpr int kButtonWidth = 20 * kTwipsPerPixel, kButtonHeight = 16 * kTwipsPerPixel;
+  for (int b : {kMinimise, kClose}) {
+    const int first = b == kClose ? kClosePictures : kMinimisePictures;
+    for (int k = kNormal; k <= kPressed; ++k) {
+      Widget& held = f.w(kTitleButtons[b], k);
+      held.picture = first + (k - kNormal);
+      held.visible = false;
+    }
+  }
+  const double closeLeft = f.width - kButtonWidth - 70;
+  const double minLeft = closeLeft - kButtonWidth - 30;
+  PlaceInWindow(t, f.w("ImgClose"), closeLeft, 25, kButtonWidth, kButtonHeight);
+  PlaceInWindow(t, f.w("ImgMin"), minLeft, 25, kButtonWidth, kButtonHeight);
+  for (int b : {kMinimise, kClose}) {
+    f.w(kTitleButtons[b]).stretch = true;
+    ShowTitlePicture(t, b, kNormal);
+    f.BringToFront(kTitleButtons[b]);
+  }
+  t.ui.titleButtonsNormal = true;
+  t.ui.titleButtonDown = -1;
+
+  Widget& move = f.w("LbMove");
+  move.kind = WidgetKind::Label;
+  PlaceInWindow(t, move, 290, 0, minLeft - 290, kButtonHeight + 50);
+
+  Widget& caption = f.w("lcaption");
+  caption.kind = WidgetKind::Label;
+  caption.caption = f.caption;
+  caption.color = Color{255, 255, 255};
+  caption.fontSize = 9;
+  PlaceInWindow(t, caption, 300, 25, minLeft - 300 - 60, kButtonHeight);
+
+  for (const char* name : {"ImgIcon", "ImgMin", "ImgClose", "LbMove", "lcaption"}) {
+    f.w(name).visible = border;
+  }
+}
+
+void HideSpeechBubbles(Table& t) {
+  for (const auto& [name, form] : t.forms.all()) {
+    if (form->caption == "speakbox") form->Hide();
+  }
+}
+
+void RestoreTitleButtons(Table& t) {
+  if (t.ui.titleButtonsNormal) return;
+  t.ui.titleButtonsNormal = true;
+  ShowTitlePicture(t, kMinimise, kNormal);
+  ShowTitlePicture(t, kClose, kNormal);
+}
+
+void OnTableWindowState(Table& t, bool minimised) {
+  ++t.activity;
+  t.window.minimised = minimised;
+  if (minimised) {
+    HideSpeechBubbles(t);
+    HideSatelliteWindows(t);
+    return;
+  }
+  // Back in front of the lobby, which steps aside.
+  t.window.focused = true;
+  MinimizeLobby(t);
+  if (t.ended) return;
+  // Auto-play that F1 or the timeouts switched on ends with the user's return.
+  if (t.table.timeoutAutoPlay) {
+    t.table.autoPlay = false;
+    t.table.turnSeconds = 10;
+    t.table.timeoutAutoPlay = false;
+  }
+}
+
+void RegisterWindowChromeInput(Table& t) {
+  for (int b : {kMinimise, kClose}) {
+    t.input.OnMouse("Table", kTitleButtons[b], [b](Table& t, int index, const MouseEvent& e) {
+      if (index == 0) TitleButtonMouse(t, b, e);
+    });
+  }
+  t.input.OnMouse("Table", "LbMove", [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Move) {
+      RestoreTitleButtons(t);
+      return;
+    }
+    // Only the left button drags; the window system moves the window.
+    if (e.kind != MouseEvent::Kind::Press || e.button != MouseButton::Left) return;
+    t.forms["Talk"].Hide();
+    if (t.platform.startCaptionDrag) t.platform.startCaptionDrag(t.window.name());
+  });
+  t.input.OnMouse("Table", kSkinPart, [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Move) RestoreTitleButtons(t);
+  });
+  t.input.OnKey("Table", [](Table& t, const KeyEvent& k) {
+    if (k.key == kKeyF1) BossKey(t);
+  });
+}
+
+}  // namespace vorlan
