@@ -76,7 +76,6 @@ void BossKey(Table& t) {
   t.window.minimised = true;
   HideBubbles(t);
   MinimizeLobby(t);
-  HideSpeechBubbles(t);
 }
 
 void MainButtonClick(Table& t, int i) {

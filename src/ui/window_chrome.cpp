@@ -1,6 +1,7 @@
 #include "ui/window_chrome.h"
 
 #include "app/lobby.h"
+#include "chat/speech_bubble.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
@@ -153,12 +154,6 @@ void PaintSkin(Table& t) {
   }
 }
 
-void HideSpeechBubbles(Table& t) {
-  for (const auto& [name, form] : t.forms.all()) {
-    if (form->caption == "speakbox") form->Hide();
-  }
-}
-
 void RestoreTitleButtons(Table& t) {
   if (t.ui.titleButtonsNormal) return;
   t.ui.titleButtonsNormal = true;
@@ -170,7 +165,7 @@ void OnTableWindowState(Table& t, bool minimised) {
   ++t.activity;
   t.window.minimised = minimised;
   if (minimised) {
-    HideSpeechBubbles(t);
+    HideBubbles(t);
     HideSatelliteWindows(t);
     return;
   }

@@ -42,8 +42,6 @@ void PaintSkin(Table& t);
 // left them (over the window background, the title strip or the table).
 void RestoreTitleButtons(Table& t);
 
-// Hides every speech-bubble window (the windows captioned "speakbox").
-void HideSpeechBubbles(Table& t);
 
 // The window was minimised or restored, by us or by the window system.
 void OnTableWindowState(Table& t, bool minimised);

@@ -190,7 +190,8 @@ class FormView : public QWidget {
     OnTableWindowState(renderer_.table(), minimised);
     // Not from inside this event: a state change can arrive while the
     // renderer is bringing this very window in line.
-    QMetaObject::invokeMethod(this, [this] { renderer_.Sync(); }, Qt::QueuedConnection);
+    // Every window is compared again: bubbles follow the table's state.
+    QMetaObject::invokeMethod(this, [this] { renderer_.Sync(/*force=*/true); }, Qt::QueuedConnection);
   }
 
   // The wheel scrolls a list of several lines (the chat history) by three
@@ -232,13 +233,6 @@ class FormView : public QWidget {
   void keyPressEvent(QKeyEvent* e) override {
     renderer_.table().input.Key(renderer_.table(), form_.name(), KeyOf(e));
     renderer_.Sync();
-  }
-
-  void changeEvent(QEvent* e) override {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && &form_ == &renderer_.table().window) {
-      renderer_.Sync(/*force=*/true);
-    }
   }
 
   void closeEvent(QCloseEvent* e) override {

@@ -241,8 +241,9 @@ TEST_F(SettingsWindowTest, TheBackgroundSwitchSwapsTheTableOnlyInTheFullLayout) 
   Click("Command2", kSwitchBackground);
   EXPECT_EQ(t().window.w("Pic1").picture, kBackgroundOffPicture);
   EXPECT_EQ(Check(kSwitchBackground).picture, dialog[6]);
+  // The table picture stays under everything but the window's own border.
   for (const auto& [key, w] : t().window.widgets()) {
-    if (key.first != "Pic1") {
+    if (key.first != "Pic1" && key.first != "SkinPart") {
       EXPECT_GT(w.z, t().window.w("Pic1").z) << key.first;
     }
   }

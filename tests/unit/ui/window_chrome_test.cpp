@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "chat/speech_bubble.h"
+
 #include "support/table_fixture.h"
 #include "ui/main_buttons.h"
 #include "ui/web_panes.h"
@@ -189,9 +191,9 @@ TEST_F(ChromeTest, F1HidesTheTableFromEverySurface) {
   ASSERT_TRUE(Start());
   t().forms["Score"].Show();
   t().forms["Information"].Show();
+  EnsureBubble(t(), 3);
   Form& bubble = t().forms["speak3"];
-  bubble.caption = "speakbox";
-  bubble.Show();
+  ASSERT_TRUE(bubble.visible);
   t().input.Key(t(), "Table", KeyEvent{kKeyF1});
   EXPECT_TRUE(t().window.minimised);
   EXPECT_TRUE(t().table.autoPlay);
@@ -204,9 +206,8 @@ TEST_F(ChromeTest, F1HidesTheTableFromEverySurface) {
 TEST_F(ChromeTest, MinimisingHidesBubblesAndSatelliteWindows) {
   ASSERT_TRUE(Start());
   for (const char* name : {"Talk", "huifu", "VosSet", "Hero", "Score"}) t().forms[name].Show();
-  Form& bubble = t().forms["speak1"];
-  bubble.caption = "speakbox";
-  bubble.Show();
+  EnsureBubble(t(), 1);
+  ASSERT_TRUE(t().forms["speak1"].visible);
   OnTableWindowState(t(), true);
   for (const char* name : {"Talk", "huifu", "VosSet", "Hero", "Score", "speak1"}) {
     EXPECT_FALSE(t().forms[name].visible) << name;
