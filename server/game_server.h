@@ -3,13 +3,15 @@
 // admin line interface.
 #pragma once
 
-#include <asio.hpp>
+#include "server/asio_config.h"
+
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "server/limits.h"
 #include "server/options.h"
 #include "server/player.h"
 #include "server/player_store.h"
@@ -71,6 +73,7 @@ class GameServer {
   // Live connection objects; shared with their release hooks, which may run
   // after the server is gone.
   std::shared_ptr<std::size_t> connections_ = std::make_shared<std::size_t>(0);
+  std::shared_ptr<AddressCounts> perAddress_;
   uint32_t handCounter_ = 0;
   int botCounter_ = 0;
   uint64_t framesIn_ = 0;

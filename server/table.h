@@ -2,8 +2,9 @@
 // their time limits, bots, chat and the settlement into the player store.
 #pragma once
 
+#include "server/asio_config.h"
+
 #include <array>
-#include <asio.hpp>
 #include <memory>
 #include <optional>
 #include <random>
