@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(input.data(), input.size());
     ++runs;
   }
-  std::printf("fuzz_frames: %ld random inputs, no crash\n", runs);
+  std::printf("%s: %ld random inputs, no crash\n", argv[0], runs);
   return 0;
 }

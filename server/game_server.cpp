@@ -90,8 +90,10 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
     return;
   }
   asio::error_code peerError;
-  const std::string address = socket.remote_endpoint(peerError).address().to_string();
-  if (peerError || !perAddress_->Add(address)) {
+  const auto peer = socket.remote_endpoint(peerError);
+  // A peer gone before we asked still counts, under one shared name.
+  const std::string address = peerError ? std::string("unknown") : peer.address().to_string();
+  if (!perAddress_->Add(address)) {
     Log("refused a connection from " + address + ": too many from there");
     asio::error_code ec;
     socket.close(ec);

@@ -29,6 +29,10 @@ class GameServer {
   void Stop();
   uint16_t port() const { return port_; }
   uint16_t adminPort() const { return adminPort_; }
+  // Serves a socket connected by other means than the listener, exactly as
+  // an accepted one (the intake fuzz target feeds socket pairs this way).
+  void Adopt(asio::ip::tcp::socket socket) { OnConnection(std::move(socket)); }
+  const Table* table(std::size_t i) const { return i < tables_.size() ? tables_[i].get() : nullptr; }
 
   // For tables.
   asio::io_context& io() { return io_; }
