@@ -5,8 +5,10 @@
 // every seat holding as many cards as the play reports left it, and gold
 // unchanged unless a hand was settled or the seating changed.
 //
-// Input: byte 0 picks how many connections log in (1..6); bots take the
-// other seats. Then records, each led by one byte: the low two bits say
+// Input: byte 0 picks how many connections log in (1..6), all at once, so
+// they sit at one table; bots take the other seats. A connection that leaves
+// and a seat that frees up can spread players over more tables; every table
+// is checked. Then records, each led by one byte: the low two bits say
 // what, the rest which connection.
 //   0  raw bytes: the next byte + 1 bytes as they come
 //   1  a frame: the next byte % 48 bytes from the input, then zeros
@@ -49,6 +51,16 @@ struct Client {
   // Cards left per seat as this client's deal and play reports tell it.
   std::array<int, kSeats> counts{};
   uint32_t countsFor = 0;  // the hand they belong to; 0: none seen whole
+  int table = -1;          // where they were dealt that hand
+};
+
+// What one table looked like at the last check.
+struct TableWatch {
+  std::set<std::string> seated;
+  int64_t gold = 0;
+  std::pair<uint32_t, bool> stage{UINT32_MAX, false};  // last hand number, whether in play
+  uint32_t hand = 0;                                  // the hand `dealt` belongs to
+  std::array<Cards, kSeats> dealt;
 };
 
 class Intake {
@@ -75,12 +87,13 @@ class Intake {
       if (ec) Broken("assign");
       ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
       server_->Adopt(std::move(s));
-      clients_.push_back(Client{fds[1], {}, {}, 0});
+      clients_.push_back(Client{fds[1], {}, {}, 0, -1});
       const std::string account = "p" + std::to_string(i);
       auto login = BuildLoginFrame(account, SessionKeyFor(kSecret, account));
       Write(i, login->data(), login->size());
-      Settle();
     }
+    // All log in at once, so that they sit down together before the bots do.
+    Settle();
   }
 
   ~Intake() {
@@ -106,9 +119,8 @@ class Intake {
 
   // The frame a client at `i` would send for a move from its real hand.
   void Move(int i, uint8_t pick) {
-    const Table* t = server_->table(0);
-    const int seat = SeatOf(i);
-    if (!t || seat < 0) return;
+    const auto [t, seat] = Place(i);
+    if (!t) return;
     Frame f{};
     f[kTypeByte] = static_cast<uint8_t>(MsgType::TableNotice);
     f[kSeatByte] = static_cast<uint8_t>(1u << seat);
@@ -145,50 +157,56 @@ class Intake {
   }
 
   void Check() {
-    const Table* t = server_->table(0);
-    if (!t) return;
+    for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
+      if (watches_.size() <= i) watches_.resize(i + 1);
+      CheckTable(static_cast<int>(i), *t, watches_[i]);
+    }
+  }
+
+ private:
+  void CheckTable(int index, const Table& t, TableWatch& w) {
     std::set<std::string> seatedNow;
     int64_t gold = 0;
     for (int s = 0; s < kSeats; ++s) {
-      if (const Player* p = t->seated(s)) {
+      if (const Player* p = t.seated(s)) {
         seatedNow.insert(p->account.name);
         if (p->account.gold < 0) Broken("negative gold at seat " + std::to_string(s));
         gold += p->account.gold;
       }
     }
-    const Hand* h = t->hand();
-    const std::pair<uint32_t, bool> stage{t->handNumber(), h != nullptr};
+    const Hand* h = t.hand();
+    const std::pair<uint32_t, bool> stage{t.handNumber(), h != nullptr};
     // Settlement happens when a hand ends; seating changes move gold in and out.
-    if (seatedNow == seated_ && stage == stage_ && gold != gold_) {
-      Broken("gold went from " + std::to_string(gold_) + " to " + std::to_string(gold) + " with no settlement");
+    if (seatedNow == w.seated && stage == w.stage && gold != w.gold) {
+      Broken("gold went from " + std::to_string(w.gold) + " to " + std::to_string(gold) + " with no settlement");
     }
-    seated_ = seatedNow;
-    gold_ = gold;
-    stage_ = stage;
+    w.seated = seatedNow;
+    w.gold = gold;
+    w.stage = stage;
     if (!h) {
-      hand_ = 0;
+      w.hand = 0;
       return;
     }
-    const uint32_t hand = t->handNumber();
-    if (hand != hand_) {
-      hand_ = hand;
+    if (t.handNumber() != w.hand) {
+      w.hand = t.handNumber();
       // Bots may have played already when we first look: from here on a
       // seat's cards only ever leave it.
       for (int s = 0; s < kSeats; ++s) {
-        dealt_[s] = h->cards(s);
-        if (dealt_[s].size() > static_cast<std::size_t>(kHandSize)) Broken("a hand of more than nine cards");
+        w.dealt[s] = h->cards(s);
+        if (w.dealt[s].size() > static_cast<std::size_t>(kHandSize)) Broken("a hand of more than nine cards");
       }
     }
     std::set<CardWord> held;
     for (int s = 0; s < kSeats; ++s) {
       for (CardWord c : h->cards(s)) {
         if (!held.insert(c).second) Broken("a card held twice");
-        if (std::find(dealt_[s].begin(), dealt_[s].end(), c) == dealt_[s].end()) {
+        if (std::find(w.dealt[s].begin(), w.dealt[s].end(), c) == w.dealt[s].end()) {
           Broken("seat " + std::to_string(s) + " holds a card it was not dealt");
         }
       }
       for (const Client& c : clients_) {
-        if (c.fd >= 0 && c.countsFor == hand_ && c.counts[s] != static_cast<int>(h->cards(s).size())) {
+        if (c.fd >= 0 && c.table == index && c.countsFor == w.hand &&
+            c.counts[s] != static_cast<int>(h->cards(s).size())) {
           Broken("seat " + std::to_string(s) + " holds " + std::to_string(h->cards(s).size()) +
                  " cards but the reports leave it " + std::to_string(c.counts[s]));
         }
@@ -196,14 +214,18 @@ class Intake {
     }
   }
 
- private:
-  int SeatOf(int client) const {
-    const Table* t = server_->table(0);
+  // The table and seat of a client's account; null when not seated.
+  std::pair<const Table*, int> Place(int client, int* index = nullptr) const {
     const std::string account = "p" + std::to_string(client);
-    for (int s = 0; t && s < kSeats; ++s) {
-      if (const Player* p = t->seated(s); p && p->account.name == account) return s;
+    for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
+      for (int s = 0; s < kSeats; ++s) {
+        if (const Player* p = t->seated(s); p && p->account.name == account) {
+          if (index) *index = static_cast<int>(i);
+          return {t, s};
+        }
+      }
     }
-    return -1;
+    return {nullptr, -1};
   }
 
   bool Drain(std::size_t i) {
@@ -221,16 +243,19 @@ class Intake {
       Frame f;
       std::copy_n(c.pending.begin(), kFrameSize, f.begin());
       c.pending.erase(c.pending.begin(), c.pending.begin() + kFrameSize);
-      Observe(c, f);
+      Observe(static_cast<int>(i), f);
     }
     if (ended) CloseClient(static_cast<int>(i));  // the server closed it
     return any;
   }
 
   // Keeps a client's view of the seats' counts, as the table client does.
-  void Observe(Client& c, const Frame& f) {
-    const Table* t = server_->table(0);
+  void Observe(int client, const Frame& f) {
+    Client& c = clients_[client];
+    int index = -1;
+    const Table* t = Place(client, &index).first;
     if (IsType(f, MsgType::Deal) && t && t->hand()) {
+      c.table = index;
       c.countsFor = t->handNumber();
       c.counts.fill(kHandSize);
     } else if (IsType(f, MsgType::PlayReport)) {
@@ -244,11 +269,7 @@ class Intake {
   std::unique_ptr<PlayerStore> store_;
   std::unique_ptr<GameServer> server_;
   std::vector<Client> clients_;
-  std::set<std::string> seated_;
-  int64_t gold_ = 0;
-  std::pair<uint32_t, bool> stage_{UINT32_MAX, false};
-  uint32_t hand_ = 0;
-  std::array<Cards, kSeats> dealt_;
+  std::vector<TableWatch> watches_;
 };
 
 }  // namespace
