@@ -30,3 +30,9 @@ if command -v clang++ >/dev/null; then
     tail -n 2 "$log"
   done
 fi
+
+# The sanitized build of the fast tests doubles the build time; on request only
+# (see README, "Run all tests").
+if [ "${VORLAN_SANITIZED_TESTS:-0}" = 1 ]; then
+  bash tools/run-sanitized.sh -LE long
+fi
