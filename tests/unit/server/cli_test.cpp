@@ -50,7 +50,8 @@ TEST(Program, HelpListsTheSettings) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
-                           "--timeouts", "--room", "--nickname", "--help"}) {
+                           "--timeouts", "--room", "--nickname", "--max-per-address",
+                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }
