@@ -14,7 +14,7 @@
 //   1  a frame: the next byte % 48 bytes from the input, then zeros
 //   2  a move made from the seat's real hand: ready, a pass, or the cards
 //      the next byte's bits pick (what a client would send)
-//   3  the connection closes
+//   3  the connection closes (its argument byte is not used)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -284,15 +284,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at < size) {
     const uint8_t op = data[at++];
     const int client = (op >> 2) % intake.clients();
+    // The byte after the record's lead, read before the lengths are bounded.
+    const std::size_t arg = at < size ? data[at++] : 0;
     switch (op & 3) {
       case 0: {
-        const std::size_t n = at < size ? std::min<std::size_t>(data[at++] + 1u, size - at) : 0;
+        const std::size_t n = std::min<std::size_t>(arg + 1, size - at);
         intake.Write(client, data + at, n);
         at += n;
         break;
       }
       case 1: {
-        const std::size_t n = at < size ? std::min<std::size_t>(data[at++] % 48u, size - at) : 0;
+        const std::size_t n = std::min<std::size_t>(arg % 48, size - at);
         vorlan::Frame f{};
         std::copy_n(data + at, n, f.begin());
         at += n;
@@ -300,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2:
-        intake.Move(client, at < size ? data[at++] : 0);
+        intake.Move(client, static_cast<uint8_t>(arg));
         break;
       case 3:
         intake.CloseClient(client);
