@@ -16,10 +16,11 @@
 //
 // The server (or the echo) runs on one thread and the clients on another,
 // all on 127.0.0.1. Counts and run time are bounded by the arguments.
+#include "server/asio_config.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <asio.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -371,6 +372,8 @@ int main(int argc, char** argv) {
     ServerOptions o;
     o.host = "127.0.0.1";
     o.maxConnections = connections + 16;
+    o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
+    o.maxFramesPerSecond = 0;            // the clients act the moment the server answers
     o.readySeconds = 30;
     o.idleSeconds = 600;
     o.loginSeconds = 60;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <optional>
 
 #include "lobby/lobby_window.h"
@@ -55,12 +57,34 @@ std::optional<QString> RawTitle(int argc, char** argv) {
   return title;
 }
 
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") return true;
+  }
+  return false;
+}
+
+// Whether Qt can open a window here; without one its platform plugin aborts
+// the program with a long message instead of our one line.
+bool DisplayAvailable() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string chosen = platform ? platform : "";
+  if (chosen.rfind("xcb", 0) == 0) return set("DISPLAY");
+  if (chosen.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
+  if (!chosen.empty()) return true;  // offscreen, vnc and the like need no display
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::optional<QString> rawTitle = RawTitle(argc, argv);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
+  QCoreApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -85,6 +109,16 @@ int main(int argc, char** argv) {
   QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
   parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
                      proxyUser, secretFile, sit});
+  if (AsksForHelp(argc, argv)) {
+    // Help needs no window: a core application prints it and exits.
+    QCoreApplication core(argc, argv);
+    parser.process(core);
+  }
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr, "vorlan-lobby: no display to open the lobby window on (set DISPLAY or WAYLAND_DISPLAY)\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
   parser.process(app);
 
   vorlan::lobby::LobbyOptions options;

@@ -33,6 +33,10 @@ void Connection::ReadFrame() {
       return;
     }
     ++self->framesIn_;
+    if (!self->gate_.Admit(self->in_, std::chrono::steady_clock::now())) {
+      self->Shutdown();
+      return;
+    }
     self->ArmIdleTimer();
     // Handlers get a copy: the buffer is reused by the next read.
     const Frame frame = self->in_;

@@ -3,7 +3,8 @@
 // silent too long or stops reading.
 #pragma once
 
-#include <asio.hpp>
+#include "server/asio_config.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "protocol/frame.h"
+#include "server/limits.h"
 
 namespace vorlan::server {
 
@@ -38,6 +40,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Closes at once; queued frames are lost.
   void Close();
 
+  // Limits every frame read from now on must pass.
+  void SetFrameLimits(FrameLimits limits) { gate_ = FrameGate(limits); }
+
   bool open() const { return open_; }
   // Set once the peer has logged in; the login deadline spares it then.
   void MarkLoggedIn() { loggedIn_ = true; }
@@ -61,6 +66,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closeWhenDrained_ = false;
   bool loggedIn_ = false;
   uint64_t framesIn_ = 0;
+  FrameGate gate_;
   // Shared so that a handler may replace the handlers while it runs.
   std::shared_ptr<FrameHandler> onFrame_;
   CloseHandler onClose_;

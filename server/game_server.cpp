@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "server/profile.h"
+#include "server/seat_names.h"
 #include "keys/session_key.h"
 #include "server/wire.h"
 
@@ -18,6 +19,7 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       acceptor_(io),
       adminAcceptor_(io) {
   handCounter_ = std::uniform_int_distribution<uint32_t>(1000, 999999)(rng_);
+  perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -87,6 +89,16 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
     socket.close(ec);
     return;
   }
+  asio::error_code peerError;
+  const auto peer = socket.remote_endpoint(peerError);
+  // A peer gone before we asked still counts, under one shared name.
+  const std::string address = peerError ? std::string("unknown") : peer.address().to_string();
+  if (!perAddress_->Add(address)) {
+    Log("refused a connection from " + address + ": too many from there");
+    asio::error_code ec;
+    socket.close(ec);
+    return;
+  }
   ++*connections_;
   if (options_.sendBufferBytes > 0) {
     asio::error_code ec;
@@ -94,7 +106,11 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
   }
   auto conn = std::make_shared<Connection>(std::move(socket), std::chrono::seconds(options_.idleSeconds),
                                            static_cast<std::size_t>(options_.maxQueuedFrames));
-  conn->SetReleaseHook([count = connections_] { --*count; });
+  conn->SetReleaseHook([count = connections_, perAddress = perAddress_, address] {
+    --*count;
+    perAddress->Remove(address);
+  });
+  conn->SetFrameLimits({options_.maxFramesPerSecond, 2 * options_.maxFramesPerSecond, options_.maxInvalidFrames});
   // A connection must log in in time; garbage alone does not keep it open.
   auto deadline = std::make_shared<asio::steady_timer>(io_, std::chrono::seconds(options_.loginSeconds));
   std::weak_ptr<Connection> weak = conn;
@@ -263,6 +279,14 @@ std::string GameServer::AdminCommand(const std::string& line) {
     if (it == online_.end() || !it->second->table) return "error: " + account + " is not at a table";
     std::shared_ptr<Player> p = it->second;
     p->table->EndSession(*p, text);
+    return "ok";
+  }
+  if (command == "nick") {
+    // Stored at once; a player already seated shows it from their next login.
+    std::string account, nickname, error;
+    in >> account;
+    std::getline(in >> std::ws, nickname);
+    if (!StoreNickname(store_, account, nickname, options_.startGold, &error)) return "error: " + error;
     return "ok";
   }
   return "error: unknown command";

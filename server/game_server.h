@@ -3,13 +3,15 @@
 // admin line interface.
 #pragma once
 
-#include <asio.hpp>
+#include "server/asio_config.h"
+
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "server/limits.h"
 #include "server/options.h"
 #include "server/player.h"
 #include "server/player_store.h"
@@ -27,6 +29,10 @@ class GameServer {
   void Stop();
   uint16_t port() const { return port_; }
   uint16_t adminPort() const { return adminPort_; }
+  // Serves a socket connected by other means than the listener, exactly as
+  // an accepted one (the intake fuzz target feeds socket pairs this way).
+  void Adopt(asio::ip::tcp::socket socket) { OnConnection(std::move(socket)); }
+  const Table* table(std::size_t i) const { return i < tables_.size() ? tables_[i].get() : nullptr; }
 
   // For tables.
   asio::io_context& io() { return io_; }
@@ -71,6 +77,7 @@ class GameServer {
   // Live connection objects; shared with their release hooks, which may run
   // after the server is gone.
   std::shared_ptr<std::size_t> connections_ = std::make_shared<std::size_t>(0);
+  std::shared_ptr<AddressCounts> perAddress_;
   uint32_t handCounter_ = 0;
   int botCounter_ = 0;
   uint64_t framesIn_ = 0;

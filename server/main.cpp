@@ -1,11 +1,13 @@
 // vorlan-server: the reference game server. Deals, judges and scores on one
 // io_context; see docs/rules.md for the game and --help for the settings.
-#include <asio.hpp>
+#include "server/asio_config.h"
+
 #include <iostream>
 
 #include "server/game_server.h"
 #include "server/options.h"
 #include "server/player_store.h"
+#include "server/seat_names.h"
 #include "keys/session_key.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
   if (!store) {
     std::cerr << "vorlan-server: " << error << "\n";
     return 1;
+  }
+
+  for (const auto& [account, nickname] : options->nicknames) {
+    if (!StoreNickname(*store, account, nickname, options->startGold, &error)) {
+      std::cerr << "vorlan-server: --nickname " << account << ": " << error << "\n";
+      return 2;
+    }
   }
 
   asio::io_context io(1);

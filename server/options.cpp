@@ -41,17 +41,25 @@ std::string UsageText() {
          "  --grace-ms N            grace after a turn before the server acts for a player (default 3000)\n"
          "  --ready-seconds N       wait for ready before dealing anyway (default 15)\n"
          "  --idle-seconds N        drop a connection silent this long (default 300)\n"
-         "  --login-seconds N       drop a connection that has not logged in by then (default 15)\n"
+         "  --login-seconds N       drop a connection that has not logged in by then (default 10)\n"
          "  --start-gold N          gold of a new account (default 10000)\n"
          "  --stake N               room base stake (default 100)\n"
          "  --min-gold N            players below this after a game are put out (default 1500)\n"
          "  --fee N                 table fee per game (default 10)\n"
          "  --wealth N              wealth multiplier (default 1)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
-         "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT)\n"
+         "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT,\n"
+         "                          nick ACCOUNT TEXT)\n"
          "  --max-connections N     connections held at once (default 4096)\n"
+         "  --max-per-address N     connections held at once from one IP address (default 64)\n"
+         "  --max-frames-per-second N  frames a connection may send per second; twice that at once\n"
+         "                          after a pause; a connection over it is closed (default 50, 0: none)\n"
+         "  --max-invalid-frames N  frames of a type no client sends before the connection is closed\n"
+         "                          (default 20, 0: none)\n"
          "  --max-queued-frames N   frames held for a client that does not read before dropping it (default 512)\n"
          "  --send-buffer N         socket send buffer per client in bytes (default: the system's)\n"
+         "  --nickname ACCOUNT=TEXT  store TEXT as the account's nickname, creating the account when\n"
+         "                          new (repeatable); without one a player is shown by account name\n"
          "  --seed N                random seed for deals (default: random)\n"
          "  --verbose               log every session event\n"
          "  --help                  this text\n";
@@ -83,8 +91,17 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
       {"--admin", [&](const std::string& v) { std::string h; uint16_t p; o.adminListen = v; return SplitHostPort(v, &h, &p); }},
       {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
+      {"--max-per-address", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxPerAddress); }},
+      {"--max-frames-per-second", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxFramesPerSecond); }},
+      {"--max-invalid-frames", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxInvalidFrames); }},
       {"--max-queued-frames", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxQueuedFrames); }},
       {"--send-buffer", [&](const std::string& v) { return ParseNumber(v, 0, 64 << 20, &o.sendBufferBytes); }},
+      {"--nickname", [&](const std::string& v) {
+         const auto eq = v.find('=');
+         if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
+         o.nicknames.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+         return true;
+       }},
       {"--seed", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 0, UINT32_MAX, &o.seed); }},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlan::server {
@@ -22,7 +23,7 @@ struct ServerOptions {
   int graceMs = 3000;          // added to a turn before the server acts for a player
   int readySeconds = 15;       // between hands, before the next deal goes out anyway
   int idleSeconds = 300;       // a connection silent this long is dropped
-  int loginSeconds = 15;       // a connection must log in within this time
+  int loginSeconds = 10;       // a connection must log in within this time
   int64_t startGold = 10000;
   uint32_t stake = 100;
   int64_t minGold = 1500;      // below this after a game, a player is put out
@@ -31,10 +32,15 @@ struct ServerOptions {
   std::string adUrl;
   std::string adminListen;     // HOST:PORT of the admin line interface; empty = none
   int maxConnections = 4096;
+  int maxPerAddress = 64;      // connections held at once from one address
+  int maxFramesPerSecond = 50; // per connection, steady; twice that may come at once
+  int maxInvalidFrames = 20;   // frames of a type no client sends, before the connection is closed
   int maxQueuedFrames = 512;   // frames held for a peer that does not read
   int sendBufferBytes = 0;     // socket send buffer per client; 0 = the system's
   uint32_t seed = 0;           // 0: random
   bool verbose = false;
+  // --nickname ACCOUNT=TEXT, written to the player store at start-up.
+  std::vector<std::pair<std::string, std::string>> nicknames;
 };
 
 // Parses argv. On failure returns nullopt with `error` set; with --help sets

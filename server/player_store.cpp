@@ -66,6 +66,7 @@ std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::str
       {&store->update_,
        "UPDATE accounts SET gold = ?2, points = ?3, level = ?4, logins = ?5, disconnects = ?6,"
        " wins = ?7, losses = ?8 WHERE name = ?1"},
+      {&store->nickname_, "UPDATE accounts SET nickname = ?2 WHERE name = ?1"},
   };
   for (const auto& s : statements) {
     if (sqlite3_prepare_v2(store->db_, s.sql, -1, s.stmt, nullptr) != SQLITE_OK) return fail("cannot prepare a statement");
@@ -77,6 +78,7 @@ PlayerStore::~PlayerStore() {
   sqlite3_finalize(find_);
   sqlite3_finalize(insert_);
   sqlite3_finalize(update_);
+  sqlite3_finalize(nickname_);
   sqlite3_close(db_);
 }
 
@@ -113,6 +115,16 @@ bool PlayerStore::Create(const Account& a) {
   BindProgress(insert_, 6, a);
   const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
   sqlite3_reset(insert_);
+  return ok;
+}
+
+bool PlayerStore::SetNickname(const std::string& name, const std::string& nickname) {
+  sqlite3_reset(nickname_);
+  sqlite3_clear_bindings(nickname_);
+  BindText(nickname_, 1, name);
+  BindText(nickname_, 2, nickname);
+  const bool ok = sqlite3_step(nickname_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  sqlite3_reset(nickname_);
   return ok;
 }
 

@@ -42,6 +42,8 @@ class PlayerStore {
   bool Create(const Account& account);
   // Writes gold, points, level and counters of an existing account.
   bool Save(const Account& account);
+  // Replaces the nickname of an existing account; false when there is none.
+  bool SetNickname(const std::string& name, const std::string& nickname);
 
  private:
   PlayerStore() = default;
@@ -49,6 +51,7 @@ class PlayerStore {
   sqlite3_stmt* find_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* nickname_ = nullptr;
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

@@ -1,13 +1,14 @@
 #include "server/profile.h"
 
 #include <iterator>
+#include <vector>
 
 #include "server/game_rules.h"
 
 namespace vorlan::server {
 namespace {
 
-constexpr const char* kNicknames[] = {
+const std::vector<std::string> kNicknames = {
     "天津老张", "海河渔夫", "煎饼果子", "狗不理",   "麻花大王", "五大道",   "杨柳青",
     "静海小李", "北辰飞侠", "津门老炮", "耳朵眼",   "相声迷",   "小白楼",   "鼓楼闲人",
     "南开书生", "河西大姐", "红桥老王", "滨海明珠", "塘沽水手", "蓟州山人", "宝坻秀才",
@@ -25,11 +26,14 @@ std::string Face(bool male, uint32_t n) { return (male ? "m" : "w") + std::to_st
 
 }  // namespace
 
+const std::vector<std::string>& BotNicknames() { return kNicknames; }
+
 Account NewAccount(const std::string& name, int64_t startGold) {
   const uint32_t h = Hash(name);
   Account a;
   a.name = name;
-  a.nickname = kNicknames[h % std::size(kNicknames)];
+  // A player is known by the name they log in with until they choose another.
+  a.nickname = name;
   a.male = (h >> 8) % 2 == 0;
   a.face = Face(a.male, h >> 12);
   a.location = kTowns[(h >> 16) % std::size(kTowns)];
@@ -41,7 +45,7 @@ Account NewAccount(const std::string& name, int64_t startGold) {
 Account BotAccount(int index, int64_t gold) {
   Account a;
   a.name = "bot#" + std::to_string(index);  // "#" never appears in a login name
-  a.nickname = kNicknames[(index * 7 + 3) % std::size(kNicknames)];
+  a.nickname = kNicknames[static_cast<std::size_t>(index) % kNicknames.size()];
   a.male = index % 3 != 2;
   a.face = Face(a.male, static_cast<uint32_t>(index));
   a.location = kTowns[index % std::size(kTowns)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/game_server.h"
+#include "server/seat_names.h"
 #include "server/wire.h"
 
 namespace vorlan::server {
@@ -77,6 +78,7 @@ void Table::SeatPlayer(const std::shared_ptr<Player>& player, int seat) {
   player->seat = seat;
   player->ready = false;
   player->gone = false;
+  NameForSeat(*player, seat, seats_);
   seats_[seat] = player;
   if (handInGame_ > 0) ResetGame();  // a new face starts a new game
 

@@ -2,8 +2,9 @@
 // their time limits, bots, chat and the settlement into the player store.
 #pragma once
 
+#include "server/asio_config.h"
+
 #include <array>
-#include <asio.hpp>
 #include <memory>
 #include <optional>
 #include <random>
@@ -28,6 +29,10 @@ class Table {
   int HumanCount() const;
   bool handRunning() const { return hand_.has_value(); }
   uint32_t handNumber() const { return handNumber_; }
+  // For checks from outside (the intake fuzz target): the hand in play, if
+  // any, and who sits where.
+  const Hand* hand() const { return hand_ ? &*hand_ : nullptr; }
+  const Player* seated(int seat) const { return seats_[seat].get(); }
 
   // Seats a logged-in human at the first free seat.
   void Seat(const std::shared_ptr<Player>& player);

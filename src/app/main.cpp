@@ -50,9 +50,52 @@ std::string ArgumentOf(int argc, char** argv) {
   return arg;
 }
 
+constexpr const char* kUsage =
+    "usage: vorlan ARGUMENT\n"
+    "\n"
+    "The table client. A lobby (vorlan-lobby) starts it with one ARGUMENT of fifteen fields,\n"
+    "each ended by \"$\":\n"
+    "  account$key$host$port$room$proxy-type$proxy-host$proxy-port$proxy-user$proxy-password$\n"
+    "  caption-mode$lobby-title$table-caption$prop-switch$prop-argument$\n"
+    "Without the last \"$\" the table is only watched. A display is needed (DISPLAY or\n"
+    "WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen for tests).\n"
+    "\n"
+    "Environment: VORLAN_SCREEN=WxH forces the layout's screen size.\n";
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// Whether Qt can open a window here; without one its platform plugin aborts
+// the program with a long message instead of our one line.
+bool DisplayAvailable() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string chosen = platform ? platform : "";
+  if (chosen.rfind("xcb", 0) == 0) return set("DISPLAY");
+  if (chosen.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
+  if (!chosen.empty()) return true;  // offscreen, vnc and the like need no display
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr, "vorlan: no display to open the table on (set DISPLAY or WAYLAND_DISPLAY)\n");
+    return vorlan::kExitBadArgument;
+  }
   const std::string argument = ArgumentOf(argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);

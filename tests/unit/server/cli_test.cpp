@@ -50,7 +50,8 @@ TEST(Program, HelpListsTheSettings) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
-                           "--timeouts", "--room", "--help"}) {
+                           "--timeouts", "--room", "--nickname", "--max-per-address",
+                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }
@@ -62,7 +63,7 @@ TEST(Program, ServesALoginWithBotsAsConfigured) {
   int out = -1;
   pid_t pid = Spawn({"--listen", "127.0.0.1:0", "--secret-file", (dir / "secret").string(), "--db",
                      (dir / "players.db").string(), "--bots", "--bot-delay-ms", "50", "--turn-seconds", "12",
-                     "--timeouts", "2", "--room", "测试房"},
+                     "--timeouts", "2", "--room", "测试房", "--nickname", "zoe=佐伊"},
                     &out);
   std::smatch m;
   const std::string line = ReadLine(out);
@@ -80,6 +81,9 @@ TEST(Program, ServesALoginWithBotsAsConfigured) {
     bool roomNamed = false;
     while (auto f = c.Next(Ms(1500))) {
       if ((*f)[3] == 20) ++infos;
+      if ((*f)[3] == 20 && ReadByteText(*f, 168, 16) == "zoe") {
+        EXPECT_EQ(ReadGbkText(*f, 16, 32), "佐伊") << "the nickname given on the command line";
+      }
       if ((*f)[3] == 23) ++readies;
       if ((*f)[3] == 19 && ReadGbkText(*f, 16, 200).find("测试房") != std::string::npos) roomNamed = true;
       if (infos == 6 && readies == 5) break;

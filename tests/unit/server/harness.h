@@ -3,7 +3,8 @@
 // frame. Shared by the server's end-to-end tests.
 #pragma once
 
-#include <asio.hpp>
+#include "server/asio_config.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>

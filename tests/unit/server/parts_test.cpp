@@ -59,6 +59,18 @@ TEST(Options, CommandLine) {
   EXPECT_EQ(o->timeouts, 2);
   EXPECT_EQ(o->room, "和平");
 
+  // The limits, and nicknames given at start-up.
+  o = ParseOptions({"--listen", "127.0.0.1:1", "--secret-file", "/s", "--max-per-address", "3",
+                    "--max-frames-per-second", "0", "--max-invalid-frames", "7", "--nickname", "amy=小美",
+                    "--nickname", "bo=a=b"},
+                   &error, &help);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->maxPerAddress, 3);
+  EXPECT_EQ(o->maxFramesPerSecond, 0);
+  EXPECT_EQ(o->maxInvalidFrames, 7);
+  const std::vector<std::pair<std::string, std::string>> nicknames = {{"amy", "小美"}, {"bo", "a=b"}};
+  EXPECT_EQ(o->nicknames, nicknames);
+
   const std::vector<std::string> bad[] = {
       {"--secret-file", "/s"},                                         // no --listen
       {"--listen", "127.0.0.1:7001"},                                  // no secret
@@ -68,6 +80,11 @@ TEST(Options, CommandLine) {
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--turn-seconds", "1"},
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--frobnicate"},
       {"--listen", "127.0.0.1:1", "--secret-file"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--max-per-address", "0"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--max-invalid-frames", "-1"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "=x"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy="},
   };
   for (const auto& args : bad) {
     error.clear();

@@ -54,6 +54,9 @@ struct Case {
     double heroTotal;
 };
 
+// CTest's log names the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> OutcomeCases() {
   Result won;
   won.handOutcome = 1;

@@ -1,0 +1,315 @@
+// The server's intake: byte streams from up to six connections into one
+// table, through the same connection, login and table code the listener's
+// sockets use, over socket pairs instead of the network. After every input
+// record the table must still hold together: no card held twice or gained,
+// every seat holding as many cards as the play reports left it, and gold
+// unchanged unless a hand was settled or the seating changed.
+//
+// Input: byte 0 picks how many connections log in (1..6), all at once, so
+// they sit at one table; bots take the other seats. A connection that leaves
+// and a seat that frees up can spread players over more tables; every table
+// is checked. Then records, each led by one byte: the low two bits say
+// what, the rest which connection.
+//   0  raw bytes: the next byte + 1 bytes as they come
+//   1  a frame: the next byte % 48 bytes from the input, then zeros
+//   2  a move made from the seat's real hand: ready, a pass, or the cards
+//      the next byte's bits pick (what a client would send)
+//   3  the connection closes (its argument byte is not used)
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "server/asio_config.h"
+#include "keys/session_key.h"
+#include "server/game_server.h"
+#include "server/player_store.h"
+#include "server/table.h"
+#include "app/session.h"
+
+namespace vorlan::server {
+namespace {
+
+constexpr const char* kSecret = "fuzz-secret";
+
+[[noreturn]] void Broken(const std::string& what) {
+  std::fprintf(stderr, "server intake invariant broken: %s\n", what.c_str());
+  std::abort();
+}
+
+struct Client {
+  int fd = -1;
+  std::vector<uint8_t> pending;  // bytes of a frame not yet complete
+  // Cards left per seat as this client's deal and play reports tell it.
+  std::array<int, kSeats> counts{};
+  uint32_t countsFor = 0;  // the hand they belong to; 0: none seen whole
+  int table = -1;          // where they were dealt that hand
+};
+
+// What one table looked like at the last check.
+struct TableWatch {
+  std::set<std::string> seated;
+  int64_t gold = 0;
+  std::pair<uint32_t, bool> stage{UINT32_MAX, false};  // last hand number, whether in play
+  uint32_t hand = 0;                                  // the hand `dealt` belongs to
+  std::array<Cards, kSeats> dealt;
+};
+
+class Intake {
+ public:
+  explicit Intake(int humans) {
+    ServerOptions o;
+    o.bots = true;
+    o.botDelayMs = 0;
+    o.seed = 7;
+    o.readySeconds = 3600;
+    o.turnSeconds = 255;
+    o.maxInvalidFrames = 20;
+    o.maxFramesPerSecond = 50;
+    std::string error;
+    store_ = PlayerStore::Open(":memory:", &error);
+    if (!store_) Broken("cannot open an in-memory store: " + error);
+    server_ = std::make_unique<GameServer>(io_, o, kSecret, *store_);
+    for (int i = 0; i < humans; ++i) {
+      int fds[2];
+      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) Broken("socketpair");
+      asio::ip::tcp::socket s(io_);
+      asio::error_code ec;
+      s.assign(asio::ip::tcp::v4(), fds[0], ec);
+      if (ec) Broken("assign");
+      ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+      server_->Adopt(std::move(s));
+      clients_.push_back(Client{fds[1], {}, {}, 0, -1});
+      const std::string account = "p" + std::to_string(i);
+      auto login = BuildLoginFrame(account, SessionKeyFor(kSecret, account));
+      Write(i, login->data(), login->size());
+    }
+    // All log in at once, so that they sit down together before the bots do.
+    Settle();
+  }
+
+  ~Intake() {
+    for (auto& c : clients_) {
+      if (c.fd >= 0) ::close(c.fd);
+    }
+    server_->Stop();
+    io_.poll();
+  }
+
+  int clients() const { return static_cast<int>(clients_.size()); }
+
+  void Write(int i, const uint8_t* data, std::size_t n) {
+    if (clients_[i].fd < 0) return;
+    // What does not fit the socket's buffer is lost, as from a peer that gave up.
+    [[maybe_unused]] ssize_t k = ::send(clients_[i].fd, data, n, MSG_NOSIGNAL);
+  }
+
+  void CloseClient(int i) {
+    if (clients_[i].fd >= 0) ::close(clients_[i].fd);
+    clients_[i].fd = -1;
+  }
+
+  // The frame a client at `i` would send for a move from its real hand.
+  void Move(int i, uint8_t pick) {
+    const auto [t, seat] = Place(i);
+    if (!t) return;
+    Frame f{};
+    f[kTypeByte] = static_cast<uint8_t>(MsgType::TableNotice);
+    f[kSeatByte] = static_cast<uint8_t>(1u << seat);
+    f[kSubCodeByte] = 1;  // ready
+    if (const Hand* h = t->hand()) {
+      const Cards& held = h->cards(seat);
+      Cards chosen;
+      for (std::size_t k = 0; k < held.size() && k < 8; ++k) {
+        if (pick & (1u << k)) chosen.push_back(held[k]);
+      }
+      f = Frame{};
+      f[kTypeByte] = static_cast<uint8_t>(MsgType::Play);
+      f[kSeatByte] = static_cast<uint8_t>(1u << seat);
+      f[kSubCodeByte] = chosen.empty() ? 1 : 2;
+      f[17] = f[18] = static_cast<uint8_t>(chosen.size());
+      for (std::size_t k = 0; k < chosen.size(); ++k) {
+        f[20 + k] = TagOf(chosen[k]);
+        WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(chosen[k]));
+      }
+    }
+    Write(i, f.data(), f.size());
+  }
+
+  // Runs the server until it has nothing left to do now, reading what it
+  // sent; play reports seen by any live client keep the seats' counts.
+  void Settle() {
+    for (int round = 0; round < 64; ++round) {
+      std::size_t ran = io_.poll();
+      io_.restart();
+      bool read = false;
+      for (std::size_t i = 0; i < clients_.size(); ++i) read = Drain(i) || read;
+      if (!ran && !read) break;
+    }
+  }
+
+  void Check() {
+    for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
+      if (watches_.size() <= i) watches_.resize(i + 1);
+      CheckTable(static_cast<int>(i), *t, watches_[i]);
+    }
+  }
+
+ private:
+  void CheckTable(int index, const Table& t, TableWatch& w) {
+    std::set<std::string> seatedNow;
+    int64_t gold = 0;
+    for (int s = 0; s < kSeats; ++s) {
+      if (const Player* p = t.seated(s)) {
+        seatedNow.insert(p->account.name);
+        if (p->account.gold < 0) Broken("negative gold at seat " + std::to_string(s));
+        gold += p->account.gold;
+      }
+    }
+    const Hand* h = t.hand();
+    const std::pair<uint32_t, bool> stage{t.handNumber(), h != nullptr};
+    // Settlement happens when a hand ends; seating changes move gold in and out.
+    if (seatedNow == w.seated && stage == w.stage && gold != w.gold) {
+      Broken("gold went from " + std::to_string(w.gold) + " to " + std::to_string(gold) + " with no settlement");
+    }
+    w.seated = seatedNow;
+    w.gold = gold;
+    w.stage = stage;
+    if (!h) {
+      w.hand = 0;
+      return;
+    }
+    if (t.handNumber() != w.hand) {
+      w.hand = t.handNumber();
+      // Bots may have played already when we first look: from here on a
+      // seat's cards only ever leave it.
+      for (int s = 0; s < kSeats; ++s) {
+        w.dealt[s] = h->cards(s);
+        if (w.dealt[s].size() > static_cast<std::size_t>(kHandSize)) Broken("a hand of more than nine cards");
+      }
+    }
+    std::set<CardWord> held;
+    for (int s = 0; s < kSeats; ++s) {
+      for (CardWord c : h->cards(s)) {
+        if (!held.insert(c).second) Broken("a card held twice");
+        if (std::find(w.dealt[s].begin(), w.dealt[s].end(), c) == w.dealt[s].end()) {
+          Broken("seat " + std::to_string(s) + " holds a card it was not dealt");
+        }
+      }
+      for (const Client& c : clients_) {
+        if (c.fd >= 0 && c.table == index && c.countsFor == w.hand &&
+            c.counts[s] != static_cast<int>(h->cards(s).size())) {
+          Broken("seat " + std::to_string(s) + " holds " + std::to_string(h->cards(s).size()) +
+                 " cards but the reports leave it " + std::to_string(c.counts[s]));
+        }
+      }
+    }
+  }
+
+  // The table and seat of a client's account; null when not seated.
+  std::pair<const Table*, int> Place(int client, int* index = nullptr) const {
+    const std::string account = "p" + std::to_string(client);
+    for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
+      for (int s = 0; s < kSeats; ++s) {
+        if (const Player* p = t->seated(s); p && p->account.name == account) {
+          if (index) *index = static_cast<int>(i);
+          return {t, s};
+        }
+      }
+    }
+    return {nullptr, -1};
+  }
+
+  bool Drain(std::size_t i) {
+    Client& c = clients_[i];
+    if (c.fd < 0) return false;
+    bool any = false;
+    uint8_t buf[8192];
+    ssize_t n;
+    while ((n = ::recv(c.fd, buf, sizeof buf, 0)) > 0) {
+      any = true;
+      c.pending.insert(c.pending.end(), buf, buf + n);
+    }
+    const bool ended = n == 0;
+    while (c.pending.size() >= kFrameSize) {
+      Frame f;
+      std::copy_n(c.pending.begin(), kFrameSize, f.begin());
+      c.pending.erase(c.pending.begin(), c.pending.begin() + kFrameSize);
+      Observe(static_cast<int>(i), f);
+    }
+    if (ended) CloseClient(static_cast<int>(i));  // the server closed it
+    return any;
+  }
+
+  // Keeps a client's view of the seats' counts, as the table client does.
+  void Observe(int client, const Frame& f) {
+    Client& c = clients_[client];
+    int index = -1;
+    const Table* t = Place(client, &index).first;
+    if (IsType(f, MsgType::Deal) && t && t->hand()) {
+      c.table = index;
+      c.countsFor = t->handNumber();
+      c.counts.fill(kHandSize);
+    } else if (IsType(f, MsgType::PlayReport)) {
+      for (int s = 0; s < kSeats; ++s) {
+        if (f[kSeatByte] == (1u << s)) c.counts[s] -= f[17];
+      }
+    }
+  }
+
+  asio::io_context io_{1};
+  std::unique_ptr<PlayerStore> store_;
+  std::unique_ptr<GameServer> server_;
+  std::vector<Client> clients_;
+  std::vector<TableWatch> watches_;
+};
+
+}  // namespace
+}  // namespace vorlan::server
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  vorlan::server::Intake intake(1 + data[0] % 6);
+  intake.Settle();
+  intake.Check();
+  std::size_t at = 1;
+  while (at < size) {
+    const uint8_t op = data[at++];
+    const int client = (op >> 2) % intake.clients();
+    // The byte after the record's lead, read before the lengths are bounded.
+    const std::size_t arg = at < size ? data[at++] : 0;
+    switch (op & 3) {
+      case 0: {
+        const std::size_t n = std::min<std::size_t>(arg + 1, size - at);
+        intake.Write(client, data + at, n);
+        at += n;
+        break;
+      }
+      case 1: {
+        const std::size_t n = std::min<std::size_t>(arg % 48, size - at);
+        vorlan::Frame f{};
+        std::copy_n(data + at, n, f.begin());
+        at += n;
+        intake.Write(client, f.data(), f.size());
+        break;
+      }
+      case 2:
+        intake.Move(client, static_cast<uint8_t>(arg));
+        break;
+      case 3:
+        intake.CloseClient(client);
+        break;
+    }
+    intake.Settle();
+    intake.Check();
+  }
+  return 0;
+}
