@@ -33,7 +33,7 @@
 #include "server/game_server.h"
 #include "server/player_store.h"
 #include "server/table.h"
-#include "app/session.h"
+#include "transport/login_frame.h"
 
 namespace vorlan::server {
 namespace {
