@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "lobby/lobby_window.h"
+#include "platform/display.h"
 #include "platform/paths.h"
 
 namespace {
@@ -65,21 +66,6 @@ bool AsksForHelp(int argc, char** argv) {
   return false;
 }
 
-// Whether Qt can open a window here; without one its platform plugin aborts
-// the program with a long message instead of our one line.
-bool DisplayAvailable() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string chosen = platform ? platform : "";
-  if (chosen.rfind("xcb", 0) == 0) return set("DISPLAY");
-  if (chosen.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
-  if (!chosen.empty()) return true;  // offscreen, vnc and the like need no display
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +100,7 @@ int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     parser.process(core);
   }
-  if (!DisplayAvailable()) {
+  if (!vorlan::DisplayAvailable()) {
     std::fprintf(stderr, "vorlan-lobby: no display to open the lobby window on (set DISPLAY or WAYLAND_DISPLAY)\n");
     return 1;
   }

@@ -9,6 +9,7 @@
 
 #include "app/session.h"
 #include "app/table.h"
+#include "platform/display.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_browser.h"
@@ -70,21 +71,6 @@ bool AsksForHelp(int argc, char** argv) {
   return false;
 }
 
-// Whether Qt can open a window here; without one its platform plugin aborts
-// the program with a long message instead of our one line.
-bool DisplayAvailable() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string chosen = platform ? platform : "";
-  if (chosen.rfind("xcb", 0) == 0) return set("DISPLAY");
-  if (chosen.rfind("wayland", 0) == 0) return set("WAYLAND_DISPLAY");
-  if (!chosen.empty()) return true;  // offscreen, vnc and the like need no display
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +78,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!DisplayAvailable()) {
+  if (!vorlan::DisplayAvailable()) {
     std::fprintf(stderr, "vorlan: no display to open the table on (set DISPLAY or WAYLAND_DISPLAY)\n");
     return vorlan::kExitBadArgument;
   }
