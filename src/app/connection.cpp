@@ -6,6 +6,7 @@
 #include "protocol/messages.h"
 #include "table/seats.h"
 #include "ui/ticker.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -46,11 +47,13 @@ void ConnectJob(Table& t) {
   socket.Send(t.link.loginFrame.data(), t.link.loginFrame.size());
   ArmJob(t.link, kJobMonitor);
   DisableJob(t.link, kJobConnect, true);
+  PropConnectionState(t, true);
 }
 
 void ConnectionMonitor(Table& t) {
   if (t.platform.socket.State() == SocketState::Connected) return;
   ++t.activity;
+  PropConnectionState(t, false);
   if (!LobbyExists(t)) {
     EndProgram(t, kExitNoLobby);
     return;

@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
   vorlan::qt::QtBrowser browser;
   vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
   vorlan::InstanceLock lock;
+  // The prop plug-in is looked up beside the program only.
+  auto components =
+      vorlan::MakeDlopenComponentHost(vorlan::ProgramDir() + "/plugin/tools/libvorlan-props.so");
   const std::string lockPath = *runtime + "/instance.lock";
 
   vorlan::Platform platform{
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
 #endif
       .stateDir = vorlan::StateDir(),
       .sound = sound,
+      .components = components.get(),
   };
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/component_host.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/sound.h"
@@ -37,6 +38,8 @@ struct Platform {
   // Starts the window system's move of window `form` under the pointer, as
   // if its title bar had been grabbed. Unset: windows stay where they are.
   std::function<void(const std::string& form)> startCaptionDrag;
+  // Where the prop plug-in comes from; none: props stay off.
+  ComponentHost* components = nullptr;
 };
 
 }  // namespace vorlan

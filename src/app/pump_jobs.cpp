@@ -7,6 +7,7 @@
 #include "protocol/messages.h"
 #include "table/clock.h"
 #include "table/dispatch.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -95,6 +96,7 @@ void TimerBongTick(Table& t) {
       link.jobs[slot].counter = 0;
     }
   }
+  if (!t.ended) PropPumpTick(t);
   link.bongInTick = false;
   if (t.timers.bong && !t.ended && t.timers.bong->Enabled() != link.bongWanted) {
     t.timers.bong->SetEnabled(link.bongWanted);

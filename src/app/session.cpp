@@ -18,6 +18,7 @@
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -38,6 +39,7 @@ void SetInitialState(Table& t) {
   t.window.w("LblShuffle").caption = kShuffleTexts[0];
   ResetStartButton(t);
   RegisterPlayInput(t);
+  RegisterPropInput(t);
 }
 
 bool FailStartup(Table& t, const std::string& reason) {
@@ -159,11 +161,14 @@ void TeardownSession(Table& t) {
   t.window.w("lbfont", 2).visible = false;
   t.table.seatWealth.fill(0);
   t.table.dealSeen = false;
+  RequestPropClose(t);
   t.window.w("Chat").caption.clear();
 }
 
 void OnTableWindowClosing(Table& t) {
   t.platform.windows.Listen(t.window.caption, nullptr);
+  ClosePropPlugin(t, 1);
+  ReleasePropPlugin(t);
   EndProgram(t, kExitNormal);
 }
 

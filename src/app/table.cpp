@@ -2,6 +2,7 @@
 
 #include "app/connection.h"
 #include "app/pump_jobs.h"
+#include "props/prop_host.h"
 #include "ui/main_buttons.h"
 
 namespace vorlan {
@@ -17,6 +18,7 @@ Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
   timers.bong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
   timers.keepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
   timers.shuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
+  timers.prop = p.loop.CreateTimer(1000, [this] { PropTimerTick(*this); });
   p.socket.onDataArrival = [this] { OnDataArrival(*this); };
   // The peer closed: close our end too; the connection monitor notices.
   p.socket.onPeerClosed = [this] { platform.socket.Close(); };

@@ -10,6 +10,7 @@
 #include "app/platform.h"
 #include "hint/hint_state.h"
 #include "play/play_state.h"
+#include "props/prop_state.h"
 #include "settlement/settlement_state.h"
 #include "sound/sound_state.h"
 #include "table/table_state.h"
@@ -44,6 +45,7 @@ struct TableTimers {
   std::unique_ptr<Timer> bong;       // `TimerBong`, the pump, 50 ms
   std::unique_ptr<Timer> keepAlive;  // `TimerKeepAlive`, 5000 ms
   std::unique_ptr<Timer> shuffle;    // `TimerShuffle`, the seat-change animation, 300 ms
+  std::unique_ptr<Timer> prop;       // `TimerProp`, the prop label and prize count-up
 };
 
 struct Table {
@@ -65,6 +67,7 @@ struct Table {
   SettlementState settlement;   // settlement/
   UiState ui;                   // ui/
   SoundState sound;             // sound/
+  PropState props;              // props/
 
   // Bumped whenever an event did table work, so the screen is compared with
   // the model only after something may have changed.

@@ -15,6 +15,7 @@
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 #include "ui/widget_sets.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -329,8 +330,7 @@ void SettleHand(Table& t, const Frame& f) {
   if (!t.link.args.watchingMode) StartReadyCountdown(t);
   if (t.sound.effectsOn) t.platform.sound.PlayEffect("pk/sys150.wav", false);
   WriteHandRecord(t, t.settlement.handRecordNumber);
-  // No prop plug-in is ever loaded, so a deferred close has nothing to close.
-  if (!t.settlement.propCloseDeferred) t.settlement.propSettlementStage = 2;
+  PropSettlementShown(t);
 }
 
 }  // namespace vorlan

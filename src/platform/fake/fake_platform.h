@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "platform/fake/fake_components.h"
 #include "platform/fake/fake_sound.h"
 
 namespace vorlan::fake {
@@ -129,6 +130,7 @@ struct FakePlatform {
   FakeDialogs dialogs;
   FakeBrowser browser;
   FakeSound sound;
+  FakeComponentHost components;
   bool otherInstance = false;
   Platform platform{.loop = loop,
                     .socket = socket,
@@ -139,7 +141,9 @@ struct FakePlatform {
                     .screen = ScreenSize{1280, 1024},
                     .hasPicture = {},
                     .stateDir = "",
-                    .sound = sound};
+                    .sound = sound,
+                    .startCaptionDrag = {},
+                    .components = &components};
 };
 
 }  // namespace vorlan::fake
