@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ class PlayerStore {
   bool Create(const Account& account);
   // Writes gold, points, level and counters of an existing account.
   bool Save(const Account& account);
+  // The props an account owns: item number -> count.
+  std::map<int, int> Items(const std::string& name);
+  // Takes `price` gold from the account and gives it one of `item`, in one
+  // transaction; on failure the account is left as it was.
+  bool BuyItem(Account& account, int item, int64_t price);
 
  private:
   PlayerStore() = default;
@@ -49,6 +55,8 @@ class PlayerStore {
   sqlite3_stmt* find_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* items_ = nullptr;
+  sqlite3_stmt* addItem_ = nullptr;
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

@@ -4,6 +4,7 @@
 
 #include "server/game_server.h"
 #include "server/wire.h"
+#include "server/prop_shop.h"
 
 namespace vorlan::server {
 namespace {
@@ -246,6 +247,16 @@ void Table::OnFrame(Player& player, const Frame& frame) {
       Broadcast(*relay);
       break;
     }
+    case MsgType::PropRequest:
+      if (auto answer = AnswerShopRequest(server_.store(), player.account, frame)) {
+        SendTo(seat, answer->reply);
+        if (answer->spent > 0) {
+          for (int t = 0; t < kSeats; ++t) {
+            SendTo(t, BuildGoldChange(t == seat, -answer->spent, player.account.name));
+          }
+        }
+      }
+      break;
     default:
       break;  // anything else from a seated player means nothing here
   }

@@ -91,9 +91,12 @@ TEST_F(PropOutputTest, NumbersInRangeActAndOthersAreIgnored) {
     const std::size_t acted = c.kind == 4 ? keys.size() : avatar.size();
     EXPECT_EQ(acted, c.acts ? 1u : 0u);
     if (!c.acts) continue;
-    if (c.kind == 3) EXPECT_EQ(avatar[0], std::make_pair(std::stoi(c.text), MouseEvent::Kind::Press));
-    if (c.kind == 5) EXPECT_EQ(avatar[0], std::make_pair(std::stoi(c.text), MouseEvent::Kind::Move));
-    if (c.kind == 4) EXPECT_EQ(keys[0], 113);
+    if (c.kind == 4) {
+      EXPECT_EQ(keys[0], 113);
+    } else {
+      const auto kind = c.kind == 3 ? MouseEvent::Kind::Press : MouseEvent::Kind::Move;
+      EXPECT_EQ(avatar[0], std::make_pair(std::stoi(c.text), kind));
+    }
   }
   // Key 113 is F2, which the table hands back to the plug-in.
   EXPECT_EQ(plugin.Last("SetKeyDown")->numbers, std::vector<int64_t>{113});
