@@ -7,7 +7,7 @@
 //                                       by position, turn flags, the hand
 //   key FORM CODE                       a key press (27 Esc, 13 Enter, 112 F1..)
 //   lines FORM NAME INDEX               a list's lines, separated by tabs
-//   caption FORM NAME INDEX             a widget's caption
+//   caption FORM NAME INDEX             a widget's caption, line breaks as tabs
 //   visible FORM                        1 when the window is shown, else 0
 // Clicks go through QApplication::sendEvent to the window's view, so they
 // take the same path as the user's mouse.

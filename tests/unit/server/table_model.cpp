@@ -88,7 +88,7 @@ void ScriptedTable::CheckUserInfo(const Frame& f, int receiver, int seat, bool r
   EXPECT_EQ(ReadLE32(f, 226), Bit(seat));
   EXPECT_EQ(ReadLE32(f, 230), 0u);
   EXPECT_EQ(ReadLE32(f, 234), o_.wealth);
-  EXPECT_EQ(f[255], 1);
+  EXPECT_EQ(f[255], 0);  // props are on: the server answers the store
 }
 
 void ScriptedTable::SeatEveryone(uint32_t logins) {
