@@ -9,6 +9,7 @@
 #include "transport/pump.h"
 #include "ui/pictures.h"
 #include "protocol/messages.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -69,6 +70,7 @@ void BossKey(Table& t) {
   t.table.autoPlay = true;
   t.table.turnSeconds = 0;
   t.table.timeoutAutoPlay = true;
+  PropKeyDown(t, kKeyF1);
   t.window.minimised = true;
   MinimizeLobby(t);
 }
@@ -117,9 +119,11 @@ void MainButtonClick(Table& t, int i) {
       return;
     case 5:
       ToggleScoreWindow(t);
+      PropBankState(t, 2);
       return;
     case 6:
       ToggleHeroWindow(t);
+      PropBankState(t, 2);
       return;
     case 7:
       t.platform.browser.OpenExternal(kInfoPage);

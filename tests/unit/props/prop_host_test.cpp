@@ -4,6 +4,7 @@
 #include "prop_fixture.h"
 #include "props/prop_state.h"
 #include "table/handlers.h"
+#include "ui/main_buttons.h"
 
 namespace vorlan::testing {
 namespace {
@@ -242,6 +243,14 @@ TEST_F(PropHostTest, TableEventsAreTold) {
   EXPECT_EQ(plugin.calls[0].numbers, std::vector<int64_t>{114});
   EXPECT_EQ(plugin.calls[1].numbers, std::vector<int64_t>{0});
   EXPECT_EQ(plugin.calls[2].numbers, std::vector<int64_t>{2});
+  // The score board and hero list buttons tell the bank state; the boss key
+  // tells F1.
+  plugin.calls.clear();
+  MainButtonClick(t(), 5);
+  MainButtonClick(t(), 6);
+  MainButtonClick(t(), 4);
+  EXPECT_EQ(plugin.Methods(), (std::vector<std::string>{"setbankstate", "setbankstate", "SetKeyDown"}));
+  EXPECT_EQ(plugin.calls[2].numbers, std::vector<int64_t>{112});
 }
 
 TEST_F(PropHostTest, ClosingKeepsTheObjectForTheNextStay) {
