@@ -2,6 +2,7 @@
 
 #include "props/prop_host.h"
 #include "props/prop_object.h"
+#include "props/treasure_boxes.h"
 #include "settlement/settlement.h"
 
 namespace vorlan {
@@ -42,12 +43,18 @@ void ShowSettlementNow(Table& t) {
 void TakePrizes(Table& t, const std::vector<vp_value>& args) {
   auto texts = AsTextArray(args[0]);
   auto gold = AsDoubleArray(args[1]);
+  // Names at 0..5, item lists at 6..11.
+  auto names = AsTextArray(args[2]);
+  const bool haveNames = names && names->size() >= 2 * kSeats;
   for (int p = 0; p < kSeats; ++p) {
     t.settlement.prizeTexts[p] =
         texts && texts->size() >= kSeats ? (*texts)[p] : std::string();
     const double g = gold && gold->size() >= kSeats ? (*gold)[p] : 0;
     // A prize is a whole, finite, sane amount of gold or none.
     t.settlement.prizeGold[p] = (g > 0 && g < 1e12) ? g : 0;
+    t.props.prizeGold[p] = t.settlement.prizeGold[p];
+    t.props.prizeNames[p] = haveNames ? (*names)[p] : std::string();
+    t.props.prizeItems[p] = haveNames ? (*names)[p + kSeats] : std::string();
   }
 }
 
@@ -112,9 +119,12 @@ void PropSettlementStep(Table& t) {
   TakePrizes(t, args);
   s.propScoresArrived = false;
   s.propScorePending = false;
-  // The box opening itself is not built yet: the prizes go straight into
-  // the settlement.
-  ShowSettlementNow(t);
+  s.boxChosen = false;
+  if (s.propState == kPropStateBoxes) {
+    StartTreasureRound(t);
+  } else {
+    ShowSettlementNow(t);
+  }
 }
 
 void ResetPropDisplay(Table& t) {
@@ -132,6 +142,9 @@ void ResetPropDisplay(Table& t) {
   CallProp(t, "initshownext", args);
   t.settlement.prizeTexts.fill({});
   t.settlement.prizeGold.fill(0);
+  t.props.prizeGold.fill(0);
+  t.props.prizeNames.fill({});
+  t.props.prizeItems.fill({});
 }
 
 }  // namespace vorlan

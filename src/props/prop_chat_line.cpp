@@ -25,7 +25,9 @@ int Columns(const std::string& character) {
   return static_cast<uint8_t>(character[0]) < 0x80 ? 1 : 2;
 }
 
-void PushTicker(Table& t, const std::string& line) {
+}  // namespace
+
+void PushPropTicker(Table& t, const std::string& line) {
   Widget& first = t.window.w("Sysmsg", 0);
   Widget& second = t.window.w("Sysmsg", 1);
   if (second.items.empty()) {
@@ -36,9 +38,7 @@ void PushTicker(Table& t, const std::string& line) {
   second.items = {line};
 }
 
-}  // namespace
-
-void ShowPropChatLine(Table& t, const std::string& text) {
+void AddPropHistoryLine(Table& t, const std::string& text) {
   Widget& history = t.forms["Talk"].w("Text1");
   history.kind = WidgetKind::List;
   std::string line;
@@ -54,11 +54,16 @@ void ShowPropChatLine(Table& t, const std::string& text) {
     }
   }
   history.topIndex = history.items.empty() ? 0 : static_cast<int>(history.items.size()) - 1;
+}
+
+void ShowPropChatLine(Table& t, const std::string& text) {
+  AddPropHistoryLine(t, text);
+  const std::vector<std::string> chars = Characters(text);
   std::string cut;
   for (std::size_t i = 0; i < chars.size() && i < static_cast<std::size_t>(kTickerChars); ++i) {
     cut += chars[i];
   }
-  PushTicker(t, cut);
+  PushPropTicker(t, cut);
 }
 
 }  // namespace vorlan

@@ -12,5 +12,9 @@ inline constexpr int kChatHistoryColumns = 44;
 inline constexpr int kTickerChars = 45;
 
 void ShowPropChatLine(Table& t, const std::string& text);
+// The two halves of it: the history (wrapped, scrolled to the end) and the
+// ticker.
+void AddPropHistoryLine(Table& t, const std::string& text);
+void PushPropTicker(Table& t, const std::string& line);
 
 }  // namespace vorlan

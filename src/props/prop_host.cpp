@@ -5,6 +5,7 @@
 
 #include "props/prop_boxes.h"
 #include "props/prop_object.h"
+#include "props/treasure_boxes.h"
 #include "protocol/messages.h"
 #include "settlement/settlement.h"
 #include "table/handlers.h"
@@ -33,6 +34,9 @@ bool TakeDownDisplay(Table& t) {
   s.propScoresArrived = false;
   s.labelShowing = false;
   s.labelCount = 0;
+  s.boxChosen = false;
+  s.chosenBox.fill(-1);
+  s.animStep = 0;
   for (int i = 1; i <= s.extraBoxImages; ++i) {
     Widget& box = t.window.w("ImgProp", i);
     box.visible = box.enabled = false;
@@ -268,6 +272,9 @@ void PropSoundState(Table& t, bool on) {
 void RegisterPropInput(Table& t) {
   t.input.OnKey("Table", [](Table& t, const KeyEvent& k) {
     if (k.key >= kKeyF1 && k.key <= kKeyF1 + 5) PropKeyDown(t, k.key);
+  });
+  t.input.OnMouse("Table", "ImgProp", [](Table& t, int index, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) BoxClicked(t, index);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "props/prop_chat_line.h"
 #include "props/prop_host.h"
 #include "props/prop_object.h"
+#include "props/treasure_boxes.h"
 #include "transport/pump.h"
 
 namespace vorlan {
@@ -139,7 +140,11 @@ void PropOutputPump(Table& t) {
 void PropTimerTick(Table& t) {
   PropState& s = t.props;
   t.timers.prop->SetEnabled(false);
-  if (s.labelShowing && !s.prizeAnimating && ++s.labelCount >= s.labelTicks) {
+  if (s.prizeAnimating) {
+    PrizeCountUpTick(t);  // restarts the timer itself while counting
+    return;
+  }
+  if (s.labelShowing && ++s.labelCount >= s.labelTicks) {
     Widget& label = t.window.w("LbProp");
     label.caption.clear();
     label.visible = false;
@@ -147,8 +152,7 @@ void PropTimerTick(Table& t) {
     s.labelShowing = false;
     ++t.activity;
   }
-  // Nothing else runs on this timer until the prize count-up is built; it
-  // keeps ticking without effect, as it does between labels.
+  // Between labels the timer keeps ticking without effect.
   t.timers.prop->SetEnabled(true);
 }
 
@@ -157,6 +161,8 @@ void PropPumpTick(Table& t) {
   PropOutputPump(t);
   if (t.ended || !t.props.propPumpOn) return;
   PropSettlementStep(t);
+  if (t.ended || !t.props.propPumpOn) return;
+  TreasureCountdownTick(t);
 }
 
 }  // namespace vorlan

@@ -65,6 +65,22 @@ struct PropState {
   Frame keptResultFrame{};
   bool prizeAnimating = false;
   bool treasureCountdownOn = false;
+
+  // The treasure boxes: per screen position the prize (gold, name, items
+  // separated by "|"), the box chosen, the countdown and the count-up.
+  std::array<double, kSeats> prizeGold{};
+  std::array<std::string, kSeats> prizeNames;
+  std::array<std::string, kSeats> prizeItems;
+  bool boxChosen = false;
+  std::array<int16_t, kSeats> chosenBox{-1, -1, -1, -1, -1, -1};
+  int16_t secondsLeft = 0;
+  int16_t countdownTicks = 0;
+  int16_t animStep = 0;
+  int16_t animSteps = 0;
+  std::array<double, kSeats> running{};
+  std::array<float, kSeats> increments{};
+  int16_t padWidth = 0;
+  int16_t maxNameWidth = 0;
 };
 
 }  // namespace vorlan

@@ -15,7 +15,7 @@ struct Held {
   std::vector<int32_t> i32[6];
   std::vector<int16_t> i16;
   std::vector<double> doubles;
-  std::vector<const char*> textPointers;
+  std::vector<const char*> textPointers, namePointers;
 } held;
 
 uint32_t Version() { return current->version; }
@@ -57,7 +57,7 @@ void GiveGeometry(vp_value* a) {
   Put(a[1], VP_ARRAY_INT32, held.i32[1], {512, 384});
   Put(a[2], VP_ARRAY_INT32, held.i32[2], {500, 900, 700, 500, 100, 100, 600, 400, 100, 100, 400, 600});
   Put(a[3], VP_ARRAY_INT32, held.i32[3], {512, 300});
-  Put(a[4], VP_ARRAY_INT16, held.i16, {60, 10});
+  Put(a[4], VP_ARRAY_INT16, held.i16, {60, current->animationSteps});
   held.picture = {0x89, 'P', 'N', 'G'};
   a[5].kind = a[7].kind = VP_PICTURE;
   a[5].data = a[7].data = held.picture.data();
@@ -111,6 +111,11 @@ int32_t Call(void*, const char* method, vp_value* args, size_t argc, vp_value* r
     args[0].data = held.textPointers.data();
     args[0].len = held.textPointers.size();
     Put(args[1], VP_ARRAY_DOUBLE, held.doubles, current->scoreGold);
+    held.namePointers.clear();
+    for (const std::string& s : current->scoreNames) held.namePointers.push_back(s.c_str());
+    args[2].kind = VP_ARRAY_TEXT;
+    args[2].data = held.namePointers.data();
+    args[2].len = held.namePointers.size();
     result->kind = VP_INT16;
     result->i = current->scoreResult;
   } else {

@@ -42,6 +42,8 @@ struct FakePlugin {
   int scoreResult = 1;
   std::vector<std::string> scoreTexts = std::vector<std::string>(6);
   std::vector<double> scoreGold = std::vector<double>(6);
+  std::vector<std::string> scoreNames = std::vector<std::string>(12);  // names, then item lists
+  int16_t animationSteps = 10;
 
   std::vector<FakeCall> calls;
   int created = 0, destroyed = 0;
