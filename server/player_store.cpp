@@ -166,6 +166,17 @@ bool PlayerStore::BuyItem(Account& a, int item, int64_t price) {
   return ok;
 }
 
+bool PlayerStore::GrantItem(const Account& a, int item) {
+  if (item <= 0) return true;
+  sqlite3_reset(addItem_);
+  sqlite3_clear_bindings(addItem_);
+  BindText(addItem_, 1, a.name);
+  sqlite3_bind_int(addItem_, 2, item);
+  const bool ok = sqlite3_step(addItem_) == SQLITE_DONE;
+  sqlite3_reset(addItem_);
+  return ok;
+}
+
 std::string DefaultDatabasePath() {
   namespace fs = std::filesystem;
   fs::path base;

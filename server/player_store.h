@@ -48,6 +48,9 @@ class PlayerStore {
   // Takes `price` gold from the account and gives it one of `item`, in one
   // transaction; on failure the account is left as it was.
   bool BuyItem(Account& account, int item, int64_t price);
+  // Gives an account one of `item` (0: none) in one transaction with its
+  // record, so a prize's gold and item are written together and once.
+  bool GrantItem(const Account& account, int item);
 
  private:
   PlayerStore() = default;

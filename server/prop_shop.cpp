@@ -47,6 +47,32 @@ Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t
 
 }  // namespace
 
+std::array<Prize, kSeats> DrawPrizes(const std::array<int64_t, kSeats>& gameScores, int64_t stake,
+                                     const std::function<int(int)>& roll) {
+  std::array<Prize, kSeats> prizes{};
+  constexpr int kItems = static_cast<int>(std::size(kCatalogue));
+  for (int s = 0; s < kSeats; ++s) {
+    if (gameScores[s] > 0) prizes[s].gold = stake * (1 + roll(4));
+    // One chance in four of an item.
+    if (roll(3) == 0) prizes[s].item = kCatalogue[roll(kItems - 1)].id;
+  }
+  return prizes;
+}
+
+Frame PrizeFrame(const std::array<Prize, kSeats>& prizes) {
+  Frame f = MakeFrame(MsgType::PropScore);
+  for (int s = 0; s < kSeats; ++s) {
+    WriteLE32(f, prop_prize::kGold + 4 * s,
+              static_cast<uint32_t>(std::clamp<int64_t>(prizes[s].gold, 0, 0x7FFFFFFF)));
+    const CatalogueItem* item = Find(static_cast<uint8_t>(prizes[s].item));
+    if (!item) continue;
+    f[prop_prize::kItem + s] = item->id;
+    WriteGbkText(f, prop_prize::kItemName + s * prop_prize::kItemNameLen, prop_prize::kItemNameLen,
+                 item->name);
+  }
+  return f;
+}
+
 std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
                                             const Frame& request) {
   const uint16_t code = ReadBE16(request, prop_store::kCode);

@@ -348,6 +348,22 @@ void Table::Remove(int seat) {
   }
 }
 
+void Table::AwardPrizes() {
+  static std::mt19937 random{std::random_device{}()};
+  auto roll = [](int upTo) { return std::uniform_int_distribution<int>(0, upTo)(random); };
+  const auto prizes = DrawPrizes(gameScore_, server_.options().stake, roll);
+  Broadcast(PrizeFrame(prizes));
+  for (int s = 0; s < kSeats; ++s) {
+    Account& a = seats_[s]->account;
+    if (prizes[s].gold > 0) {
+      // Written with the game's end below, once.
+      a.gold += prizes[s].gold;
+      for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == s, prizes[s].gold, a.name));
+    }
+    if (!seats_[s]->bot) server_.store().GrantItem(a, prizes[s].item);
+  }
+}
+
 void Table::ResetGame() {
   handInGame_ = 0;
   gameScore_.fill(0);
@@ -391,6 +407,7 @@ void Table::FinishHand() {
     }
     r.level = a.level;
   }
+  if (gameEnds) AwardPrizes();
   for (const HandResultFields& r : results) Broadcast(BuildHandResult(r));
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " over");
 

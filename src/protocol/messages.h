@@ -152,6 +152,14 @@ inline constexpr std::size_t kEntryName = 6, kEntryNameLen = 16;
 static_assert(kEntries + kMaxEntries * kEntrySize <= 256);
 }  // namespace prop_store
 
+// Prop score (46): the prizes of a game, sent before its last hand results.
+// Per seat number: gold (32-bit little-endian), an item's number (0: none)
+// and its name (GBK).
+namespace prop_prize {
+inline constexpr std::size_t kGold = 16, kItem = 40, kItemName = 48, kItemNameLen = 16;
+static_assert(kItemName + 6 * kItemNameLen <= 256);
+}  // namespace prop_prize
+
 // The frames the client builds from nothing but its seat.
 Frame LeaveFrame(uint8_t ownSeatBit);      // table notice 0
 Frame ReadyFrame(uint8_t ownSeatBit);      // table notice 1

@@ -4,6 +4,7 @@
 
 #include "keys/session_key.h"
 #include "protocol/gbk.h"
+#include "protocol/messages.h"
 
 namespace vorlan::server::testing {
 namespace {
@@ -335,6 +336,25 @@ void ScriptedTable::PlayHandToEnd() {
 void ScriptedTable::CheckHandResults() {
   ++handsPlayed_;
   const bool gameEnds = handsPlayed_ % 3 == 0;
+  // A game's prizes come before its last results, each won amount told to
+  // everyone as a gold change.
+  std::array<int64_t, kSeats> prizeGold{};
+  if (gameEnds) {
+    const Frame prizes = ReceiveAll(MsgType::PropScore);
+    for (int s = 0; s < kSeats; ++s) {
+      prizeGold[s] = ReadLE32(prizes, prop_prize::kGold + 4 * s);
+      EXPECT_EQ(prizeGold[s] > 0, gameScore_[s] + int64_t{PlaceScore(places_[s])} * o_.stake > 0)
+          << "gold prizes go to the game's winners, seat " << s;
+    }
+    for (int s = 0; s < kSeats; ++s) {
+      if (prizeGold[s] == 0) continue;
+      for (int t = 0; t < kSeats; ++t) {
+        Frame f = Receive(t, t == s ? MsgType::OwnGoldChange : MsgType::OtherGoldChange);
+        EXPECT_EQ(f[16], 0) << "a prize is a gain";
+        EXPECT_EQ(ReadLE64AsDouble(f, 17), static_cast<double>(prizeGold[s]));
+      }
+    }
+  }
   for (int s = 0; s < kSeats; ++s) {
     SCOPED_TRACE("result of seat " + std::to_string(s));
     const int64_t handScore = int64_t{PlaceScore(places_[s])} * o_.stake;
@@ -385,6 +405,7 @@ void ScriptedTable::CheckHandResults() {
     if (places_[s] == 1 && !gameEnds) nextLeader_ = s;
   }
   if (!gameEnds) return;
+  for (int s = 0; s < kSeats; ++s) players_[s].gold += prizeGold[s];
   // The table fee: own gold change to the payer, the others hear of it.
   for (int s = 0; s < kSeats; ++s) {
     const int64_t fee = std::min(o_.fee, players_[s].gold);
