@@ -355,11 +355,10 @@ void Table::AwardPrizes() {
   Broadcast(PrizeFrame(prizes));
   for (int s = 0; s < kSeats; ++s) {
     Account& a = seats_[s]->account;
-    if (prizes[s].gold > 0) {
-      // Written with the game's end below, once.
-      a.gold += prizes[s].gold;
-      for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == s, prizes[s].gold, a.name));
-    }
+    // Written with the game's end below, once. No gold-change frame: a
+    // client with the prop plug-in adds the prize itself when it settles the
+    // hand, and would count a second one twice.
+    a.gold += prizes[s].gold;
     if (!seats_[s]->bot) server_.store().GrantItem(a, prizes[s].item);
   }
 }

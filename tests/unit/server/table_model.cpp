@@ -336,8 +336,8 @@ void ScriptedTable::PlayHandToEnd() {
 void ScriptedTable::CheckHandResults() {
   ++handsPlayed_;
   const bool gameEnds = handsPlayed_ % 3 == 0;
-  // A game's prizes come before its last results, each won amount told to
-  // everyone as a gold change.
+  // A game's prizes come before its last results; the clients add them to
+  // the gold they show when they settle the hand.
   std::array<int64_t, kSeats> prizeGold{};
   if (gameEnds) {
     const Frame prizes = ReceiveAll(MsgType::PropScore);
@@ -345,14 +345,6 @@ void ScriptedTable::CheckHandResults() {
       prizeGold[s] = ReadLE32(prizes, prop_prize::kGold + 4 * s);
       EXPECT_EQ(prizeGold[s] > 0, gameScore_[s] + int64_t{PlaceScore(places_[s])} * o_.stake > 0)
           << "gold prizes go to the game's winners, seat " << s;
-    }
-    for (int s = 0; s < kSeats; ++s) {
-      if (prizeGold[s] == 0) continue;
-      for (int t = 0; t < kSeats; ++t) {
-        Frame f = Receive(t, t == s ? MsgType::OwnGoldChange : MsgType::OtherGoldChange);
-        EXPECT_EQ(f[16], 0) << "a prize is a gain";
-        EXPECT_EQ(ReadLE64AsDouble(f, 17), static_cast<double>(prizeGold[s]));
-      }
     }
   }
   for (int s = 0; s < kSeats; ++s) {
