@@ -2,6 +2,7 @@
 // bank button, listed and bought through the server.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -32,6 +33,10 @@ class PropPlugin {
   void KeyDown(int64_t key);
   void Receive(const Frame& f);
   void GiveOutput(vp_value* args, size_t argc);
+  void GiveBoxInfo(vp_value* args);
+  void GiveScores(vp_value* args);
+  void SetUser(vp_value* args, size_t argc);
+  void TakePrizes(const Frame& f);
 
   void Send(const Frame& f);
   void Chat(const std::string& line);
@@ -46,6 +51,18 @@ class PropPlugin {
   std::string pendingItem_;  // name of the item a buy is waiting for
   std::deque<Output> outputs_;
   Output given_;  // the output last handed over; its memory lives until the next call
+
+  // Players by screen position, and the game's prizes the server announced.
+  std::array<std::string, 6> nicknames_;
+  std::array<uint8_t, 6> seatBits_{};
+  std::array<double, 6> prizeGold_{};
+  std::array<std::string, 6> prizeTexts_, prizeNames_, prizeItems_;
+  // What GetBaoInfo and GetScoreInfo hand over, alive until the next call.
+  std::array<std::vector<int32_t>, 6> geometry_;
+  std::vector<int16_t> timing_;
+  std::vector<uint8_t> closedBox_, openedBox_;
+  std::vector<double> goldOut_;
+  std::vector<const char*> textsOut_, namesOut_;
 };
 
 }  // namespace vorlan::props

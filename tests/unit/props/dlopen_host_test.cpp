@@ -9,6 +9,7 @@
 
 #include "prop_fixture.h"
 #include "protocol/messages.h"
+#include "unit/settlement/settlement_fixture.h"
 
 namespace vorlan::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   Use(VORLAN_PROPS_PLUGIN);
   Connect();
   SeatUser();
-  ASSERT_EQ(State(), kPropStateReady);  // props, no treasure boxes
+  ASSERT_EQ(State(), kPropStateBoxes);  // its box geometry holds up
   fp.socket.ClearSent();
 
   // The bank opens the store: a listing request goes out.
@@ -119,6 +120,33 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   EXPECT_EQ(t().window.w("LbProp").caption, "道具仓库已关闭");
   Advance(500);
   EXPECT_FALSE(t().window.w("LbProp").visible);
+}
+
+TEST_F(DlopenHostTest, TheReferencePluginsPrizesOpenInBoxes) {
+  Use(VORLAN_PROPS_PLUGIN);
+  Connect();
+  SeatUser();  // seat 3
+  ASSERT_EQ(State(), kPropStateBoxes);
+  Frame prizes = MakeFrame(MsgType::PropScore);
+  WriteLE32(prizes, prop_prize::kGold + 4 * 3, 200);
+  prizes[prop_prize::kItem + 3] = 1;
+  WriteGbkText(prizes, prop_prize::kItemName + 3 * prop_prize::kItemNameLen,
+               prop_prize::kItemNameLen, "小喇叭");
+  Receive(prizes);
+  for (int s = 0; s < kSeats; ++s) {
+    Result r;
+    r.seat = s;
+    Receive(HandResult(r));
+  }
+  for (int i = 0; i < 20 && !t().props.treasureCountdownOn; ++i) Tick();
+  ASSERT_TRUE(t().props.treasureCountdownOn);
+  EXPECT_TRUE(t().window.w("ImgProp", 4).visible);
+  EXPECT_EQ(t().window.w("ImgProp", 0).left, 337);
+  EXPECT_GT(t().props.boxes.closedBox.size(), 8u);
+  t().input.Mouse(t(), "Table", "ImgProp", 1, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
+  Advance(3000);
+  EXPECT_EQ(t().window.w("LbProp").caption, "玩家alice200金币\n获得道具：小喇叭");
+  EXPECT_TRUE(t().forms["Score"].visible);
 }
 
 }  // namespace
