@@ -16,6 +16,11 @@ constexpr const char* kSchema =
     " level INTEGER NOT NULL, logins INTEGER NOT NULL, disconnects INTEGER NOT NULL,"
     " wins INTEGER NOT NULL, losses INTEGER NOT NULL)";
 
+constexpr const char* kItemsSchema =
+    "CREATE TABLE IF NOT EXISTS items ("
+    " account TEXT NOT NULL, item INTEGER NOT NULL, count INTEGER NOT NULL,"
+    " PRIMARY KEY (account, item))";
+
 std::string Column(sqlite3_stmt* st, int i) {
   const unsigned char* t = sqlite3_column_text(st, i);
   return t ? reinterpret_cast<const char*>(t) : "";
@@ -50,7 +55,7 @@ std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::str
   }
   sqlite3_busy_timeout(store->db_, 2000);
   // Fixed statements without parameters: the pragmas and the schema.
-  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema}) {
+  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema, kItemsSchema}) {
     if (sqlite3_exec(store->db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot prepare the player store");
   }
   const struct {
@@ -67,6 +72,10 @@ std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::str
        "UPDATE accounts SET gold = ?2, points = ?3, level = ?4, logins = ?5, disconnects = ?6,"
        " wins = ?7, losses = ?8 WHERE name = ?1"},
       {&store->nickname_, "UPDATE accounts SET nickname = ?2 WHERE name = ?1"},
+      {&store->items_, "SELECT item, count FROM items WHERE account = ?1 ORDER BY item"},
+      {&store->addItem_,
+       "INSERT INTO items (account, item, count) VALUES (?1, ?2, 1)"
+       " ON CONFLICT (account, item) DO UPDATE SET count = count + 1"},
   };
   for (const auto& s : statements) {
     if (sqlite3_prepare_v2(store->db_, s.sql, -1, s.stmt, nullptr) != SQLITE_OK) return fail("cannot prepare a statement");
@@ -79,6 +88,8 @@ PlayerStore::~PlayerStore() {
   sqlite3_finalize(insert_);
   sqlite3_finalize(update_);
   sqlite3_finalize(nickname_);
+  sqlite3_finalize(items_);
+  sqlite3_finalize(addItem_);
   sqlite3_close(db_);
 }
 
@@ -135,6 +146,46 @@ bool PlayerStore::Save(const Account& a) {
   BindProgress(update_, 2, a);
   const bool ok = sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
   sqlite3_reset(update_);
+  return ok;
+}
+
+std::map<int, int> PlayerStore::Items(const std::string& name) {
+  std::map<int, int> out;
+  sqlite3_reset(items_);
+  sqlite3_clear_bindings(items_);
+  BindText(items_, 1, name);
+  while (sqlite3_step(items_) == SQLITE_ROW) {
+    out[sqlite3_column_int(items_, 0)] = sqlite3_column_int(items_, 1);
+  }
+  sqlite3_reset(items_);
+  return out;
+}
+
+bool PlayerStore::BuyItem(Account& a, int item, int64_t price) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  a.gold -= price;
+  sqlite3_reset(addItem_);
+  sqlite3_clear_bindings(addItem_);
+  BindText(addItem_, 1, a.name);
+  sqlite3_bind_int(addItem_, 2, item);
+  bool ok = Save(a) && sqlite3_step(addItem_) == SQLITE_DONE;
+  sqlite3_reset(addItem_);
+  ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    a.gold += price;
+  }
+  return ok;
+}
+
+bool PlayerStore::GrantItem(const Account& a, int item) {
+  if (item <= 0) return true;
+  sqlite3_reset(addItem_);
+  sqlite3_clear_bindings(addItem_);
+  BindText(addItem_, 1, a.name);
+  sqlite3_bind_int(addItem_, 2, item);
+  const bool ok = sqlite3_step(addItem_) == SQLITE_DONE;
+  sqlite3_reset(addItem_);
   return ok;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ class PlayerStore {
   bool Save(const Account& account);
   // Replaces the nickname of an existing account; false when there is none.
   bool SetNickname(const std::string& name, const std::string& nickname);
+  // The props an account owns: item number -> count.
+  std::map<int, int> Items(const std::string& name);
+  // Takes `price` gold from the account and gives it one of `item`, in one
+  // transaction; on failure the account is left as it was.
+  bool BuyItem(Account& account, int item, int64_t price);
+  // Gives an account one of `item` (0: none) in one transaction with its
+  // record, so a prize's gold and item are written together and once.
+  bool GrantItem(const Account& account, int item);
 
  private:
   PlayerStore() = default;
@@ -52,6 +61,8 @@ class PlayerStore {
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* nickname_ = nullptr;
+  sqlite3_stmt* items_ = nullptr;
+  sqlite3_stmt* addItem_ = nullptr;
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

@@ -5,6 +5,7 @@
 #include "server/game_server.h"
 #include "server/seat_names.h"
 #include "server/wire.h"
+#include "server/prop_shop.h"
 
 namespace vorlan::server {
 namespace {
@@ -248,6 +249,16 @@ void Table::OnFrame(Player& player, const Frame& frame) {
       Broadcast(*relay);
       break;
     }
+    case MsgType::PropRequest:
+      if (auto answer = AnswerShopRequest(server_.store(), player.account, frame)) {
+        SendTo(seat, answer->reply);
+        if (answer->spent > 0) {
+          for (int t = 0; t < kSeats; ++t) {
+            SendTo(t, BuildGoldChange(t == seat, -answer->spent, player.account.name));
+          }
+        }
+      }
+      break;
     default:
       break;  // anything else from a seated player means nothing here
   }
@@ -339,6 +350,21 @@ void Table::Remove(int seat) {
   }
 }
 
+void Table::AwardPrizes() {
+  static std::mt19937 random{std::random_device{}()};
+  auto roll = [](int upTo) { return std::uniform_int_distribution<int>(0, upTo)(random); };
+  const auto prizes = DrawPrizes(gameScore_, server_.options().stake, roll);
+  Broadcast(PrizeFrame(prizes));
+  for (int s = 0; s < kSeats; ++s) {
+    Account& a = seats_[s]->account;
+    // Written with the game's end below, once. No gold-change frame: a
+    // client with the prop plug-in adds the prize itself when it settles the
+    // hand, and would count a second one twice.
+    a.gold += prizes[s].gold;
+    if (!seats_[s]->bot) server_.store().GrantItem(a, prizes[s].item);
+  }
+}
+
 void Table::ResetGame() {
   handInGame_ = 0;
   gameScore_.fill(0);
@@ -382,6 +408,7 @@ void Table::FinishHand() {
     }
     r.level = a.level;
   }
+  if (gameEnds) AwardPrizes();
   for (const HandResultFields& r : results) Broadcast(BuildHandResult(r));
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " over");
 

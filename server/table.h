@@ -62,6 +62,9 @@ class Table {
   void HandleLeave(Player& player, bool mayReconnect);
   void ResetGame();
   void BotChat(int seat);
+  // Draws the game's prizes, adds them to the players' records and
+  // announces them (type 46) before the last hand's results.
+  void AwardPrizes();
 
   GameServer& server_;
   int id_;

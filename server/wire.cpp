@@ -70,7 +70,7 @@ Frame BuildUserInfo(const SeatedPlayer& p, int receiverSeat) {
   WriteByteText(f, info::kSoundSetting, "01");
   WriteLE64(f, info::kSeatWord, SeatBit(p.seat));
   WriteLE32(f, info::kWealth, p.wealth);
-  f[info::kPropsOff] = 1;  // this server hosts no props
+  f[info::kPropsOff] = 0;  // this server answers the prop store
   return f;
 }
 

@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 #include "table/seats.h"
 #include "ui/ticker.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 

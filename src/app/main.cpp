@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   const bool testControlOn = controlPath && *controlPath;
   vorlan::qt::RecordingSound recordingSound(sound);
   vorlan::InstanceLock lock;
+  // The prop plug-in is looked up beside the program only.
+  auto components =
+      vorlan::MakeDlopenComponentHost(vorlan::ProgramDir() + "/plugin/tools/libvorlan-props.so");
   const std::string lockPath = *runtime + "/instance.lock";
 
   vorlan::Platform platform{
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
 #else
       .picturePixels = {},
 #endif
+      .components = components.get(),
   };
   vorlan::Table table(platform);
   vorlan::qt::Renderer renderer(table, [](int number, qreal ratio) {

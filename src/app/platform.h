@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/component_host.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/sound.h"
@@ -42,6 +43,8 @@ struct Platform {
   // The pixels of picture `number`; unset or nullopt when the store cannot
   // say (windows shaped from a picture then stay rectangular).
   std::function<std::optional<PixelImage>(int number)> picturePixels;
+  // Where the prop plug-in comes from; none: props stay off.
+  ComponentHost* components = nullptr;
 };
 
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 #include "protocol/messages.h"
 #include "table/clock.h"
 #include "table/dispatch.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -105,6 +106,7 @@ void TimerBongTick(Table& t) {
       link.jobs[slot].counter = 0;
     }
   }
+  if (!t.ended) PropPumpTick(t);
   link.bongInTick = false;
   if (t.timers.bong && !t.ended && t.timers.bong->Enabled() != link.bongWanted) {
     t.timers.bong->SetEnabled(link.bongWanted);

@@ -23,6 +23,7 @@
 #include "ui/pictures.h"
 #include "ui/ticker.h"
 #include "ui/window_chrome.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -48,6 +49,7 @@ void SetInitialState(Table& t) {
   ResetStartButton(t);
   RegisterPlayInput(t);
   SetUpChat(t);
+  RegisterPropInput(t);
 }
 
 bool FailStartup(Table& t, const std::string& reason) {
@@ -175,12 +177,15 @@ void TeardownSession(Table& t) {
   t.window.w("lbfont", 2).visible = false;
   t.table.seatWealth.fill(0);
   t.table.dealSeen = false;
+  RequestPropClose(t);
   t.window.w("Chat").caption.clear();
 }
 
 void OnTableWindowClosing(Table& t) {
   CloseSound(t);
   t.platform.windows.Listen(t.window.caption, nullptr);
+  ClosePropPlugin(t, 1);
+  ReleasePropPlugin(t);
   EndProgram(t, kExitNormal);
 }
 

@@ -4,6 +4,7 @@
 #include "app/proxy.h"
 #include "app/pump_jobs.h"
 #include "app/reconnect.h"
+#include "props/prop_host.h"
 #include "ui/main_buttons.h"
 #include "ui/web_panes.h"
 
@@ -21,6 +22,7 @@ Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
   timers.keepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
   timers.shuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });
   timers.reconnect = p.loop.CreateTimer(kReconnectIntervalMs, [this] { ReconnectTick(*this); });
+  timers.prop = p.loop.CreateTimer(1000, [this] { PropTimerTick(*this); });
   p.socket.onDataArrival = [this] { OnDataArrival(*this); };
   // The peer closed: close our end too; the connection monitor notices. A
   // proxy that hangs up mid-handshake has refused the step that was running.

@@ -12,6 +12,7 @@
 #include "chat/chat_state.h"
 #include "hint/hint_state.h"
 #include "play/play_state.h"
+#include "props/prop_state.h"
 #include "settlement/settlement_state.h"
 #include "sound/sound_state.h"
 #include "table/table_state.h"
@@ -51,6 +52,7 @@ struct TableTimers {
   std::unique_ptr<Timer> chat;       // `TimerChat`, the typed chat's flood limit, 800 ms
   // `tmrFadeIn` of each position's speech bubble, made with the bubble.
   std::array<std::unique_ptr<Timer>, 6> fadeIn;
+  std::unique_ptr<Timer> prop;       // `TimerProp`, the prop label and prize count-up
 };
 
 struct Table {
@@ -73,6 +75,7 @@ struct Table {
   UiState ui;                   // ui/
   SoundState sound;             // sound/
   ChatState chat;               // chat/
+  PropState props;              // props/
 
   // Bumped whenever an event did table work, so the screen is compared with
   // the model only after something may have changed.

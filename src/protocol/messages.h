@@ -138,6 +138,33 @@ inline constexpr std::size_t kCode = 8;  // 16-bit big-endian
 inline constexpr uint16_t kHeldA = 129, kHeldB = 386;
 }  // namespace prop_request
 
+// The prop store between the reference plug-in and the server: requests go
+// out as type 45, replies come back as type 44 (docs/props.md).
+namespace prop_store {
+inline constexpr std::size_t kCode = prop_request::kCode;  // 16-bit big-endian
+inline constexpr uint16_t kList = 257, kBuy = 258;
+inline constexpr std::size_t kItem = 10;  // buy: the item's number
+// Replies.
+inline constexpr std::size_t kStatus = 10;
+inline constexpr uint8_t kOk = 0, kNoGold = 1, kNoSuchItem = 2, kUnavailable = 3;
+inline constexpr std::size_t kGold = 12;  // the player's gold afterwards, 64-bit little-endian
+inline constexpr std::size_t kCount = 20;
+inline constexpr std::size_t kEntries = 24, kEntrySize = 22, kMaxEntries = 8;
+// Within an entry: number, how many the player owns, price (32-bit
+// little-endian), name (GBK).
+inline constexpr std::size_t kEntryId = 0, kEntryOwned = 1, kEntryPrice = 2;
+inline constexpr std::size_t kEntryName = 6, kEntryNameLen = 16;
+static_assert(kEntries + kMaxEntries * kEntrySize <= 256);
+}  // namespace prop_store
+
+// Prop score (46): the prizes of a game, sent before its last hand results.
+// Per seat number: gold (32-bit little-endian), an item's number (0: none)
+// and its name (GBK).
+namespace prop_prize {
+inline constexpr std::size_t kGold = 16, kItem = 40, kItemName = 48, kItemNameLen = 16;
+static_assert(kItemName + 6 * kItemNameLen <= 256);
+}  // namespace prop_prize
+
 // The frames the client builds from nothing but its seat.
 Frame LeaveFrame(uint8_t ownSeatBit);      // table notice 0
 Frame ReadyFrame(uint8_t ownSeatBit);      // table notice 1

@@ -9,6 +9,7 @@
 #include "transport/pump.h"
 #include "ui/pictures.h"
 #include "ui/satellite_window.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -71,6 +72,7 @@ void BackToLobby(Table& t) {
 }  // namespace
 
 void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
+  PropBankState(t, 2);
   Form& f = LeaveDialog(t);
   if (f.visible) {
     f.Hide();
@@ -91,6 +93,8 @@ void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
 }
 
 void LeaveDialogLeave(Table& t) {
+  PropStoreBeforeLeaving(t);
+  if (t.ended) return;
   t.table.handRunning = false;
   if (t.platform.socket.State() == SocketState::Connected) {
     DisableJob(t.link, kJobMonitor, true);

@@ -16,6 +16,7 @@
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 #include "ui/widget_sets.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -332,8 +333,7 @@ void SettleHand(Table& t, const Frame& f) {
   if (!t.link.args.watchingMode) StartReadyCountdown(t);
   PlayHandSettled(t, t.settlement.resultFrames[0][result::kHandOutcome] == kHandLost);
   WriteHandRecord(t, t.settlement.handRecordNumber);
-  // No prop plug-in is ever loaded, so a deferred close has nothing to close.
-  if (!t.settlement.propCloseDeferred) t.settlement.propSettlementStage = 2;
+  PropSettlementShown(t);
 }
 
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 
 #include "settlement/settlement_windows.h"
 #include "ui/pictures.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -73,6 +74,7 @@ void RegisterSettlementInput(Table& t) {
   in.OnMouse("Table", "Imgwealth", wealthTip);
   in.OnMouse("Table", "lbwealth", wealthTip);
   in.OnMouse("Table", "Bank", [](Table& t, int, const MouseEvent& e) {
+    if (LeftPress(e)) PropBankState(t, 0);
     if (e.kind != MouseEvent::Kind::Move || t.ui.bankHovered) return;
     LoadResourcePicture(t, t.window.w("Bank"), kBankHoverPicture);
     t.ui.bankHovered = true;

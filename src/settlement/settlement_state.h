@@ -21,8 +21,6 @@ struct SettlementState {
   std::array<std::string, kSeats> scoreFaces;  // portrait numbers as text
   std::array<std::string, kSeats> prizeTexts;  // prop plug-in prizes, "|"-separated
   std::array<double, kSeats> prizeGold{};
-  int propSettlementStage = 0;
-  bool propCloseDeferred = false;
   int16_t handRecordNumber = 0;
   std::array<double, kSeats> heroTotal{};
   // For every line of the hero window's `Grade`(0..5) and `Num` (entry 6),

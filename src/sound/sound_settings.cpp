@@ -17,7 +17,6 @@ constexpr int kCaptionLeft = 24, kCaptionTop = 56, kCaptionStep = 50;
 constexpr int kCaptionWidth = 96, kCaptionHeight = 24;
 constexpr int kCheckWidth = 64, kCheckHeight = 26;
 constexpr int kButtonWidth = 70, kButtonHeight = 29;
-constexpr int kAlertKind = 1;  // the plug-in's setting kind for the alert switch
 
 bool FullLayout(const Table& t) { return t.ui.scaleX == 1.0; }
 
@@ -87,7 +86,7 @@ void Flip(Table& t, int i) {
       break;
     case kSwitchAlert:
       t.sound.alertOn = !t.sound.alertOn;
-      TellPropsRecState(t, kAlertKind, t.sound.alertOn);
+      PropSoundState(t, t.sound.alertOn);
       break;
     case kSwitchBackground: {
       if (!FullLayout(t)) return;  // the reduced table has no other background
@@ -118,7 +117,7 @@ void ShowSoundSettings(Table& t) {
     f.left = static_cast<int>(t.window.left + (table.left + table.width) * kTwipsPerPixel - 1.1 * f.width);
     f.Show();
   }
-  TellPropsBankState(t, 2);
+  PropBankState(t, 2);
 }
 
 void ToggleSwitch(Table& t, int i) {

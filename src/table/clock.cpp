@@ -12,6 +12,7 @@
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -76,6 +77,7 @@ void TimedOutTurn(Table& t) {
   if (t.table.timeoutCount == t.table.maxTimeouts) {
     t.table.timeoutAutoPlay = true;
     t.table.autoPlay = true;
+    PropKeyDown(t, kKeyF1);
     t.window.minimised = true;
     MinimizeLobby(t);
     t.table.timeoutCount = 0;

@@ -15,6 +15,7 @@
 #include "transport/pump.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
+#include "props/prop_boxes.h"
 
 namespace vorlan {
 namespace {
@@ -66,6 +67,7 @@ void OnDeal(Table& t, const Frame& f) {
   t.link.holdB = false;
   t.table.dealSeen = true;
   t.table.randomSeatMode = false;
+  ResetPropDisplay(t);
   t.table.gameStarted = true;
   // A new hand empties the board's main lists; the tallies go only after a
   // finished game.

@@ -10,6 +10,8 @@
 #include "transport/pump.h"
 #include "ui/ticker.h"
 #include "ui/widget_sets.h"
+#include "props/prop_boxes.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -31,9 +33,12 @@ void OnHandResult(Table& t, const Frame& f) {
     const char* set = CardSetName(p);
     for (int i = 0; i < kHandSize; ++i) t.window.w(set, i).visible = false;
   }
-  // No prop plug-in is ever loaded, so the sixth frame, like the others,
-  // goes straight to the settlement.
-  SettleHand(t, f);
+  // With the prop plug-in ready the sixth frame waits for its prizes.
+  if (t.settlement.resultFramesSeen > 4 && PropsReady(t)) {
+    BeginPropSettlement(t, f);
+  } else {
+    SettleHand(t, f);
+  }
   t.table.playerCount = 0;
 }
 
@@ -47,7 +52,7 @@ void OnSessionEnded(Table& t, const Frame& f) {
   dialog.w("Label1").caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
   DisableJob(t.link, kJobMonitor, true);
   t.table.tableReady = false;
-  if (t.settlement.propSettlementStage == 1) t.settlement.propCloseDeferred = true;
+  RequestPropClose(t);
   EndSessionByServer(t);
 }
 
@@ -75,7 +80,7 @@ void EndSessionByServer(Table& t) {
   dialog.topmost = true;
   dialog.Show();
   // A settlement under way closes the prop plug-in when it is done.
-  if (t.settlement.propSettlementStage == 1) t.settlement.propCloseDeferred = true;
+  RequestPropClose(t);
 }
 
 }  // namespace vorlan

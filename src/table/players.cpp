@@ -15,6 +15,7 @@
 #include "ui/pictures.h"
 #include "ui/ticker.h"
 #include "ui/web_panes.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -142,14 +143,14 @@ void OnUserInfo(Table& t, const Frame& f) {
     t.window.focused = true;
     if (t.ended) return;
   }
+  PropClearUser(t, p);
   t.table.seats[p].name = account;
   if (p != 0) t.table.seats[p].seatBit = f[info::kSeatWord] & 0x3F;
   ReadPlayerInfo(t.table.players[p], f);
 
   Widget& ready = w.w("OK", p);
   ready.picture = ReadyMarkPicture(t, t.table.players[p].gold);
-  // No prop plug-in is ever loaded, so props stay off.
-  t.table.propsOff = true;
+  PropsOnUserInfo(t, f, p);
   Widget& portrait = w.w("Tou", p);
   LoadResourcePicture(t, portrait, t.ui.pictures.portraits[PortraitNumberOf(t.table.players[p].faceName)]);
   portrait.visible = true;
@@ -198,6 +199,7 @@ void OnUserLeft(Table& t, const Frame& f) {
     w.w("Tou", p).visible = false;
     SetTickerLine(t, 0, t.table.players[p].nickname + "退出了游戏 " + TimeOfDayText());
     ClearPlayer(t, p);
+    PropClearUser(t, p);
     if (p == 1) w.w("name1").caption.clear();
     if (p == 5) w.w("name2").caption.clear();
     if (t.table.wealthMultiplier != 0) {
@@ -269,6 +271,7 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
       if (t.table.seats[other].name.empty()) continue;
       t.window.w("OK", other).visible = false;
       ClearPlayer(t, other);
+      PropClearUser(t, other);
     }
     StopKeepAlive(t);
     DisableJob(t.link, kJobReadyCountdown);

@@ -2,6 +2,7 @@
 #include "ui/widget_sets.h"
 
 #include <string>
+#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -78,6 +79,7 @@ void ResetTableForHand(Table& t) {
     w.w("lbwealth").visible = false;
     w.w("Imgwealth").visible = false;
   }
+  ClearPropSettlementMarks(t);
 }
 
 void ClearPlayer(Table& t, int position) {

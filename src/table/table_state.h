@@ -27,7 +27,6 @@ struct TableState {
   uint32_t handNumber = 0;
   bool leaveIsFree = false;
   bool leaveIsFreeHeld = false;
-  bool propsOff = false;  // props are off for the rest of the run
 
   // The table clock.
   int16_t turnSeconds = 10;

@@ -15,6 +15,7 @@
 #include "ui/web_panes.h"
 #include "ui/window_chrome.h"
 #include "protocol/messages.h"
+#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -73,6 +74,7 @@ void BossKey(Table& t) {
   t.table.autoPlay = true;
   t.table.turnSeconds = 0;
   t.table.timeoutAutoPlay = true;
+  PropKeyDown(t, kKeyF1);
   t.window.minimised = true;
   HideBubbles(t);
   MinimizeLobby(t);
@@ -132,9 +134,11 @@ void MainButtonClick(Table& t, int i) {
       return;
     case 5:
       ToggleScoreWindow(t);
+      PropBankState(t, 2);
       return;
     case 6:
       ToggleHeroWindow(t);
+      PropBankState(t, 2);
       return;
     case 7:
       if (auto page = InfoPageAddress(t.ui.infoSite)) t.platform.browser.OpenExternal(*page);

@@ -2,6 +2,7 @@
 
 #include "app/lobby.h"
 #include "chat/speech_bubble.h"
+#include "props/prop_host.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
 #include "ui/pictures.h"
@@ -169,10 +170,12 @@ void OnTableWindowState(Table& t, bool minimised) {
     HideSatelliteWindows(t);
     return;
   }
-  // Back in front of the lobby, which steps aside.
+  // Back in front of the lobby, which steps aside; the plug-in puts its
+  // windows back beside the table.
   t.window.focused = true;
   MinimizeLobby(t);
   if (t.ended) return;
+  PropFixBuffPos(t);
   // Auto-play that F1 or the timeouts switched on ends with the user's return.
   if (t.table.timeoutAutoPlay) {
     t.table.autoPlay = false;

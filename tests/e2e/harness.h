@@ -502,7 +502,8 @@ class ServerTableTest : public ::testing::Test {
     ASSERT_NE(relay->port(), 0);
     const std::string secret = *ReadSecretFile(secretPath);
     const std::string argument = "alice$" + SessionKeyFor(secret, "alice") + "$127.0.0.1$" +
-                                 std::to_string(relay->port()) + "$测试房间$" + proxyFields + "0$$$0$0$";
+                                 std::to_string(relay->port()) + "$测试房间$" + proxyFields + "0$$$" +
+                                 propSwitch + "$0$";
     const std::string controlPath = base + "/control.sock";
     client = std::make_unique<Process>(
         std::vector<std::string>{VORLAN_BIN, argument},
@@ -514,6 +515,7 @@ class ServerTableTest : public ::testing::Test {
   }
 
   std::string base, secretPath;
+  std::string propSwitch = "0";  // start-up field 14: 1 lets the prop plug-in load
   std::unique_ptr<LobbyEndpoint> lobby;
   std::unique_ptr<Process> server;
   std::unique_ptr<Relay> relay;

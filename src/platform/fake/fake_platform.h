@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "platform/fake/fake_components.h"
 #include "platform/fake/fake_sound.h"
 
 namespace vorlan::fake {
@@ -137,6 +138,7 @@ struct FakePlatform {
   FakeDialogs dialogs;
   FakeBrowser browser;
   FakeSound sound;
+  FakeComponentHost components;
   bool otherInstance = false;
   Platform platform{.loop = loop,
                     .socket = socket,
@@ -149,7 +151,8 @@ struct FakePlatform {
                     .stateDir = "",
                     .sound = sound,
                     .startCaptionDrag = {},
-                    .picturePixels = {}};
+                    .picturePixels = {},
+                    .components = &components};
 };
 
 }  // namespace vorlan::fake

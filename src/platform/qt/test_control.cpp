@@ -146,7 +146,12 @@ std::string TestControl::Text(const std::string& formName, const std::string& na
   auto it = forms.find(formName);
   const Widget* w = it == forms.end() ? nullptr : it->second->find(name, index);
   if (!w) return "";
-  if (!lines) return w->caption;
+  if (!lines) {
+    // One answer is one line: a caption's line breaks come as tabs.
+    std::string caption = w->caption;
+    std::replace(caption.begin(), caption.end(), '\n', '\t');
+    return caption;
+  }
   std::string out;
   for (std::size_t i = 0; i < w->items.size(); ++i) {
     if (i) out += '\t';

@@ -8,7 +8,7 @@
 //   key FORM CODE                       a key press (27 Esc, 13 Enter, 112 F1..),
 //                                       to the text box with the focus if any
 //   lines FORM NAME INDEX               a list's lines, separated by tabs
-//   caption FORM NAME INDEX             a widget's caption
+//   caption FORM NAME INDEX             a widget's caption, line breaks as tabs
 //   visible FORM                        1 when the window is shown, else 0
 //   type FORM NAME TEXT                 types TEXT (UTF-8, to the line's end)
 //                                       into the text box NAME, as keys would

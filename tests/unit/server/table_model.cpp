@@ -4,6 +4,7 @@
 
 #include "keys/session_key.h"
 #include "protocol/gbk.h"
+#include "protocol/messages.h"
 
 namespace vorlan::server::testing {
 namespace {
@@ -88,7 +89,7 @@ void ScriptedTable::CheckUserInfo(const Frame& f, int receiver, int seat, bool r
   EXPECT_EQ(ReadLE32(f, 226), Bit(seat));
   EXPECT_EQ(ReadLE32(f, 230), 0u);
   EXPECT_EQ(ReadLE32(f, 234), o_.wealth);
-  EXPECT_EQ(f[255], 1);
+  EXPECT_EQ(f[255], 0);  // props are on: the server answers the store
 }
 
 void ScriptedTable::SeatEveryone(uint32_t logins) {
@@ -335,6 +336,17 @@ void ScriptedTable::PlayHandToEnd() {
 void ScriptedTable::CheckHandResults() {
   ++handsPlayed_;
   const bool gameEnds = handsPlayed_ % 3 == 0;
+  // A game's prizes come before its last results; the clients add them to
+  // the gold they show when they settle the hand.
+  std::array<int64_t, kSeats> prizeGold{};
+  if (gameEnds) {
+    const Frame prizes = ReceiveAll(MsgType::PropScore);
+    for (int s = 0; s < kSeats; ++s) {
+      prizeGold[s] = ReadLE32(prizes, prop_prize::kGold + 4 * s);
+      EXPECT_EQ(prizeGold[s] > 0, gameScore_[s] + int64_t{PlaceScore(places_[s])} * o_.stake > 0)
+          << "gold prizes go to the game's winners, seat " << s;
+    }
+  }
   for (int s = 0; s < kSeats; ++s) {
     SCOPED_TRACE("result of seat " + std::to_string(s));
     const int64_t handScore = int64_t{PlaceScore(places_[s])} * o_.stake;
@@ -385,6 +397,7 @@ void ScriptedTable::CheckHandResults() {
     if (places_[s] == 1 && !gameEnds) nextLeader_ = s;
   }
   if (!gameEnds) return;
+  for (int s = 0; s < kSeats; ++s) players_[s].gold += prizeGold[s];
   // The table fee: own gold change to the payer, the others hear of it.
   for (int s = 0; s < kSeats; ++s) {
     const int64_t fee = std::min(o_.fee, players_[s].gold);

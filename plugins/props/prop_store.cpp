@@ -1,0 +1,79 @@
+#include "prop_store.h"
+
+#include "protocol/messages.h"
+
+namespace vorlan::props {
+namespace {
+
+constexpr int kFirstKey = 113;  // F2; F1 hides the table
+constexpr int kKeys = 5;
+
+std::string Gold(double gold) { return std::to_string(static_cast<int64_t>(gold)); }
+
+}  // namespace
+
+Frame ListRequest() {
+  Frame f = MakeFrame(MsgType::PropRequest);
+  WriteBE16(f, prop_store::kCode, prop_store::kList);
+  return f;
+}
+
+Frame BuyRequest(uint8_t item) {
+  Frame f = MakeFrame(MsgType::PropRequest);
+  WriteBE16(f, prop_store::kCode, prop_store::kBuy);
+  f[prop_store::kItem] = item;
+  return f;
+}
+
+std::optional<StoreReply> ReadStoreReply(const Frame& f) {
+  if (!IsType(f, MsgType::PropMessage)) return std::nullopt;
+  StoreReply r;
+  r.code = ReadBE16(f, prop_store::kCode);
+  if (r.code != prop_store::kList && r.code != prop_store::kBuy) return std::nullopt;
+  r.status = f[prop_store::kStatus];
+  r.gold = ReadLE64AsDouble(f, prop_store::kGold);
+  const std::size_t count = std::min<std::size_t>(f[prop_store::kCount], prop_store::kMaxEntries);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
+    StoreItem item;
+    item.id = f[at + prop_store::kEntryId];
+    item.owned = f[at + prop_store::kEntryOwned];
+    item.price = ReadLE32(f, at + prop_store::kEntryPrice);
+    item.name = ReadGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen);
+    if (item.name.empty()) continue;
+    r.items.push_back(std::move(item));
+  }
+  return r;
+}
+
+std::vector<std::string> StoreLines(const StoreReply& store) {
+  std::vector<std::string> lines = {"道具仓库  金币：" + Gold(store.gold)};
+  if (store.status == prop_store::kUnavailable) {
+    lines.push_back("道具商店暂不开放");
+    return lines;
+  }
+  for (std::size_t i = 0; i < store.items.size() && i < static_cast<std::size_t>(kKeys); ++i) {
+    const StoreItem& item = store.items[i];
+    lines.push_back("F" + std::to_string(i + 2) + " " + item.name + "  " +
+                    std::to_string(item.price) + "金币  已有" + std::to_string(item.owned));
+  }
+  lines.push_back("按F2-F" + std::to_string(1 + std::min<int>(kKeys, store.items.size())) +
+                  "购买，单击财或Esc关闭");
+  return lines;
+}
+
+std::optional<int> ItemIndexOfKey(int keyCode) {
+  if (keyCode < kFirstKey || keyCode >= kFirstKey + kKeys) return std::nullopt;
+  return keyCode - kFirstKey;
+}
+
+std::string BuyResultLine(const StoreReply& reply, const std::string& itemName) {
+  switch (reply.status) {
+    case prop_store::kOk: return "购买成功：" + itemName + "，剩余金币 " + Gold(reply.gold);
+    case prop_store::kNoGold: return "金币不够，无法购买" + itemName;
+    case prop_store::kNoSuchItem: return "没有这种道具";
+    default: return "道具商店暂不开放";
+  }
+}
+
+}  // namespace vorlan::props

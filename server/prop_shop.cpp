@@ -1,0 +1,90 @@
+#include "server/prop_shop.h"
+
+#include "protocol/messages.h"
+
+namespace vorlan::server {
+namespace {
+
+struct CatalogueItem {
+  uint8_t id;
+  uint32_t price;
+  const char* name;
+};
+
+constexpr CatalogueItem kCatalogue[] = {
+    {1, 100, "小喇叭"},
+    {2, 800, "双倍积分卡"},
+    {3, 1500, "护身符"},
+};
+
+const CatalogueItem* Find(uint8_t id) {
+  for (const CatalogueItem& item : kCatalogue) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t status) {
+  Frame f = MakeFrame(MsgType::PropMessage);
+  WriteBE16(f, prop_store::kCode, code);
+  f[prop_store::kStatus] = status;
+  WriteLE64(f, prop_store::kGold, static_cast<uint64_t>(std::max<int64_t>(account.gold, 0)));
+  const std::map<int, int> owned = store.Items(account.name);
+  std::size_t i = 0;
+  for (const CatalogueItem& item : kCatalogue) {
+    if (i == prop_store::kMaxEntries) break;
+    const std::size_t at = prop_store::kEntries + i++ * prop_store::kEntrySize;
+    f[at + prop_store::kEntryId] = item.id;
+    auto it = owned.find(item.id);
+    f[at + prop_store::kEntryOwned] =
+        static_cast<uint8_t>(it == owned.end() ? 0 : std::min(it->second, 255));
+    WriteLE32(f, at + prop_store::kEntryPrice, item.price);
+    WriteGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen, item.name);
+  }
+  f[prop_store::kCount] = static_cast<uint8_t>(i);
+  return f;
+}
+
+}  // namespace
+
+std::array<Prize, kSeats> DrawPrizes(const std::array<int64_t, kSeats>& gameScores, int64_t stake,
+                                     const std::function<int(int)>& roll) {
+  std::array<Prize, kSeats> prizes{};
+  constexpr int kItems = static_cast<int>(std::size(kCatalogue));
+  for (int s = 0; s < kSeats; ++s) {
+    if (gameScores[s] > 0) prizes[s].gold = stake * (1 + roll(4));
+    // One chance in four of an item.
+    if (roll(3) == 0) prizes[s].item = kCatalogue[roll(kItems - 1)].id;
+  }
+  return prizes;
+}
+
+Frame PrizeFrame(const std::array<Prize, kSeats>& prizes) {
+  Frame f = MakeFrame(MsgType::PropScore);
+  for (int s = 0; s < kSeats; ++s) {
+    WriteLE32(f, prop_prize::kGold + 4 * s,
+              static_cast<uint32_t>(std::clamp<int64_t>(prizes[s].gold, 0, 0x7FFFFFFF)));
+    const CatalogueItem* item = Find(static_cast<uint8_t>(prizes[s].item));
+    if (!item) continue;
+    f[prop_prize::kItem + s] = item->id;
+    WriteGbkText(f, prop_prize::kItemName + s * prop_prize::kItemNameLen, prop_prize::kItemNameLen,
+                 item->name);
+  }
+  return f;
+}
+
+std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
+                                            const Frame& request) {
+  const uint16_t code = ReadBE16(request, prop_store::kCode);
+  if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, prop_store::kOk)};
+  if (code != prop_store::kBuy) return std::nullopt;
+  const CatalogueItem* item = Find(request[prop_store::kItem]);
+  if (!item) return ShopAnswer{Listing(store, account, code, prop_store::kNoSuchItem)};
+  if (account.gold < item->price) return ShopAnswer{Listing(store, account, code, prop_store::kNoGold)};
+  if (!store.BuyItem(account, item->id, item->price)) {
+    return ShopAnswer{Listing(store, account, code, prop_store::kUnavailable)};
+  }
+  return ShopAnswer{Listing(store, account, code, prop_store::kOk), item->price};
+}
+
+}  // namespace vorlan::server

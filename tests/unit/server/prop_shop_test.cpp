@@ -1,0 +1,108 @@
+// The prop store's server side over a real player store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "protocol/messages.h"
+#include "server/profile.h"
+#include "server/prop_shop.h"
+
+namespace vorlan::server {
+namespace {
+
+class PropShopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = std::filesystem::temp_directory_path() /
+           ("vorlan-shop-" + std::to_string(::getpid()) + ".db");
+    Remove();
+    std::string error;
+    store = PlayerStore::Open(path.string(), &error);
+    ASSERT_TRUE(store) << error;
+    alice = NewAccount("alice", 1000);
+    ASSERT_TRUE(store->Create(alice));
+  }
+  void TearDown() override {
+    store.reset();
+    Remove();
+  }
+  void Remove() {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+  }
+  static Frame Request(uint16_t code, uint8_t item = 0) {
+    Frame f = MakeFrame(MsgType::PropRequest);
+    WriteBE16(f, prop_store::kCode, code);
+    f[prop_store::kItem] = item;
+    return f;
+  }
+  // Entry `i` of a reply: number, owned, price, name.
+  static std::tuple<int, int, uint32_t, std::string> Entry(const Frame& f, std::size_t i) {
+    const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
+    return {f[at + prop_store::kEntryId], f[at + prop_store::kEntryOwned],
+            ReadLE32(f, at + prop_store::kEntryPrice),
+            ReadGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen)};
+  }
+
+  std::filesystem::path path;
+  std::unique_ptr<PlayerStore> store;
+  Account alice;
+};
+
+TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
+  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kList));
+  ASSERT_TRUE(answer);
+  const Frame& f = answer->reply;
+  EXPECT_TRUE(IsType(f, MsgType::PropMessage));
+  EXPECT_EQ(ReadBE16(f, prop_store::kCode), prop_store::kList);
+  EXPECT_EQ(f[prop_store::kStatus], prop_store::kOk);
+  EXPECT_EQ(ReadLE64AsDouble(f, prop_store::kGold), 1000);
+  ASSERT_EQ(f[prop_store::kCount], 3);
+  EXPECT_EQ(Entry(f, 0), std::make_tuple(1, 0, 100u, std::string("小喇叭")));
+  EXPECT_EQ(answer->spent, 0);
+}
+
+TEST_F(PropShopTest, BuyingTakesTheGoldOnceAndKeepsTheItem) {
+  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, 2));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->reply[prop_store::kStatus], prop_store::kOk);
+  EXPECT_EQ(answer->spent, 800);
+  EXPECT_EQ(alice.gold, 200);
+  EXPECT_EQ(std::get<1>(Entry(answer->reply, 1)), 1);
+  // What was written survives the server.
+  store.reset();
+  std::string error;
+  store = PlayerStore::Open(path.string(), &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_EQ(store->Find("alice")->gold, 200);
+  EXPECT_EQ(store->Items("alice"), (std::map<int, int>{{2, 1}}));
+}
+
+TEST_F(PropShopTest, RefusedPurchasesChangeNothing) {
+  struct Case {
+    const char* name;
+    uint8_t item;
+    uint8_t status;
+  } cases[] = {
+      {"too dear", 3, prop_store::kNoGold},
+      {"no such item", 9, prop_store::kNoSuchItem},
+      {"item 0", 0, prop_store::kNoSuchItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, c.item));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->reply[prop_store::kStatus], c.status);
+    EXPECT_EQ(answer->spent, 0);
+    EXPECT_EQ(alice.gold, 1000);
+    EXPECT_EQ(store->Find("alice")->gold, 1000);
+    EXPECT_TRUE(store->Items("alice").empty());
+  }
+}
+
+TEST_F(PropShopTest, OtherPropRequestsAreNotTheStores) {
+  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(129)));
+  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(0)));
+}
+
+}  // namespace
+}  // namespace vorlan::server
