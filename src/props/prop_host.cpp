@@ -285,12 +285,4 @@ void PropStoreBeforeLeaving(Table& t) {
   t.platform.loop.WaitPumping(250, [&t] { return t.ended; });
 }
 
-void PropConnectionState(Table&, bool) {}
-
-void ClosePropPlugin(Table&, bool) {}
-
-void TellPropsRecState(Table&, int, bool) {}
-
-void TellPropsBankState(Table&, int) {}
-
 }  // namespace vorlan
