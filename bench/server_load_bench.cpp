@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,7 +198,11 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       return;
     }
     if (!timer_) timer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
-    timer_->expires_after(stats_.actDelay);
+    // Half to one and a half times the pace, at random: tables that all
+    // started together would otherwise play in lockstep, a thousand plays in
+    // the same millisecond, which no room of people does.
+    std::uniform_int_distribution<int> spread(stats_.actDelay.count() / 2, stats_.actDelay.count() * 3 / 2);
+    timer_->expires_after(std::chrono::milliseconds(spread(rng_)));
     timer_->async_wait([self = shared_from_this()](asio::error_code ec) {
       if (!ec) self->Act();
     });
@@ -229,6 +234,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   int results_ = 0;
   int handsRecorded_ = 0;
   std::unique_ptr<asio::steady_timer> timer_;
+  std::mt19937 rng_{static_cast<unsigned>(index_) * 2654435761u + 1};
 };
 
 // The baseline: read a frame, write it back, on one io_context.
