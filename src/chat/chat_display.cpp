@@ -48,6 +48,11 @@ std::string ComposeChatLine(const Table& t, const Frame& f) {
   return p > 0 ? PlayerName(t, p) + "说道： " + text : "你说道： " + text;
 }
 
+void ShowChatLine(Table& t, const std::string& line) {
+  AddHistoryLine(t, line);
+  PushTicker(t, FirstChars(line, kTickerChars));
+}
+
 void ShowChatMessage(Table& t, const Frame& f) {
   const int p = SenderOf(t, f);
   if (IsCanned(f) && p >= 0) {
@@ -60,8 +65,7 @@ void ShowChatMessage(Table& t, const Frame& f) {
     }
   }
   const std::string line = FilterChatText(t.chat.filterWords, ComposeChatLine(t, f));
-  AddHistoryLine(t, line);
-  PushTicker(t, FirstChars(line, kTickerChars));
+  ShowChatLine(t, line);
   if (p > 0) {
     t.ui.blinkCount = kBlinkSteps;
     ArmJob(t.link, kJobBlink);

@@ -11,5 +11,8 @@ namespace vorlan {
 // The line a received chat frame shows, before the word filter.
 std::string ComposeChatLine(const Table& t, const Frame& f);
 void ShowChatMessage(Table& t, const Frame& f);
+// A line into the history window and, cut to the ticker's width, the ticker
+// (received chat, and the prop plug-in's lines).
+void ShowChatLine(Table& t, const std::string& line);
 
 }  // namespace vorlan

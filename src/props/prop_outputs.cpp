@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "chat/chat_display.h"
 #include "props/prop_boxes.h"
-#include "props/prop_chat_line.h"
 #include "props/prop_host.h"
 #include "props/prop_object.h"
 #include "props/treasure_boxes.h"
@@ -81,7 +81,7 @@ void ShowFloatingLabel(Table& t, const PropOutput& out) {
 void Act(Table& t, PropOutput& out) {
   switch (out.kind) {
     case 0:
-      if (!out.text.empty()) ShowPropChatLine(t, out.text);
+      if (!out.text.empty()) ShowChatLine(t, out.text);
       break;
     case 1: ShowFloatingLabel(t, out); break;
     case 2:

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <random>
 
+#include "chat/chat_lines.h"
+#include "chat/talk_window.h"
 #include "props/prop_boxes.h"
-#include "props/prop_chat_line.h"
 #include "props/prop_host.h"
 #include "props/prop_object.h"
 #include "settlement/settlement.h"
@@ -291,7 +292,7 @@ void PrizeText(Table& t, int step) {
   auto addLine = [&](const std::string& line) {
     if (!text.empty()) text += "\n";
     text += line;
-    if (last) AddPropHistoryLine(t, line);
+    if (last) AddHistoryLine(t, line);
   };
   for (int p = 0; p < kSeats; ++p) {
     if (s.prizeGold[p] == 0) continue;
@@ -303,7 +304,7 @@ void PrizeText(Table& t, int step) {
     for (int p = 0; p < kSeats; ++p) {
       for (const std::string& item : Items(s.prizeItems[p])) addLine(item);
     }
-    PushPropTicker(t, text);
+    PushTicker(t, text);
   }
   panel.caption = text;
 }

@@ -93,11 +93,3 @@ TEST_F(TableWindowTest, RestoringTheWindowEndsTheBossKeysAutoPlay) {
 
 }  // namespace
 }  // namespace vorlan::testing
-
-int main(int argc, char** argv) {
-  // Test discovery runs this without the test's environment: never a screen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
