@@ -38,7 +38,8 @@ class ProxyTest : public TableFixture {
   void FromProxy(const Bytes& b) { fp.socket.Deliver(b); }
   void ExpectNoLogin() {
     EXPECT_FALSE(t().link.awaitingLoginReply);
-    EXPECT_EQ(std::count(Posted().begin(), Posted().end(), 771u), 0);
+    const auto posted = Posted();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), 771u), 0);
   }
 };
 
