@@ -47,6 +47,8 @@ std::string UsageText() {
          "  --min-gold N            players below this after a game are put out (default 1500)\n"
          "  --fee N                 table fee per game (default 10)\n"
          "  --wealth N              wealth multiplier (default 1)\n"
+         "  --item-chance N         chances in a hundred that a player wins a store item after a\n"
+         "                          game (default 25)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
          "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT,\n"
          "                          nick ACCOUNT TEXT)\n"
@@ -84,6 +86,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--idle-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.idleSeconds); }},
       {"--login-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.loginSeconds); }},
       {"--start-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.startGold); }},
+      {"--item-chance", [&](const std::string& v) { return ParseNumber(v, 0, 100, &o.itemPercent); }},
       {"--stake", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 100'000'000, &o.stake); }},
       {"--min-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.minGold); }},
       {"--fee", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000, &o.fee); }},

@@ -28,6 +28,7 @@ struct ServerOptions {
   uint32_t stake = 100;
   int64_t minGold = 1500;      // below this after a game, a player is put out
   int64_t fee = 10;            // table fee per game
+  int itemPercent = 25;        // chances in a hundred that a seat wins an item after a game
   uint32_t wealth = 1;         // wealth multiplier shown at every table
   std::string adUrl;
   std::string adminListen;     // HOST:PORT of the admin line interface; empty = none

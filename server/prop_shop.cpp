@@ -48,13 +48,12 @@ Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t
 }  // namespace
 
 std::array<Prize, kSeats> DrawPrizes(const std::array<int64_t, kSeats>& gameScores, int64_t stake,
-                                     const std::function<int(int)>& roll) {
+                                     int itemPercent, const std::function<int(int)>& roll) {
   std::array<Prize, kSeats> prizes{};
   constexpr int kItems = static_cast<int>(std::size(kCatalogue));
   for (int s = 0; s < kSeats; ++s) {
     if (gameScores[s] > 0) prizes[s].gold = stake * (1 + roll(4));
-    // One chance in four of an item.
-    if (roll(3) == 0) prizes[s].item = kCatalogue[roll(kItems - 1)].id;
+    if (roll(99) < itemPercent) prizes[s].item = kCatalogue[roll(kItems - 1)].id;
   }
   return prizes;
 }

@@ -28,10 +28,11 @@ struct Prize {
 };
 
 // The prizes of a finished game: gold for every seat that won the game
-// (`gameScores` above 0), a multiple of the stake, and by chance an item for
-// anyone. `roll` gives whole numbers from 0 to its argument.
+// (`gameScores` above 0), one to five stakes, and for anyone an item of the
+// store with `itemPercent` chances in a hundred. `roll` gives whole numbers
+// from 0 to its argument.
 std::array<Prize, kSeats> DrawPrizes(const std::array<int64_t, kSeats>& gameScores, int64_t stake,
-                                     const std::function<int(int)>& roll);
+                                     int itemPercent, const std::function<int(int)>& roll);
 // The type-46 frame announcing them.
 Frame PrizeFrame(const std::array<Prize, kSeats>& prizes);
 

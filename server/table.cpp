@@ -353,7 +353,7 @@ void Table::Remove(int seat) {
 void Table::AwardPrizes() {
   static std::mt19937 random{std::random_device{}()};
   auto roll = [](int upTo) { return std::uniform_int_distribution<int>(0, upTo)(random); };
-  const auto prizes = DrawPrizes(gameScore_, server_.options().stake, roll);
+  const auto prizes = DrawPrizes(gameScore_, server_.options().stake, server_.options().itemPercent, roll);
   Broadcast(PrizeFrame(prizes));
   for (int s = 0; s < kSeats; ++s) {
     Account& a = seats_[s]->account;

@@ -216,9 +216,12 @@ void PropPlugin::TakePrizes(const Frame& f) {
     prizeGold_[p] = gold;
     prizeItems_[p] = item.empty() ? std::string() : "获得道具：" + item;
     prizeNames_[p] = gold > 0 || !item.empty() ? nicknames_[p] : std::string();
+    // Each settlement line ends with the board's text colour in eight
+    // decimal digits (blue in the high byte): a dark red.
+    constexpr const char* kLineColour = "00000160";
     std::string text;
-    if (gold > 0) text = "宝箱奖励：" + std::to_string(static_cast<int64_t>(gold)) + "金币";
-    if (!item.empty()) text += (text.empty() ? "" : "|") + prizeItems_[p];
+    if (gold > 0) text = "宝箱奖励：" + std::to_string(static_cast<int64_t>(gold)) + "金币" + kLineColour;
+    if (!item.empty()) text += (text.empty() ? "" : "|") + prizeItems_[p] + kLineColour;
     prizeTexts_[p] = text;
   }
 }

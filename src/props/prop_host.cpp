@@ -83,7 +83,14 @@ bool GetBaoInfo(Table& t) {
   const bool boxes = AsInt(result).value_or(0) != 0;
   // Treasure boxes need every value; a plug-in whose geometry does not hold
   // up offers props only.
-  return ReadBoxGeometry(args, t.props.boxes) && boxes;
+  const int oldClosed = t.props.boxes.closedPicture, oldOpened = t.props.boxes.openedPicture;
+  if (!ReadBoxGeometry(args, t.props.boxes)) return false;
+  BoxGeometry& g = t.props.boxes;
+  g.closedPicture = t.ui.supplied.Supply(std::move(g.closedBox), oldClosed);
+  g.openedPicture = t.ui.supplied.Supply(std::move(g.openedBox), oldOpened);
+  g.closedBox.clear();
+  g.openedBox.clear();
+  return boxes;
 }
 
 void CreateBoxImages(Table& t) {

@@ -30,10 +30,13 @@ struct BoxGeometry {
   std::array<int32_t, 2> labelAnchor{};
   int16_t animationInterval = 0;
   int16_t animationSteps = 0;
-  std::vector<uint8_t> closedBox;  // PNG
+  std::vector<uint8_t> closedBox;  // PNG, until handed to the supplied pictures
   std::array<int32_t, 2> boxSize{};
-  std::vector<uint8_t> openedBox;  // PNG
+  std::vector<uint8_t> openedBox;  // PNG, likewise
   std::array<int32_t, 2> prizeSize{};
+  // The two pictures' numbers among the supplied pictures.
+  int closedPicture = 0;
+  int openedPicture = 0;
 };
 
 struct PropState {

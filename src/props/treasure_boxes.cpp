@@ -89,6 +89,7 @@ void FlyPrizeToSeat(Table& t, int index, int p) {
   Widget& box = Box(t, index);
   box.width = g.prizeSize[0];
   box.height = g.prizeSize[1];
+  box.picture = g.openedPicture;
   box.left = g.centre[0] - box.width / 2;
   box.top = g.centre[1] - box.height / 2;
   box.visible = true;
@@ -151,6 +152,7 @@ void StartTreasureRound(Table& t) {
     box.top = g.boxPositions[index + kBoxCount];
     box.width = g.boxSize[0];
     box.height = g.boxSize[1];
+    box.picture = g.closedPicture;
     box.visible = true;
     box.enabled = clickable;
     t.window.BringToFront("ImgProp", index);

@@ -1,10 +1,11 @@
 // The interface's own state: the layout scales, the picture tables of this
-// layout, and which picture buttons show their hover or pressed pictures.
+// layout, the pictures supplied at run time, and which picture buttons show their hover or pressed pictures.
 #pragma once
 
 #include <array>
 #include <string>
 
+#include "ui/model/supplied_pictures.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -14,6 +15,8 @@ struct UiState {
   double scaleX = 1, scaleY = 1;
   // Which picture number each part of the interface shows, for this layout.
   PictureTables pictures;
+  // Pictures handed over at run time (the prop plug-in's boxes).
+  SuppliedPictures supplied;
   bool bankHovered = false;  // the bank button shows its hover picture
   // Main button 2 (start / continue).
   bool startButtonFirst = true;

@@ -156,6 +156,11 @@ class Relay {
     std::lock_guard<std::mutex> lock(mu_);
     mutate_ = std::move(f);
   }
+  // Applied to each frame from the server before the client gets it.
+  void MutateToClient(std::function<void(Frame&)> f) {
+    std::lock_guard<std::mutex> lock(mu_);
+    mutateToClient_ = std::move(f);
+  }
 
  private:
   void Run() {
@@ -196,7 +201,6 @@ class Relay {
         uint8_t buf[8192];
         ssize_t n = recv(fds[i].fd, buf, sizeof buf, 0);
         if (n <= 0) return;
-        if (i == 0) send(client, buf, static_cast<size_t>(n), MSG_NOSIGNAL);
         auto& bytes = pending[i];
         bytes.insert(bytes.end(), buf, buf + n);
         while (bytes.size() >= kFrameSize) {
@@ -207,6 +211,9 @@ class Relay {
           if (i == 1) {
             if (mutate_) mutate_(s.frame);
             send(server, s.frame.data(), kFrameSize, MSG_NOSIGNAL);
+          } else {
+            if (mutateToClient_) mutateToClient_(s.frame);
+            send(client, s.frame.data(), kFrameSize, MSG_NOSIGNAL);
           }
           seen_.push_back(s);
         }
@@ -224,6 +231,7 @@ class Relay {
   std::mutex mu_;
   std::vector<Seen> seen_;
   std::function<void(Frame&)> mutate_;
+  std::function<void(Frame&)> mutateToClient_;
 };
 
 // The client's view, from its control socket.
@@ -416,6 +424,18 @@ inline void TakeTurn(Control& control, const ClientState& s) {
     auto after = control.State();
     if (!after || !after->canAct) break;
     std::this_thread::sleep_for(20ms);
+  }
+}
+
+// A quick player's turn: hint, then play what the hint raised, or pass
+// when nothing could be played.
+inline void TakeQuickTurn(Control& c) {
+  c.Ask("click Operation 1 left");
+  auto after = c.State();
+  if (after && after->canAct && after->turnOpen) c.Ask("click Operation 0 left");
+  after = c.State();
+  if (after && after->canAct && after->turnOpen && after->lastGroupSize != 0) {
+    c.Ask("click Operation 2 left");
   }
 }
 

@@ -119,17 +119,6 @@ class Soak : public ::testing::Test {
   // The server's view of the seat's current hand.
   ServerView CurrentHand(Seat& s, int own) { return ReadServerView(s.relay->FramesFrom(s.handStart), own); }
 
-  // Hint, then play what it raised; pass when nothing could be played.
-  void TakeTurn(Control& c) {
-    c.Ask("click Operation 1 left");
-    auto after = c.State();
-    if (after && after->canAct && after->turnOpen) c.Ask("click Operation 0 left");
-    after = c.State();
-    if (after && after->canAct && after->turnOpen && after->lastGroupSize != 0) {
-      c.Ask("click Operation 2 left");
-    }
-  }
-
   std::string base, secretPath;
   uint16_t serverPort = 0;
   std::unique_ptr<Process> server;
@@ -170,7 +159,7 @@ TEST_F(Soak, SixClientsPlayManyHandsWithoutCrashDesyncOrGrowth) {
         ++desyncs;
         ADD_FAILURE() << "client " << i << " differs from the server at its turn";
       }
-      TakeTurn(*s.control);
+      TakeQuickTurn(*s.control);
     }
     ASSERT_TRUE(server->Running()) << ReadFile(base + "/server.err");
     const int done = seats[0]->results / kClients;

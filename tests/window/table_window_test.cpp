@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 
 #include "platform/qt/picture_store.h"
@@ -89,6 +91,38 @@ TEST_F(TableWindowTest, RestoringTheWindowEndsTheBossKeysAutoPlay) {
   ++t().activity;
   renderer->Sync();
   EXPECT_TRUE(view->isMinimized()) << "the model does not pull it back up";
+}
+
+// A plug-in's picture, handed over as PNG bytes, draws where its widget
+// is; once replaced it draws no more, and bytes that are no PNG draw nothing.
+TEST_F(TableWindowTest, SuppliedPicturesDrawFromTheirBytes) {
+  QImage magenta(8, 8, QImage::Format_RGB32);
+  magenta.fill(QColor(255, 0, 255));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(magenta.save(&buffer, "PNG"));
+
+  const int number = t().ui.supplied.Supply(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  Widget& box = t().window.w("ImgProp", 0);
+  box.left = 400;
+  box.top = 300;
+  box.width = box.height = 40;
+  box.picture = number;
+  box.visible = true;
+  t().window.BringToFront("ImgProp", 0);
+  auto centre = [&] {
+    ++t().activity;
+    renderer->Sync(true);
+    const QImage shot = view->grab().toImage();
+    return shot.pixelColor(TableOffsetX(t()) + 420, TableOffsetY(t()) + 320);
+  };
+  EXPECT_EQ(centre(), QColor(255, 0, 255));
+
+  box.picture = t().ui.supplied.Supply({'n', 'o', 't', ' ', 'p', 'n', 'g'}, number);
+  EXPECT_EQ(t().ui.supplied.Find(number), nullptr);
+  EXPECT_NE(centre(), QColor(255, 0, 255));
+  EXPECT_EQ(t().ui.supplied.Supply({}), 0);
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ class FormView : public QWidget {
     if (w.picture > 0) {
       // On a HiDPI screen the picture drawn at twice the size fills the same
       // logical box; source rectangles count the picture's own pixels.
-      QPixmap pix = renderer_.pictures()(w.picture, devicePixelRatioF());
+      QPixmap pix = renderer_.Picture(w.picture, devicePixelRatioF());
       if (!pix.isNull()) {
         // A shown picture that takes no clicks is drawn faded, as a control
         // that is there but not available.
@@ -396,6 +396,23 @@ class FormView : public QWidget {
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
 Renderer::~Renderer() = default;
+
+QPixmap Renderer::Picture(int number, qreal ratio) {
+  if (!SuppliedPictures::IsSupplied(number)) return pictures_(number, ratio);
+  const std::vector<uint8_t>* png = table_.ui.supplied.Find(number);
+  if (!png) {
+    supplied_.erase(number);
+    return {};
+  }
+  auto it = supplied_.find(number);
+  if (it == supplied_.end()) {
+    QPixmap pix;
+    // Bytes that are no picture draw nothing, as a missing picture does.
+    pix.loadFromData(png->data(), static_cast<uint>(png->size()), "PNG");
+    it = supplied_.emplace(number, pix).first;
+  }
+  return it->second;
+}
 
 bool Renderer::TableMinimised() {
   QWidget* table = viewOf(table_.window.name());

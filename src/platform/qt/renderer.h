@@ -29,7 +29,9 @@ class Renderer {
   // The table window is being closed by the user or the window system.
   std::function<void()> onTableClosing;
 
-  const PictureSource& pictures() const { return pictures_; }
+  // Picture `number` for a screen of device pixel ratio `ratio`: from the
+  // store, or one supplied at run time; null when there is none.
+  QPixmap Picture(int number, qreal ratio);
   Table& table() { return table_; }
   QWidget* viewOf(const std::string& formName);
   // The window system shows the table window minimised.
@@ -38,6 +40,7 @@ class Renderer {
  private:
   Table& table_;
   PictureSource pictures_;
+  std::map<int, QPixmap> supplied_;  // decoded once: a supplied number never changes
   std::map<std::string, std::unique_ptr<FormView>> views_;
   uint64_t seenActivity_ = ~0ULL;
 };

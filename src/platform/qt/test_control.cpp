@@ -91,6 +91,17 @@ std::string TestControl::Command(const std::string& line) {
     if (!(in >> form)) return "error: window FORM";
     return Window(form);
   }
+  if (verb == "widget") {
+    std::string form, name;
+    int index = 0;
+    if (!(in >> form >> name >> index)) return "error: widget FORM NAME INDEX";
+    return WidgetState(form, name, index);
+  }
+  if (verb == "grab") {
+    std::string form, path;
+    if (!(in >> form) || !std::getline(in >> std::ws, path) || path.empty()) return "error: grab FORM PATH";
+    return Grab(form, path);
+  }
   if (verb == "voice") return sound_ ? sound_->lastVoice : "error: no recording sound device";
   return "error: unknown command";
 }
@@ -120,6 +131,25 @@ std::string TestControl::Window(const std::string& formName) {
   out << f.visible << ' ' << f.left << ' ' << f.top << ' ' << f.width << ' ' << f.height << ' ' << f.alpha
       << ' ' << f.shape.size();
   return out.str();
+}
+
+std::string TestControl::WidgetState(const std::string& formName, const std::string& name, int index) {
+  const auto& forms = renderer_.table().forms.all();
+  auto it = forms.find(formName);
+  const Widget* w = it == forms.end() ? nullptr : it->second->find(name, index);
+  if (!w) return "error: no widget " + name;
+  std::ostringstream out;
+  out << w->visible << ' ' << w->enabled << ' ' << w->picture << ' '
+      << SuppliedPictures::IsSupplied(w->picture) << ' ' << w->left << ' ' << w->top << ' ' << w->width
+      << ' ' << w->height;
+  return out.str();
+}
+
+std::string TestControl::Grab(const std::string& formName, const std::string& path) {
+  renderer_.Sync(/*force=*/true);
+  QWidget* view = renderer_.viewOf(formName);
+  if (!view) return "error: no window " + formName;
+  return view->grab().save(QString::fromStdString(path), "PNG") ? "ok" : "error: cannot write " + path;
 }
 
 std::string TestControl::Key(const std::string& formName, int code) {

@@ -61,6 +61,8 @@ class TestControl : public QObject {
   std::string Text(const std::string& form, const std::string& name, int index, bool lines);
   std::string Type(const std::string& form, const std::string& name, const std::string& text);
   std::string Window(const std::string& form);
+  std::string WidgetState(const std::string& form, const std::string& name, int index);
+  std::string Grab(const std::string& form, const std::string& path);
 
   Renderer& renderer_;
   const RecordingSound* sound_;

@@ -142,7 +142,11 @@ TEST_F(DlopenHostTest, TheReferencePluginsPrizesOpenInBoxes) {
   ASSERT_TRUE(t().props.treasureCountdownOn);
   EXPECT_TRUE(t().window.w("ImgProp", 4).visible);
   EXPECT_EQ(t().window.w("ImgProp", 0).left, 337);
-  EXPECT_GT(t().props.boxes.closedBox.size(), 8u);
+  const std::vector<uint8_t>* closed = t().ui.supplied.Find(t().props.boxes.closedPicture);
+  ASSERT_NE(closed, nullptr);
+  EXPECT_GT(closed->size(), 8u);
+  EXPECT_NE(t().ui.supplied.Find(t().props.boxes.openedPicture), nullptr);
+  EXPECT_EQ(t().window.w("ImgProp", 4).picture, t().props.boxes.closedPicture);
   t().input.Mouse(t(), "Table", "ImgProp", 1, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
   Advance(3000);
   EXPECT_EQ(t().window.w("LbProp").caption, "玩家alice200金币\n获得道具：小喇叭");

@@ -99,6 +99,27 @@ TEST_F(PropShopTest, RefusedPurchasesChangeNothing) {
   }
 }
 
+// Winners (seats 0 and 3) get one to five stakes; the item chance alone
+// decides items, for anyone.
+TEST(PrizeDraw, GoldForWinnersAndItemsByTheirChance) {
+  const std::array<int64_t, kSeats> scores{300, -100, 0, 200, -400, 0};
+  struct Case {
+    int itemPercent;
+    int rolled;  // what every roll gives, up to its limit
+    int64_t winnersGold;
+    bool items;
+  };
+  for (const Case& c : {Case{25, 0, 100, true}, Case{25, 25, 500, false}, Case{0, 0, 100, false},
+                        Case{100, 99, 500, true}}) {
+    const auto prizes = DrawPrizes(scores, 100, c.itemPercent, [&](int upTo) { return std::min(c.rolled, upTo); });
+    for (int s = 0; s < kSeats; ++s) {
+      const bool winner = scores[s] > 0;
+      EXPECT_EQ(prizes[s].gold, winner ? c.winnersGold : 0) << c.itemPercent << "/" << c.rolled << " seat " << s;
+      EXPECT_EQ(prizes[s].item != 0, c.items) << c.itemPercent << "/" << c.rolled << " seat " << s;
+    }
+  }
+}
+
 TEST_F(PropShopTest, OtherPropRequestsAreNotTheStores) {
   EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(129)));
   EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(0)));
