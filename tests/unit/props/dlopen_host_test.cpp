@@ -122,6 +122,32 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   EXPECT_FALSE(t().window.w("LbProp").visible);
 }
 
+// A plug-in that loads but answers everything with garbage: whatever it
+// says is checked and dropped, and the table seats, settles and goes on.
+TEST_F(DlopenHostTest, GarbageFromAPluginLeavesTheTablePlaying) {
+  Use(VORLAN_GARBAGE_PLUGIN);
+  Connect();
+  for (int i = 0; i < 5; ++i) SeatUser();  // each retries a failed initialisation
+  ASSERT_EQ(State(), kPropStateReady) << "it starts up, offering no boxes";
+  for (int i = 0; i < 50; ++i) {
+    t().input.Mouse(t(), "Table", "Bank", 0, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
+    t().input.Key(t(), "Table", KeyEvent{kKeyF1 + 1, "", false});
+    Tick(2);
+  }
+  for (const Frame& f : Sent()) EXPECT_EQ(f.size(), kFrameSize);
+
+  Receive(MakeFrame(MsgType::PropScore));
+  for (int s = 0; s < kSeats; ++s) {
+    Result r;
+    r.seat = s;
+    Receive(HandResult(r));
+  }
+  Advance(20000);
+  EXPECT_TRUE(t().forms["Score"].visible) << "the hand was never settled";
+  Info(PlayerInfoFrame("bob", 16, 500));
+  EXPECT_EQ(t().table.players[1].nickname, "玩家bob");
+}
+
 TEST_F(DlopenHostTest, TheReferencePluginsPrizesOpenInBoxes) {
   Use(VORLAN_PROPS_PLUGIN);
   Connect();
