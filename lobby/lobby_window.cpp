@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QSpinBox>
+#include <QTcpSocket>
 #include <QTime>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -21,6 +22,8 @@ namespace {
 
 // How long the client gets to end on its own before it is killed.
 constexpr int kClientGraceMs = 2000;
+// The admin interface is on loopback: it answers at once or not at all.
+constexpr int kAdminWaitMs = 2000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.trimmed().toStdString(); }
@@ -60,6 +63,11 @@ void LobbyWindow::BuildForm() {
   serverForm->addRow(QStringLiteral("服务器"), host_);
   serverForm->addRow(QStringLiteral("端口"), port_);
   serverForm->addRow(QStringLiteral("房间"), room_);
+  nickname_ = new QLineEdit(Q(options_.nickname));
+  nickname_->setObjectName("nickname");
+  nickname_->setMaxLength(16);
+  nickname_->setPlaceholderText(QStringLiteral("留空则用服务器保存的昵称"));
+  serverForm->addRow(QStringLiteral("昵称"), nickname_);
 
   auto* proxy = new QGroupBox(QStringLiteral("代理"));
   auto* proxyForm = new QFormLayout(proxy);
@@ -211,6 +219,12 @@ void LobbyWindow::SitDown() {
     return;
   }
 
+  // The nickname shows from the login that follows; a failure to set it is
+  // told and the user sits down all the same.
+  if (const std::string nickname = S(nickname_->text()); !nickname.empty()) {
+    SetNickname(seat.account, nickname);
+  }
+
   // An argument list, never a shell: the fields are the user's text.
   const QStringList arguments{Q(BuildLaunchArgument(seat, SessionKey(*secret, seat.account)))};
   client_ = new QProcess(this);
@@ -237,6 +251,35 @@ void LobbyWindow::SitDown() {
           .arg(Q(seat.room)));
   client_->start(program, arguments);
   UpdateButtons();
+}
+
+void LobbyWindow::SetNickname(const std::string& account, const std::string& nickname) {
+  std::string why;
+  const std::optional<std::string> line = NicknameCommand(account, nickname, &why);
+  if (!line) {
+    Log(QStringLiteral("无法设置昵称：") + Q(why));
+    return;
+  }
+  const std::string& address = options_.adminAddress;
+  const std::size_t colon = address.rfind(':');
+  if (address.empty() || colon == std::string::npos) {
+    Log(QStringLiteral("无法设置昵称：没有指定服务器管理地址（--admin）"));
+    return;
+  }
+  QTcpSocket admin;
+  admin.connectToHost(Q(address.substr(0, colon)), QString::fromStdString(address.substr(colon + 1)).toUShort());
+  QString reply;
+  if (admin.waitForConnected(kAdminWaitMs)) {
+    admin.write(line->data(), static_cast<qint64>(line->size()));
+    while (!admin.canReadLine() && admin.waitForReadyRead(kAdminWaitMs)) {
+    }
+    reply = QString::fromUtf8(admin.readLine()).trimmed();
+  }
+  if (reply == QStringLiteral("ok")) {
+    Log(QStringLiteral("昵称已设为“%1”").arg(Q(nickname)));
+  } else {
+    Log(QStringLiteral("设置昵称失败：") + (reply.isEmpty() ? admin.errorString() : reply));
+  }
 }
 
 void LobbyWindow::EndClient() {

@@ -1,5 +1,6 @@
 // The lobby stand-in's one window: the seat form, the "入座" button that
-// starts the table client, buttons that send the lobby's commands to the
+// sets the nickname through the server's admin interface and starts the
+// table client, buttons that send the lobby's commands to the
 // table window, and a log of what the table window tells us.
 #pragma once
 
@@ -24,6 +25,8 @@ struct LobbyOptions {
   Seat seat;                  // the form's starting values and the fixed titles
   std::string secretFile;     // where the server secret lives; read on each sit-down
   std::string clientProgram;  // the table client to start
+  std::string nickname;       // the form's starting nickname; empty: the server's own
+  std::string adminAddress;   // HOST:PORT of the server's admin interface; empty: none
 };
 
 class LobbyWindow : public QWidget {
@@ -51,6 +54,7 @@ class LobbyWindow : public QWidget {
   void SendToTable(uint32_t message, const char* what);
   void Log(const QString& line);
   void UpdateButtons();
+  void SetNickname(const std::string& account, const std::string& nickname);
 
   LobbyOptions options_;
   WindowBus bus_;
@@ -61,6 +65,7 @@ class LobbyWindow : public QWidget {
   QLineEdit* host_ = nullptr;
   QSpinBox* port_ = nullptr;
   QLineEdit* room_ = nullptr;
+  QLineEdit* nickname_ = nullptr;
   QComboBox* proxyType_ = nullptr;
   QLineEdit* proxyHost_ = nullptr;
   QSpinBox* proxyPort_ = nullptr;

@@ -92,9 +92,14 @@ int main(int argc, char** argv) {
                                "SOCKS5 user name (the password is typed in the window).", "NAME");
   QCommandLineOption secretFile(QStringLiteral("secret-file"), "File holding the server secret.",
                                 "FILE");
+  QCommandLineOption nickname(QStringLiteral("nickname"),
+                              "Nickname shown at the table (set through --admin when sitting down).",
+                              "TEXT");
+  QCommandLineOption admin(QStringLiteral("admin"),
+                           "The game server's admin interface, which stores nicknames.", "HOST:PORT");
   QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
   parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
-                     proxyUser, secretFile, sit});
+                     proxyUser, secretFile, nickname, admin, sit});
   if (AsksForHelp(argc, argv)) {
     // Help needs no window: a core application prints it and exits.
     QCoreApplication core(argc, argv);
@@ -120,6 +125,8 @@ int main(int argc, char** argv) {
   seat.proxyPort = parser.value(proxyPort).toInt();
   seat.proxyUser = parser.value(proxyUser).toStdString();
   options.secretFile = parser.value(secretFile).toStdString();
+  options.nickname = parser.value(nickname).toStdString();
+  options.adminAddress = parser.value(admin).toStdString();
   options.clientProgram = vorlan::ProgramDir() + "/vorlan";
 
   if (seat.lobbyTitle.empty()) {

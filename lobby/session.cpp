@@ -64,6 +64,30 @@ std::optional<std::string> CheckSeat(const Seat& seat) {
   return std::nullopt;
 }
 
+std::optional<std::string> NicknameCommand(const std::string& account, const std::string& nickname,
+                                           std::string* why) {
+  Seat seat;
+  seat.account = account;
+  seat.host = "-";
+  seat.port = 1;
+  if (auto problem = CheckSeat(seat)) {
+    *why = *problem;
+    return std::nullopt;
+  }
+  if (nickname.empty()) {
+    *why = "昵称不能为空";
+    return std::nullopt;
+  }
+  // A line break would end the command and start another.
+  for (unsigned char c : nickname) {
+    if (c < 0x20 || c == 0x7f) {
+      *why = "昵称不能含有控制字符";
+      return std::nullopt;
+    }
+  }
+  return "nick " + account + " " + nickname + "\n";
+}
+
 std::string BuildLaunchArgument(const Seat& seat, const std::string& sessionKey) {
   const bool caption = UsesCaptionFields(seat);
   const std::string fields[] = {

@@ -41,6 +41,12 @@ std::string TableWindowTitle(const Seat& seat);
 // password.
 std::optional<std::string> CheckSeat(const Seat& seat);
 
+// The line that asks the game server's admin interface to show `nickname`
+// for the account; nullopt, with the reason in words for the user, when the
+// nickname could not travel on one line or the account is not one to seat.
+std::optional<std::string> NicknameCommand(const std::string& account, const std::string& nickname,
+                                           std::string* why);
+
 // account$key$host$port$room$proxyType$proxyHost$proxyPort$proxyUser$
 // proxyPassword$captionMode$lobbyTitle$tableCaption$propSwitch$propArgument$
 std::string BuildLaunchArgument(const Seat& seat, const std::string& sessionKey);

@@ -62,8 +62,10 @@ for _ in $(seq 50); do
 done
 [ -n "$port" ] || { echo "play: found no free loopback port" >&2; exit 1; }
 
+# The admin interface (loopback, a port of the kernel's choosing) lets the
+# lobby store the nickname typed into its seat form.
 "$build/bin/vorlan-server" --listen "127.0.0.1:$port" --secret-file "$secret" \
-  --db "$work/players.db" --bots --bot-delay-ms 500 >"$work/server.log" 2>&1 &
+  --db "$work/players.db" --bots --bot-delay-ms 500 --admin 127.0.0.1:0 >"$work/server.log" 2>&1 &
 server_pid=$!
 
 for _ in $(seq 150); do
@@ -81,12 +83,16 @@ if ! accepts "$port"; then
   exit 1
 fi
 echo "play: vorlan-server listens on 127.0.0.1:$port (log: $work/server.log)"
+admin_port=$(sed -n 's/.* admin \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+admin_args=()
+if [ -n "$admin_port" ]; then admin_args=(--admin "127.0.0.1:$admin_port"); fi
 
 # Not exec: the trap has to stop the server once the lobby is closed. The
 # lobby runs in the background so that a TERM or INT sent to this script
 # alone is handled at once: it closes the lobby (which ends the table), then
 # the server.
-"$build/bin/vorlan-lobby" --sit --host 127.0.0.1 --port "$port" --secret-file "$secret" "$@" &
+"$build/bin/vorlan-lobby" --sit --host 127.0.0.1 --port "$port" --secret-file "$secret" \
+  "${admin_args[@]}" "$@" &
 lobby_pid=$!
 trap 'kill -TERM "$lobby_pid" 2>/dev/null; wait "$lobby_pid" 2>/dev/null; exit 130' INT
 trap 'kill -TERM "$lobby_pid" 2>/dev/null; wait "$lobby_pid" 2>/dev/null; exit 143' TERM

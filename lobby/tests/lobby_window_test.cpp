@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,6 +157,54 @@ TEST_F(LobbyWindowTest, SitDownHandsTheFormAsTypedToTheClient) {
   w.EndClient();
   EXPECT_NE(::kill(pid, 0), 0) << "the client is still running";
   EXPECT_TRUE(Find<QPushButton>(w, "sit")->isEnabled());
+}
+
+// The nickname goes to the server's admin interface before the client
+// starts; without that interface the user is told and sits down anyway.
+TEST_F(LobbyWindowTest, SitDownSetsTheNicknameThroughTheAdminInterface) {
+  // A stand-in for the admin interface on its own thread: the lobby waits
+  // on its socket for the answer.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::string received;
+  std::thread admin([&] {
+    const int c = accept(listener, nullptr, nullptr);
+    char buf[256];
+    while (received.find('\n') == std::string::npos) {
+      const ssize_t n = recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      received.append(buf, static_cast<std::size_t>(n));
+    }
+    send(c, "ok\n", 3, MSG_NOSIGNAL);
+    close(c);
+  });
+
+  LobbyOptions o = Options();
+  o.nickname = "小白龙";
+  o.adminAddress = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  LobbyWindow w(o, runtime_);
+  Find<QPushButton>(w, "sit")->click();
+  ASSERT_TRUE(WaitForClient()) << LogLines(w).join('\n').toStdString();
+  admin.join();
+  close(listener);
+  EXPECT_EQ(received, "nick player1 小白龙\n");
+  EXPECT_TRUE(LogLines(w).join('\n').contains(QStringLiteral("昵称已设为“小白龙”")))
+      << LogLines(w).join('\n').toStdString();
+  w.EndClient();
+
+  LobbyWindow without(Options(), runtime_);
+  Find<QLineEdit>(without, "nickname")->setText(QStringLiteral("小白龙"));
+  QFile::remove(dir_.filePath("pid"));
+  Find<QPushButton>(without, "sit")->click();
+  ASSERT_TRUE(WaitForClient());
+  EXPECT_TRUE(LogLines(without).join('\n').contains(QStringLiteral("没有指定服务器管理地址")));
+  without.EndClient();
 }
 
 TEST_F(LobbyWindowTest, RefusesToSitAndSaysWhy) {

@@ -102,6 +102,32 @@ TEST(LaunchArgument, CaptionFieldsOnlyForAnotherTitle) {
   }
 }
 
+// The nickname goes to the server's admin interface as one line: nothing
+// in it may end that line or name another account.
+TEST(NicknameCommand, OneLineForAGoodNameAndReasonsOtherwise) {
+  struct Case {
+    const char* account;
+    const char* nickname;
+    const char* line;  // nullptr: refused
+  };
+  for (const Case& c : {Case{"alice", "小白龙", "nick alice 小白龙\n"},
+                        Case{"alice", "two words", "nick alice two words\n"},
+                        Case{"alice", "", nullptr},
+                        Case{"alice", "x\nend bob bye", nullptr},
+                        Case{"alice", "tab\there", nullptr},
+                        Case{"al ice", "x", nullptr},
+                        Case{"", "x", nullptr}}) {
+    std::string why;
+    const auto line = NicknameCommand(c.account, c.nickname, &why);
+    if (c.line) {
+      EXPECT_EQ(line, std::optional<std::string>(c.line)) << c.nickname;
+    } else {
+      EXPECT_FALSE(line) << c.account << "/" << c.nickname;
+      EXPECT_FALSE(why.empty()) << c.account << "/" << c.nickname;
+    }
+  }
+}
+
 TEST(CheckSeat, AcceptsWhatTheClientAccepts) {
   Seat direct = GoodSeat();
   EXPECT_FALSE(CheckSeat(direct));
