@@ -171,6 +171,10 @@ int main(int argc, char** argv) {
   if (!vorlan::TableStartup(table, argument) || loop.quitting()) {
     return loop.quitting() ? loop.exitCode() : vorlan::kExitBadArgument;
   }
+#ifdef VORLAN_HAVE_PICTURE_STORE
+  // The table's pictures decode on a second core while the window is set up.
+  vorlan::PreloadPictures(table.window.ShownPictures(), app.devicePixelRatio());
+#endif
   renderer.Sync(/*force=*/true);
   int status = app.exec();
   return loop.quitting() ? loop.exitCode() : status;

@@ -4,18 +4,86 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace vorlan {
 
 namespace {
 
+// The table backgrounds are stored uncompressed (.ppm): they are drawn in the
+// first frame, where a PNG that size costs milliseconds to decode.
 QString ResourcePath(int number, bool twice = false) {
-  return twice ? QStringLiteral(":/pictures/%1@2x.png").arg(number)
-               : QStringLiteral(":/pictures/%1.png").arg(number);
+  if (twice) return QStringLiteral(":/pictures/%1@2x.png").arg(number);
+  const QString raw = QStringLiteral(":/pictures/%1.ppm").arg(number);
+  return QFile::exists(raw) ? raw : QStringLiteral(":/pictures/%1.png").arg(number);
+}
+
+QImage Decode(int number, bool twice) {
+  QImage image;
+  if (number > 0 && twice && image.load(ResourcePath(number, true), "PNG")) {
+    image.setDevicePixelRatio(2);
+  } else if (number > 0) {
+    image.load(ResourcePath(number));
+  }
+  return image;
+}
+
+// Pictures decoded ahead on a worker: QImage decoding is safe off the main
+// thread, QPixmap is not, so the worker hands over images.
+class Preload {
+ public:
+  void Start(std::vector<int> numbers, bool twice) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (worker_.joinable()) return;
+    twice_ = twice;
+    pending_ = numbers;
+    worker_ = std::thread([this, numbers = std::move(numbers)] {
+      for (int n : numbers) {
+        QImage image = Decode(n, twice_);
+        std::lock_guard<std::mutex> lock(mu_);
+        done_.emplace(n, std::move(image));
+        std::erase(pending_, n);
+        ready_.notify_all();
+      }
+    });
+  }
+  // The preloaded picture `number` for this ratio, once decoded; nullopt
+  // when it was never asked for.
+  std::optional<QImage> Take(int number, bool twice) {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (twice != twice_) return std::nullopt;
+    ready_.wait(lock, [&] { return std::find(pending_.begin(), pending_.end(), number) == pending_.end(); });
+    auto it = done_.find(number);
+    if (it == done_.end()) return std::nullopt;
+    QImage image = std::move(it->second);
+    done_.erase(it);
+    return image;
+  }
+  ~Preload() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable ready_;
+  std::vector<int> pending_;
+  std::unordered_map<int, QImage> done_;
+  bool twice_ = false;
+  std::thread worker_;
+};
+
+Preload& Preloaded() {
+  static Preload preload;
+  return preload;
 }
 
 }  // namespace
+
+void PreloadPictures(std::vector<int> numbers, qreal ratio) { Preloaded().Start(std::move(numbers), ratio > 1); }
 
 QPixmap PictureFromStore(int number, qreal ratio) {
   // Pictures are small and few; decoding each once keeps repaints cheap.
@@ -26,12 +94,8 @@ QPixmap PictureFromStore(int number, qreal ratio) {
   auto& store = twice ? cacheTwice : cache;
   auto it = store.find(number);
   if (it != store.end()) return it->second;
-  QPixmap pixmap;
-  if (number > 0 && twice && pixmap.load(ResourcePath(number, true), "PNG")) {
-    pixmap.setDevicePixelRatio(2);
-  } else if (number > 0) {
-    pixmap.load(ResourcePath(number), "PNG");
-  }
+  std::optional<QImage> early = Preloaded().Take(number, twice);
+  QPixmap pixmap = QPixmap::fromImage(early ? std::move(*early) : Decode(number, twice));
   store.emplace(number, pixmap);
   return pixmap;
 }

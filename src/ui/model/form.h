@@ -54,6 +54,10 @@ class Form {
   const Widget* find(std::string_view name, int index = 0) const;
   const WidgetMap& widgets() const { return widgets_; }
 
+  // The pictures the form's visible widgets show, each once, in the order
+  // they are drawn (back to front).
+  std::vector<int> ShownPictures() const;
+
   // Brings a widget in front of every other widget of the form.
   void BringToFront(std::string_view name, int index = 0);
 
