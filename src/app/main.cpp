@@ -1,6 +1,7 @@
 // vorlan: the table client. The lobby starts it with one argument of fifteen
 // "$"-separated fields.
 #include <QApplication>
+#include <QFont>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
   const std::string argument = ArgumentOf(argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Nearly every text at the table is Chinese: a Chinese font first spares
+  // each text the search for a fallback font that has its glyphs.
+  QFont font = QApplication::font();
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+  QApplication::setFont(font);
 
   std::string runtimeError;
   std::optional<std::string> runtime = vorlan::RuntimeDir(&runtimeError);

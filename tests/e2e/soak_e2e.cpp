@@ -9,12 +9,14 @@
 // at its own turn differ from what the server said.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -50,8 +52,7 @@ struct Seat {
   std::unique_ptr<Control> control;
   std::size_t scanned = 0;    // relay frames looked at so far
   std::size_t handStart = 0;  // index of the latest deal among them
-  int results = 0;            // hand results received
-
+  std::atomic<int> results{0};  // hand results received
 };
 
 class Soak : public ::testing::Test {
@@ -140,42 +141,64 @@ TEST_F(Soak, SixClientsPlayManyHandsWithoutCrashDesyncOrGrowth) {
     }
   };
 
-  int desyncs = 0, turns = 0, handsDone = 0;
+  // Each seat has a driver of its own, as each player has their own hands:
+  // a turn is taken as soon as that client shows it.
+  std::atomic<int> desyncs{0}, turns{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::string> problems(kClients);
+  auto drive = [&](int i) {
+    Seat& s = *seats[i];
+    while (!stop) {
+      if (!s.process->Running()) {
+        problems[i] = "client " + std::to_string(i) + " ended: " + ReadFile(s.base + "/client.err");
+        return;
+      }
+      auto state = s.control->State();
+      if (!state) {
+        problems[i] = "no state from client " + std::to_string(i);
+        return;
+      }
+      Scan(s);
+      if (state->own != 0 && state->canAct && state->turnOpen) {
+        const int own = SeatOf(static_cast<uint8_t>(state->own));
+        const ServerView view = CurrentHand(s, own);
+        if (view.dealt && !view.over) {
+          ++turns;
+          if (BySeat(*state) != view.counts) ++desyncs;
+          TakeQuickTurn(*s.control);
+          continue;
+        }
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  };
+  std::vector<std::thread> drivers;
+  for (int i = 0; i < kClients; ++i) drivers.emplace_back(drive, i);
+
+  int handsDone = 0;
   const auto start = Clock::now();
   const auto limit = start + std::chrono::seconds(30 + 40 * wanted);
-  while (handsDone < wanted && Clock::now() < limit) {
-    for (int i = 0; i < kClients; ++i) {
-      Seat& s = *seats[i];
-      ASSERT_TRUE(s.process->Running()) << "client " << i << " ended: " << ReadFile(s.base + "/client.err");
-      auto state = s.control->State();
-      ASSERT_TRUE(state) << "no state from client " << i;
-      Scan(s);
-      if (state->own == 0) continue;
-      const int own = SeatOf(static_cast<uint8_t>(state->own));
-      const ServerView view = CurrentHand(s, own);
-      if (!(state->canAct && state->turnOpen && view.dealt && !view.over)) continue;
-      ++turns;
-      if (BySeat(*state) != view.counts) {
-        ++desyncs;
-        ADD_FAILURE() << "client " << i << " differs from the server at its turn";
-      }
-      TakeQuickTurn(*s.control);
-    }
-    ASSERT_TRUE(server->Running()) << ReadFile(base + "/server.err");
+  while (handsDone < wanted && Clock::now() < limit && server->Running()) {
+    if (std::any_of(problems.begin(), problems.end(), [](const std::string& p) { return !p.empty(); })) break;
+    // Hands the server finished: results the first seat's driver saw.
     const int done = seats[0]->results / kClients;
     if (done > handsDone) {
       handsDone = done;
       sample();
     }
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms);
   }
+  stop = true;
+  for (std::thread& d : drivers) d.join();
+  for (const std::string& p : problems) EXPECT_TRUE(p.empty()) << p;
+  EXPECT_TRUE(server->Running()) << ReadFile(base + "/server.err");
   const double minutes = std::chrono::duration<double>(Clock::now() - start).count() / 60;
   EXPECT_GE(handsDone, wanted) << "hands finished before the time limit";
-  EXPECT_GT(turns, 0);
-  EXPECT_EQ(desyncs, 0);
+  EXPECT_GT(turns.load(), 0);
+  EXPECT_EQ(desyncs.load(), 0) << "clients whose counts differed from the server's at their turn";
 
   std::printf("soak: %d hands in %.1f min, %.1f hands/min, %d turns, %d desyncs\n", handsDone,
-              minutes, handsDone / minutes, turns, desyncs);
+              minutes, handsDone / minutes, turns.load(), desyncs.load());
   for (const auto& [name, kb] : rss) {
     if (kb.empty()) continue;
     const std::size_t from = kb.size() > kWarmUpHands ? kWarmUpHands : 0;
