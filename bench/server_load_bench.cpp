@@ -4,11 +4,13 @@
 // Prints hands/s, frames/s, p99 frame latency and the ratio to the echo.
 //
 //   bench_server_load [--tables N] [--seconds S]
-//   bench_server_load --paced [--tables N] [--seconds S]
+//   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
 //
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace (no echo).
+// With --flooder as well, the paced run is made twice, the second time with
+// a stranger flooding the server (see Flooder), and both are printed.
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -18,14 +20,19 @@
 // all on 127.0.0.1. Counts and run time are bounded by the arguments.
 #include "server/asio_config.h"
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -264,6 +271,59 @@ void AcceptEcho(tcp::acceptor& acceptor) {
   });
 }
 
+// A stranger on the line, on a thread of its own: it connects, never logs
+// in and sends 272-byte frames at 5,000 a second, garbage types on one
+// connection and keep-alives on the next; whenever the server closes it, it
+// connects again at once.
+class Flooder {
+ public:
+  explicit Flooder(uint16_t port) : thread_([this, port] { Run(port); }) {}
+  ~Flooder() {
+    stop_ = true;
+    thread_.join();
+  }
+  uint64_t frames() const { return frames_; }
+  uint64_t connections() const { return connections_; }
+
+ private:
+  void Run(uint16_t port) {
+    std::mt19937 random(7);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    while (!stop_) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      timeval limit{0, 100'000};
+      setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      const bool garbage = connections_++ % 2 == 0;
+      bool open = true;
+      while (open && !stop_) {
+        // Fifty frames every ten milliseconds.
+        for (int i = 0; i < 50 && open; ++i) {
+          Frame f = MakeFrame(garbage ? static_cast<MsgType>(random() % 256) : MsgType::KeepAlive);
+          if (garbage) {
+            for (uint8_t& b : f) b = static_cast<uint8_t>(random());
+          }
+          open = send(fd, f.data(), f.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(f.size());
+          if (open) ++frames_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      close(fd);
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> frames_{0}, connections_{0};
+  std::thread thread_;
+};
+
 struct Result {
   double framesPerSecond = 0;
   double handsPerSecond = 0;
@@ -273,7 +333,9 @@ struct Result {
 
 // Opens `count` clients against the endpoint, waits until all are up (and
 // logged in for the game), then measures for `seconds`.
-Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats) {
+// `beforeWarmUp` runs once every client is up, before the warm-up.
+Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats,
+               const std::function<void()>& beforeWarmUp = {}) {
   asio::io_context io(1);
   std::atomic<int> connected{0};
   std::vector<std::shared_ptr<LoadClient>> clients;
@@ -294,6 +356,7 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
     while (!stats.recordingDone && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(20));
     return r;
   }
+  if (beforeWarmUp) beforeWarmUp();
   io.run_for(std::chrono::milliseconds(500));  // warm up
   stats.measuring = true;
   const auto start = Clock::now();
@@ -321,11 +384,16 @@ int main(int argc, char** argv) {
   std::string recordPath;
   int recordHands = 3;
   bool paced = false;
+  bool flooder = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (a == "--paced") {
       paced = true;
+      continue;
+    }
+    if (a == "--flooder") {
+      flooder = true;
       continue;
     }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
@@ -361,25 +429,29 @@ int main(int argc, char** argv) {
     server.join();
   }
 
-  // The game server, in process, with a throw-away store.
-  Result game;
+  // The game server, in process, with a throw-away store; with `flood`, a
+  // flooder runs while the load is measured.
   Stats gameStats;
-  gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
-  if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
-  {
+  uint64_t floodFrames = 0, floodConnections = 0;
+  auto runGame = [&](bool flood) -> std::optional<Result> {
+    gameStats = Stats{};
+    gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
+    if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     auto store = PlayerStore::Open((dir / "players.db").string(), &error);
     if (!store) {
       std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
+      return std::nullopt;
     }
     ServerOptions o;
     o.host = "127.0.0.1";
     o.maxConnections = connections + 16;
     o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
-    o.maxFramesPerSecond = 0;            // the clients act the moment the server answers
+    // Unpaced clients act the moment the server answers; at a human pace
+    // the server's own limit holds, and cuts a flooder off.
+    if (!paced) o.maxFramesPerSecond = 0;
     o.readySeconds = 30;
     o.idleSeconds = 600;
     o.loginSeconds = 60;
@@ -388,10 +460,18 @@ int main(int argc, char** argv) {
     GameServer server(io, o, kBenchSecret, *store);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
+      return std::nullopt;
     }
     std::thread thread([&] { io.run(); });
-    game = RunLoad(server.port(), connections, true, seconds, gameStats);
+    std::unique_ptr<Flooder> flooding;
+    Result game = RunLoad(server.port(), connections, true, seconds, gameStats, [&] {
+      if (flood) flooding = std::make_unique<Flooder>(server.port());
+    });
+    if (flooding) {
+      floodFrames = flooding->frames();
+      floodConnections = flooding->connections();
+      flooding.reset();
+    }
     asio::post(io, [&] {
       server.Stop();
       io.stop();
@@ -399,7 +479,11 @@ int main(int argc, char** argv) {
     thread.join();
     store.reset();
     std::filesystem::remove_all(dir);
-  }
+    return game;
+  };
+  const std::optional<Result> ran = runGame(false);
+  if (!ran) return 1;
+  const Result game = *ran;
 
   if (!recordPath.empty()) {
     if (!gameStats.recordingDone) {
@@ -422,6 +506,14 @@ int main(int argc, char** argv) {
                 game.connections);
     std::printf("play-to-report: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s, %.0f frames/s)\n",
                 game.p50Us, game.p99Us, game.p999Us, game.handsPerSecond, game.framesPerSecond);
+    if (!flooder) return 0;
+    const std::optional<Result> flooded = runGame(true);
+    if (!flooded) return 1;
+    std::printf("with a flooder (%.0f frames/s on %llu connections, each cut off by the server):\n",
+                floodFrames / (seconds + 0.5), static_cast<unsigned long long>(floodConnections));
+    std::printf("play-to-report: p50 %.0f us, p99 %.0f us, p99.9 %.0f us\n", flooded->p50Us, flooded->p99Us,
+                flooded->p999Us);
+    std::printf("ratio p99 with/without the flooder: %.2f\n", game.p99Us > 0 ? flooded->p99Us / game.p99Us : 0.0);
     return 0;
   }
   std::printf("connections held: echo %d, game %d (of %d)\n", echo.connections, game.connections, connections);
