@@ -1,6 +1,8 @@
 // Time from process start to the first painted table with every picture of
-// the table drawn, against a minimal Qt window measured in the same run, as a
-// ratio. Usage: bench_first_paint [runs]
+// the table drawn, against a minimal Qt window showing one line of Chinese
+// text measured in the same run, as a ratio; and against the same window
+// with a Latin line, which never looks for a Chinese font.
+// Usage: bench_first_paint [runs]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,7 +26,7 @@ namespace {
 // Starts `binary` and returns milliseconds until a stderr line containing
 // `marker`, or -1.
 double TimeToMarker(const std::string& binary, const std::string& arg, const std::string& base,
-                    const std::string& marker) {
+                    const std::string& marker, const char* minimalText = nullptr) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   auto start = Clock::now();
@@ -36,6 +38,7 @@ double TimeToMarker(const std::string& binary, const std::string& arg, const std
     setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("VORLAN_TRACE_PAINT", "1", 1);
+    if (minimalText) setenv("MINIMAL_TEXT", minimalText, 1);
     if (arg.empty()) {
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     } else {
@@ -74,7 +77,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-  std::vector<double> client, minimal;
+  std::vector<double> client, minimal, latin;
   for (int i = 0; i < runs; ++i) {
     const std::string base = MakeRuntimeDir();
     {
@@ -84,13 +87,16 @@ int main(int argc, char** argv) {
           "bench$key$127.0.0.1$" + std::to_string(server.port()) + "$房间$0$$0$$$0$$$0$0$";
       client.push_back(TimeToMarker(VORLAN_BIN, arg, base, "first paint of Table"));
     }
-    minimal.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint"));
+    minimal.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "chinese"));
+    latin.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "ascii"));
     std::filesystem::remove_all(base);
   }
-  const double c = Median(client), m = Median(minimal);
+  const double c = Median(client), m = Median(minimal), l = Median(latin);
   std::printf("start to first painted table, median of %d runs\n", runs);
   std::printf("client : %.1f ms\n", c);
-  std::printf("minimal: %.1f ms\n", m);
+  std::printf("minimal: %.1f ms (one line of Chinese)\n", m);
+  std::printf("latin  : %.1f ms (the same window, a Latin line)\n", l);
   std::printf("ratio client/minimal: %.2f\n", m > 0 ? c / m : 0.0);
-  return c > 0 && m > 0 ? 0 : 1;
+  std::printf("ratio client/latin: %.2f\n", l > 0 ? c / l : 0.0);
+  return c > 0 && m > 0 && l > 0 ? 0 : 1;
 }

@@ -1,13 +1,15 @@
 // The baseline for the client's costs: a minimal Qt window with a 50 ms
-// timer and one line of text, nothing else. With VORLAN_TRACE_PAINT set it
-// reports its first paint the way the client does; with MINIMAL_NO_TEXT set
-// it draws no text at all (no font is ever loaded then).
+// timer and one line of Chinese text, nothing else. With VORLAN_TRACE_PAINT
+// set it reports its first paint the way the client does. MINIMAL_TEXT=ascii
+// draws a Latin line instead (no fallback font for Chinese is ever looked
+// up), MINIMAL_TEXT=none no text at all (no font is ever loaded).
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 class Window : public QWidget {
@@ -15,7 +17,13 @@ class Window : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(24, 64, 40));
-    if (!std::getenv("MINIMAL_NO_TEXT")) p.drawText(20, 30, "Vorlan");
+    const char* text = std::getenv("MINIMAL_TEXT");
+    const std::string kind = text ? text : "";
+    if (kind == "ascii") {
+      p.drawText(20, 30, QStringLiteral("Vorlan"));
+    } else if (kind != "none") {
+      p.drawText(20, 30, QStringLiteral("欢迎来到天津卫"));
+    }
     if (!painted_ && std::getenv("VORLAN_TRACE_PAINT")) std::fprintf(stderr, "first paint\n");
     painted_ = true;
   }
