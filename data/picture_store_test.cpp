@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 
 #include <map>
@@ -60,6 +61,26 @@ std::map<int, Size> TablePictures() {
   // whole full-layout table.
   want[kBackgroundOffPicture] = want[kBackgroundOnPicture] = {1024, 768};
   return want;
+}
+
+// First in the file, before other tests have decoded these numbers: the
+// pictures decoded ahead on the worker are the pictures the store holds,
+// a number the store lacks comes back null, and nothing waits forever.
+TEST(PictureStore, PicturesDecodedAheadAreTheStoredOnes) {
+  const std::vector<int> numbers = {411, 420, 99, 240, 17};
+  PreloadPictures(numbers, 1);
+  PreloadPictures({410}, 1);  // a second call is ignored
+  for (int n : numbers) {
+    const QImage fresh(QFile::exists(QStringLiteral(":/pictures/%1.ppm").arg(n))
+                           ? QStringLiteral(":/pictures/%1.ppm").arg(n)
+                           : QStringLiteral(":/pictures/%1.png").arg(n));
+    const QImage ahead = PictureFromStore(n).toImage();
+    EXPECT_EQ(ahead.isNull(), fresh.isNull()) << n;
+    if (!fresh.isNull()) {
+      EXPECT_EQ(ahead.convertToFormat(QImage::Format_ARGB32), fresh.convertToFormat(QImage::Format_ARGB32)) << n;
+    }
+  }
+  EXPECT_FALSE(PictureFromStore(410).isNull());
 }
 
 TEST(PictureStore, EveryTableAndCardPictureIsThereAtItsSize) {
