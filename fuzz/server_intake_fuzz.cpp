@@ -32,6 +32,8 @@
 #include "keys/session_key.h"
 #include "server/game_server.h"
 #include "server/player_store.h"
+#include "protocol/messages.h"
+#include "server/prop_shop.h"
 #include "server/table.h"
 #include "transport/login_frame.h"
 
@@ -166,12 +168,14 @@ class Intake {
  private:
   void CheckTable(int index, const Table& t, TableWatch& w) {
     std::set<std::string> seatedNow;
+    // A player may turn gold into store items at any time: what is kept is
+    // the gold plus the price of the items held.
     int64_t gold = 0;
     for (int s = 0; s < kSeats; ++s) {
       if (const Player* p = t.seated(s)) {
         seatedNow.insert(p->account.name);
         if (p->account.gold < 0) Broken("negative gold at seat " + std::to_string(s));
-        gold += p->account.gold;
+        gold += p->account.gold + ItemsWorth(p->account);
       }
     }
     const Hand* h = t.hand();
@@ -212,6 +216,24 @@ class Intake {
         }
       }
     }
+  }
+
+  // The store's price of the items `account` holds, read through the
+  // store's own listing.
+  int64_t ItemsWorth(const Account& account) {
+    Account copy = account;
+    Frame list{};
+    list[kTypeByte] = static_cast<uint8_t>(MsgType::PropRequest);
+    WriteBE16(list, prop_store::kCode, prop_store::kList);
+    const std::optional<ShopAnswer> answer = AnswerShopRequest(*store_, copy, list);
+    if (!answer) Broken("the store does not list");
+    const Frame& f = answer->reply;
+    int64_t worth = 0;
+    for (std::size_t i = 0; i < f[prop_store::kCount] && i < prop_store::kMaxEntries; ++i) {
+      const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
+      worth += int64_t{f[at + prop_store::kEntryOwned]} * ReadLE32(f, at + prop_store::kEntryPrice);
+    }
+    return worth;
   }
 
   // The table and seat of a client's account; null when not seated.
