@@ -31,13 +31,6 @@ bool CopyInto(const std::optional<std::vector<int32_t>>& v, std::array<int32_t, 
   return true;
 }
 
-void ShowSettlementNow(Table& t) {
-  SettleHand(t, t.props.keptResultFrame);
-  if (!PropsReady(t)) return;
-  std::vector<vp_value> args = {BoolArg(false)};
-  CallProp(t, "initshownext", args);
-}
-
 // `GetScoreInfo`'s arrays, checked: six settlement texts, six gold amounts,
 // a name and an item list per position.
 void TakePrizes(Table& t, const std::vector<vp_value>& args) {
@@ -59,6 +52,13 @@ void TakePrizes(Table& t, const std::vector<vp_value>& args) {
 }
 
 }  // namespace
+
+void ShowKeptSettlement(Table& t) {
+  SettleHand(t, t.props.keptResultFrame);
+  if (!PropsReady(t)) return;
+  std::vector<vp_value> args = {BoolArg(false)};
+  CallProp(t, "initshownext", args);
+}
 
 bool ReadBoxGeometry(const std::vector<vp_value>& args, BoxGeometry& out) {
   if (args.size() != 9) return false;
@@ -102,7 +102,7 @@ void PropSettlementStep(Table& t) {
   if (!s.propScorePending) return;
   if (!PropsReady(t) || !s.propScoresArrived) {
     s.propScorePending = false;
-    ShowSettlementNow(t);
+    ShowKeptSettlement(t);
     return;
   }
   std::vector<vp_value> args = {EmptyArg(VP_ARRAY_TEXT), EmptyArg(VP_ARRAY_DOUBLE),
@@ -113,7 +113,7 @@ void PropSettlementStep(Table& t) {
   if (!complete) {
     if (PropsReady(t) && ++s.scoreWaitTicks < kMaxScoreWaitTicks) return;
     s.propScorePending = false;
-    ShowSettlementNow(t);
+    ShowKeptSettlement(t);
     return;
   }
   TakePrizes(t, args);
@@ -123,7 +123,7 @@ void PropSettlementStep(Table& t) {
   if (s.propState == kPropStateBoxes) {
     StartTreasureRound(t);
   } else {
-    ShowSettlementNow(t);
+    ShowKeptSettlement(t);
   }
 }
 

@@ -24,4 +24,8 @@ void PropSettlementStep(Table& t);
 // A new hand: the boxes and the prize panel go.
 void ResetPropDisplay(Table& t);
 
+// Settles the hand from the result frame kept for the prizes, then tells the
+// plug-in the score board is up.
+void ShowKeptSettlement(Table& t);
+
 }  // namespace vorlan

@@ -9,7 +9,6 @@
 #include "props/prop_boxes.h"
 #include "props/prop_host.h"
 #include "props/prop_object.h"
-#include "settlement/settlement.h"
 
 namespace vorlan {
 namespace {
@@ -40,13 +39,6 @@ std::vector<std::string> Items(const std::string& list) {
     start = bar + 1;
   }
   return out;
-}
-
-void ShowSettlement(Table& t) {
-  SettleHand(t, t.props.keptResultFrame);
-  if (!PropsReady(t)) return;
-  std::vector<vp_value> args = {BoolArg(false)};
-  CallProp(t, "initshownext", args);
 }
 
 Widget& Box(Table& t, int index) { return t.window.w("ImgProp", index); }
@@ -143,7 +135,7 @@ void StartTreasureRound(Table& t) {
     if (TakesPart(s, p)) first = p;
   }
   if (first < 0) {
-    ShowSettlement(t);
+    ShowKeptSettlement(t);
     return;
   }
   auto place = [&](int index, bool clickable) {
@@ -252,7 +244,7 @@ void PrizeCountUpTick(Table& t) {
     FlyPrizeToSeat(t, s.chosenBox[0], 0);
   }
   if (t.ended) return;
-  ShowSettlement(t);
+  ShowKeptSettlement(t);
 }
 
 void PrizeText(Table& t, int step) {
