@@ -28,17 +28,15 @@ struct Usage {
 
 Usage Measure(pid_t pid) {
   Usage u;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string f;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::atol(f.c_str());
-    if (i == 15) stime = std::atol(f.c_str());
+  // Time on the CPU in nanoseconds, summed over the threads: the tick
+  // counts of /proc/PID/stat are too coarse for a process that mostly sleeps.
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream sched(task.path() / "schedstat");
+    double ns = 0;
+    if (sched >> ns) u.cpuSeconds += ns / 1e9;
   }
-  u.cpuSeconds = static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+  std::string line;
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   while (std::getline(status, line)) {
     if (line.rfind("VmHWM:", 0) == 0) u.peakRssKb = std::atol(line.c_str() + 6);

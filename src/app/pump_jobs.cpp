@@ -24,9 +24,10 @@ bool RunJob(Table& t, int slot) {
   if ((slot == kJobTurnCountdown || slot == kJobReadyCountdown) && !t.table.countdownsEnabled) {
     return false;
   }
-  // The receive job and the monitor run every other tick; they count as
-  // table work only when they find something to do.
-  if (slot != kJobReceive && slot != kJobMonitor) ++t.activity;
+  // The send, receive and monitor jobs run on nearly every tick; they count
+  // as table work only when they find something to do, so an idle table
+  // leaves the screen alone.
+  if (slot != kJobSend && slot != kJobReceive && slot != kJobMonitor) ++t.activity;
   switch (slot) {
     case kJobSend: SendJob(t); break;
     case kJobReceive: ReceiveJob(t); break;
@@ -66,6 +67,7 @@ void SendJob(Table& t) {
   if (!LoginSent(t)) return;
   std::optional<Frame> f = TakeFrameToSend(t.link);
   if (!f) return;
+  ++t.activity;
   t.platform.socket.Send(f->data(), f->size());
   // The leave notice went out through the ring: back to the lobby.
   if (IsType(*f, MsgType::TableNotice) && (*f)[kSubCodeByte] == notice::kStatus) {

@@ -152,13 +152,16 @@ class FormView : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    p.fillRect(rect(), QColor(24, 64, 40));
+    // Only what lies in the damaged area is drawn: a text box's caret
+    // blinking repaints a few pixels of the window beneath it, not the table.
+    const QRect dirty = e->rect();
+    p.fillRect(dirty, QColor(24, 64, 40));
     const QPoint origin = Origin();
     std::vector<const Widget*> order;
     for (const auto& [key, w] : form_.widgets()) {
-      if (w.visible) order.push_back(&w);
+      if (w.visible && Touches(w, origin, dirty)) order.push_back(&w);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Widget* a, const Widget* b) { return a->z < b->z; });
@@ -246,6 +249,15 @@ class FormView : public QWidget {
 
  private:
   bool IsTable() const { return &form_ == &renderer_.table().window; }
+
+  // Whether drawing `w` may change a pixel of `dirty`. A text's dark backing
+  // reaches a few pixels past its box; a picture without a size is drawn at
+  // its own, so it is always drawn.
+  static bool Touches(const Widget& w, QPoint origin, const QRect& dirty) {
+    if (w.width <= 0 || w.height <= 0) return true;
+    const QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
+    return box.adjusted(-4, -2, 4, 2).intersects(QRectF(dirty));
+  }
 
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
     QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
