@@ -8,7 +8,9 @@
 //   bench_server_load --record FILE [--hands N]
 //
 // With --paced, every table makes one play per second, as people do, and
-// the figures are the percentiles of play-to-report at that pace (no echo).
+// the figures are the percentiles of play-to-report at that pace; the echo
+// is paced the same (one frame a second per six connections), so its round
+// trip is the floor this machine puts under any answer at that pace.
 // With --flooder as well, the paced run is made twice, the second time with
 // a stranger flooding the server (see Flooder), and both are printed.
 //
@@ -89,7 +91,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         WriteByteText(f, 32, SessionKeyFor(kBenchSecret, name));
         self->Send(f);
       } else {
-        self->SendEcho();
+        self->EchoWhenDue(/*first=*/true);
       }
     });
   }
@@ -106,7 +108,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         self->OnGameFrame();
       } else {
         self->Sample();
-        self->SendEcho();
+        self->EchoWhenDue(/*first=*/false);
       }
       self->Read();
     });
@@ -122,6 +124,22 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       if (self->stats_.measuring) ++self->stats_.framesSent;
       self->out_.erase(self->out_.begin());
       if (!self->out_.empty()) self->WriteNext();
+    });
+  }
+
+  // At a human pace the echo gets what the game gets: one frame a second
+  // from each group of six connections, at random times.
+  void EchoWhenDue(bool first) {
+    if (stats_.actDelay.count() == 0) {
+      SendEcho();
+      return;
+    }
+    const int mean = static_cast<int>(stats_.actDelay.count()) * kSeats;
+    std::uniform_int_distribution<int> spread(first ? 0 : mean / 2, first ? mean : mean * 3 / 2);
+    if (!timer_) timer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    timer_->expires_after(std::chrono::milliseconds(spread(rng_)));
+    timer_->async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->SendEcho();
     });
   }
 
@@ -417,13 +435,14 @@ int main(int argc, char** argv) {
 
   // The echo baseline.
   Result echo;
-  if (recordPath.empty() && !paced) {
+  if (recordPath.empty()) {
     asio::io_context io(1);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen(asio::socket_base::max_listen_connections);
     AcceptEcho(acceptor);
     std::thread server([&] { io.run(); });
     Stats stats;
+    if (paced) stats.actDelay = std::chrono::milliseconds(1000);
     echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds, stats);
     io.stop();
     server.join();
@@ -506,6 +525,10 @@ int main(int argc, char** argv) {
                 game.connections);
     std::printf("play-to-report: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s, %.0f frames/s)\n",
                 game.p50Us, game.p99Us, game.p999Us, game.handsPerSecond, game.framesPerSecond);
+    std::printf("echo at the same pace: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.0f frames/s)\n", echo.p50Us,
+                echo.p99Us, echo.p999Us, echo.framesPerSecond);
+    std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
+                echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
     if (!flooder) return 0;
     const std::optional<Result> flooded = runGame(true);
     if (!flooded) return 1;
