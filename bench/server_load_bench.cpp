@@ -23,6 +23,7 @@
 #include "server/asio_config.h"
 
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -347,12 +349,22 @@ struct Result {
   double handsPerSecond = 0;
   double p50Us = 0, p99Us = 0, p999Us = 0;
   int connections = 0;
+  // CPU time of the serving thread while measured, per frame carried.
+  double serverCpuUsPerFrame = 0;
 };
+
+double ThreadCpuSeconds(std::thread& thread) {
+  clockid_t id;
+  timespec ts{};
+  if (pthread_getcpuclockid(thread.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 // Opens `count` clients against the endpoint, waits until all are up (and
 // logged in for the game), then measures for `seconds`.
-// `beforeWarmUp` runs once every client is up, before the warm-up.
-Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats,
+// `beforeWarmUp` runs once every client is up, before the warm-up;
+// `serving` is the thread that answers.
+Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats, std::thread& serving,
                const std::function<void()>& beforeWarmUp = {}) {
   asio::io_context io(1);
   std::atomic<int> connected{0};
@@ -378,10 +390,14 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   io.run_for(std::chrono::milliseconds(500));  // warm up
   stats.measuring = true;
   const auto start = Clock::now();
+  const double cpuStart = ThreadCpuSeconds(serving);
   io.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double serverCpu = ThreadCpuSeconds(serving) - cpuStart;
   stats.measuring = false;
-  r.framesPerSecond = (stats.framesSent + stats.framesReceived) / elapsed;
+  const uint64_t frames = stats.framesSent + stats.framesReceived;
+  r.framesPerSecond = frames / elapsed;
+  if (frames > 0) r.serverCpuUsPerFrame = serverCpu * 1e6 / static_cast<double>(frames);
   r.handsPerSecond = stats.hands / elapsed;
   if (!stats.latencyUs.empty()) {
     auto& v = stats.latencyUs;
@@ -443,7 +459,7 @@ int main(int argc, char** argv) {
     std::thread server([&] { io.run(); });
     Stats stats;
     if (paced) stats.actDelay = std::chrono::milliseconds(1000);
-    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds, stats);
+    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds, stats, server);
     io.stop();
     server.join();
   }
@@ -483,7 +499,7 @@ int main(int argc, char** argv) {
     }
     std::thread thread([&] { io.run(); });
     std::unique_ptr<Flooder> flooding;
-    Result game = RunLoad(server.port(), connections, true, seconds, gameStats, [&] {
+    Result game = RunLoad(server.port(), connections, true, seconds, gameStats, thread, [&] {
       if (flood) flooding = std::make_unique<Flooder>(server.port());
     });
     if (flooding) {
@@ -545,5 +561,10 @@ int main(int argc, char** argv) {
               game.framesPerSecond, game.p99Us);
   std::printf("ratio game/echo frames per second: %.2f\n",
               echo.framesPerSecond > 0 ? game.framesPerSecond / echo.framesPerSecond : 0.0);
+  // The clients share the machine: at saturation they, not the server, may
+  // set the pace. The serving thread's own cost per frame tells them apart.
+  std::printf("serving thread CPU per frame: echo %.2f us, game %.2f us, ratio game/echo %.2f\n",
+              echo.serverCpuUsPerFrame, game.serverCpuUsPerFrame,
+              echo.serverCpuUsPerFrame > 0 ? game.serverCpuUsPerFrame / echo.serverCpuUsPerFrame : 0.0);
   return 0;
 }
