@@ -55,37 +55,37 @@ void Connection::ArmIdleTimer() {
 
 void Connection::Send(const Frame& frame, uint16_t token) {
   if (!open_ || closeWhenDrained_) return;
-  if (out_.size() >= maxQueued_) {
+  if (queued_.size() + sending_.size() >= maxQueued_) {
     // A peer that does not read would make us hold its frames forever.
     Shutdown();
     return;
   }
-  out_.push_back(frame);
-  WriteBE16(out_.back(), kTokenOffset, token);
+  queued_.push_back(frame);
+  WriteBE16(queued_.back(), kTokenOffset, token);
   if (!writing_) WriteNext();
 }
 
 void Connection::WriteNext() {
-  if (out_.empty()) {
+  sending_.clear();
+  if (queued_.empty()) {
     writing_ = false;
     if (closeWhenDrained_) Shutdown();
     return;
   }
   writing_ = true;
-  // Gather what is queued (up to a bound) into one write.
-  std::size_t count = std::min<std::size_t>(out_.size(), 64);
-  std::vector<asio::const_buffer> buffers;
-  buffers.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) buffers.emplace_back(asio::buffer(out_[i]));
-  asio::async_write(socket_, buffers, [self = shared_from_this(), count](asio::error_code ec, std::size_t) {
-    if (!self->open_) return;
-    if (ec) {
-      self->Shutdown();
-      return;
-    }
-    self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(count));
-    self->WriteNext();
-  });
+  // Everything queued goes out in one write: the frames lie back to back in
+  // one array, and both arrays keep their room, so a frame sent costs no
+  // allocation.
+  sending_.swap(queued_);
+  asio::async_write(socket_, asio::buffer(sending_.data(), sending_.size() * kFrameSize),
+                    [self = shared_from_this()](asio::error_code ec, std::size_t) {
+                      if (!self->open_) return;
+                      if (ec) {
+                        self->Shutdown();
+                        return;
+                      }
+                      self->WriteNext();
+                    });
 }
 
 void Connection::CloseAfterSending() {
@@ -103,7 +103,8 @@ void Connection::Shutdown() {
   idleTimer_.cancel();
   socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
   socket_.close(ec);
-  out_.clear();
+  // The frames of a write still in flight stay until its handler has run.
+  queued_.clear();
   // The handler may drop the last reference held elsewhere; keep ourselves
   // alive until it returns.
   auto keep = shared_from_this();

@@ -7,9 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "protocol/frame.h"
 #include "server/limits.h"
@@ -60,7 +60,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::milliseconds idleLimit_;
   std::size_t maxQueued_;
   Frame in_{};
-  std::deque<Frame> out_;
+  std::vector<Frame> queued_;   // waiting for the write in flight
+  std::vector<Frame> sending_;  // the write in flight
   bool writing_ = false;
   bool open_ = true;
   bool closeWhenDrained_ = false;
