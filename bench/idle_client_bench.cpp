@@ -1,10 +1,17 @@
 // The client idle at a logged-in table for a while: CPU time and peak RSS,
 // as ratios against a minimal Qt window with a 50 ms timer measured in the
-// same run. Usage: bench_idle_client [seconds]
+// same run. Usage: bench_idle_client [seconds] [--instructions]
+//
+// CPU time of a process that mostly sleeps moves a lot from run to run on a
+// shared machine. With --instructions both run under callgrind, counting
+// only from the moment both are idle, and the instructions each executed
+// are compared too: the same work gives the same count.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,20 +51,53 @@ Usage Measure(pid_t pid) {
   return u;
 }
 
-pid_t Spawn(const std::string& binary, const std::string& arg, const std::string& runtime) {
+// `counted`: under callgrind, instrumentation off until CountFrom, its
+// counts written to `runtime`/callgrind.PID.
+pid_t Spawn(const std::string& binary, const std::string& arg, const std::string& runtime, bool counted) {
   pid_t pid = fork();
   if (pid == 0) {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("XDG_STATE_HOME", (runtime + "/state").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (arg.empty()) {
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    } else {
-      execl(binary.c_str(), binary.c_str(), arg.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> args;
+    if (counted) {
+      args = {"valgrind", "--tool=callgrind", "--instr-atstart=no",
+              "--callgrind-out-file=" + runtime + "/callgrind.%p"};
     }
+    args.push_back(binary);
+    if (!arg.empty()) args.push_back(arg);
+    std::vector<char*> argvOut;
+    for (std::string& a : args) argvOut.push_back(a.data());
+    argvOut.push_back(nullptr);
+    execvp(argvOut[0], argvOut.data());
     _exit(127);
   }
   return pid;
+}
+
+bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Starts counting in a process run under callgrind.
+bool CountFrom(pid_t pid) { return Run("callgrind_control -i on " + std::to_string(pid) + " >/dev/null"); }
+
+// The instructions a callgrind process executed since CountFrom: its counts
+// are dumped, and the totals of every dump file read back.
+double InstructionsOf(pid_t pid, const std::string& runtime) {
+  if (!Run("callgrind_control -d " + std::to_string(pid) + " >/dev/null")) return 0;
+  double total = 0;
+  const std::string prefix = "callgrind." + std::to_string(pid);
+  for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) {
+        total += std::atof(line.c_str() + line.find(':') + 1);
+        break;
+      }
+    }
+  }
+  return total;
 }
 
 void Stop(pid_t pid) {
@@ -69,16 +109,26 @@ void Stop(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  int seconds = 30;
+  bool counted = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--instructions") {
+      counted = true;
+    } else {
+      seconds = std::max(1, std::atoi(argv[i]));
+    }
+  }
   const std::string base = MakeRuntimeDir();
+  // Under callgrind start-up is many times slower.
+  const int startLimitMs = counted ? 120000 : 10000;
 
   // The client, logged in, between hands (keep-alives flowing).
   ScriptedServer server;
   LobbyEndpoint lobby(base + "/vorlan", "Corvane");
   const std::string arg =
       "bench$key$127.0.0.1$" + std::to_string(server.port()) + "$房间$0$$0$$$0$$$0$0$";
-  pid_t client = Spawn(VORLAN_BIN, arg, base);
-  if (!server.Accept(10000) || !server.NextFrame(10000)) {
+  pid_t client = Spawn(VORLAN_BIN, arg, base, counted);
+  if (!server.Accept(startLimitMs) || !server.NextFrame(startLimitMs)) {
     std::fprintf(stderr, "bench: the client did not log in\n");
     Stop(client);
     return 1;
@@ -88,10 +138,17 @@ int main(int argc, char** argv) {
   reply[11] = 20;
   reply[15] = 1;
   server.Send(reply);
-  Usage clientStart = Measure(client);
+  Usage clientStart;
 
-  pid_t minimal = Spawn(MINIMAL_QT_BIN, "", base);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  pid_t minimal = Spawn(MINIMAL_QT_BIN, "", base, counted);
+  std::this_thread::sleep_for(std::chrono::milliseconds(counted ? 15000 : 500));
+  if (counted && !(CountFrom(client) && CountFrom(minimal))) {
+    std::fprintf(stderr, "bench: callgrind_control could not start counting\n");
+    Stop(client);
+    Stop(minimal);
+    return 1;
+  }
+  clientStart = Measure(client);
   Usage minimalStart = Measure(minimal);
 
   // Both idle for the same wall time; the client's keep-alives are read off.
@@ -102,6 +159,8 @@ int main(int argc, char** argv) {
   }
   Usage clientEnd = Measure(client);
   Usage minimalEnd = Measure(minimal);
+  const double clientInstructions = counted ? InstructionsOf(client, base) : 0;
+  const double minimalInstructions = counted ? InstructionsOf(minimal, base) : 0;
   Stop(client);
   Stop(minimal);
   std::filesystem::remove_all(base);
@@ -114,5 +173,10 @@ int main(int argc, char** argv) {
   std::printf("cpu ratio client/minimal: %.2f\n", minimalCpu > 0 ? clientCpu / minimalCpu : 0.0);
   std::printf("rss ratio client/minimal: %.2f\n",
               static_cast<double>(clientEnd.peakRssKb) / std::max(1L, minimalEnd.peakRssKb));
+  if (counted) {
+    std::printf("instructions: client %.0f, minimal %.0f\n", clientInstructions, minimalInstructions);
+    std::printf("instructions ratio client/minimal: %.2f\n",
+                minimalInstructions > 0 ? clientInstructions / minimalInstructions : 0.0);
+  }
   return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   gstreamer1.0-plugins-base pulseaudio pulseaudio-utils
   sox espeak-ng
   dante-server
+  valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -121,10 +121,12 @@ void StopTableJobs(Table& t) {
 }
 
 void KeepAliveTick(Table& t) {
-  ++t.activity;
   Frame f = KeepAliveFrame(t.table.ownSeatBit());
   SendFrame(t.link, f);
-  t.forms["ChuPai"].Hide();
+  Form& chuPai = t.forms["ChuPai"];
+  // Only hiding the window is table work; the frame changes nothing shown.
+  if (chuPai.visible) ++t.activity;
+  chuPai.Hide();
 }
 
 }  // namespace vorlan

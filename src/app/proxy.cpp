@@ -30,6 +30,7 @@ void ProxyConnected(Table& t, const std::vector<uint8_t>& gameBytes) {
 }
 
 void ProxyFailed(Table& t, const ProxyFailure& failure) {
+  ++t.activity;
   std::fprintf(stderr, "vorlan: %s\n", DescribeProxyFailure(failure).c_str());
   // Forget the handshake first, so closing the socket is not taken for
   // another failure.

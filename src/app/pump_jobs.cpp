@@ -25,8 +25,8 @@ bool RunJob(Table& t, int slot) {
     return false;
   }
   // The send, receive and monitor jobs run on nearly every tick; they count
-  // as table work only when they find something to do, so an idle table
-  // leaves the screen alone.
+  // as table work only when they change what the table shows, so an idle
+  // table leaves the screen alone.
   if (slot != kJobSend && slot != kJobReceive && slot != kJobMonitor) ++t.activity;
   switch (slot) {
     case kJobSend: SendJob(t); break;
@@ -67,10 +67,10 @@ void SendJob(Table& t) {
   if (!LoginSent(t)) return;
   std::optional<Frame> f = TakeFrameToSend(t.link);
   if (!f) return;
-  ++t.activity;
   t.platform.socket.Send(f->data(), f->size());
   // The leave notice went out through the ring: back to the lobby.
   if (IsType(*f, MsgType::TableNotice) && (*f)[kSubCodeByte] == notice::kStatus) {
+    ++t.activity;
     if (LobbyExists(t)) {
       t.window.minimised = true;
       ReturnToLobby(t);

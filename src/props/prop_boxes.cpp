@@ -100,6 +100,7 @@ void BeginPropSettlement(Table& t, const Frame& f) {
 void PropSettlementStep(Table& t) {
   PropState& s = t.props;
   if (!s.propScorePending) return;
+  ++t.activity;
   if (!PropsReady(t) || !s.propScoresArrived) {
     s.propScorePending = false;
     ShowKeptSettlement(t);

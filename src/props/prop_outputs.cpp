@@ -141,6 +141,7 @@ void PropTimerTick(Table& t) {
   PropState& s = t.props;
   t.timers.prop->SetEnabled(false);
   if (s.prizeAnimating) {
+    ++t.activity;
     PrizeCountUpTick(t);  // restarts the timer itself while counting
     return;
   }

@@ -12,6 +12,7 @@
 #include "app/connection.h"
 #include "app/session.h"
 #include "app/pump_jobs.h"
+#include "ui/model/fingerprint.h"
 #include "ui/ticker.h"
 
 namespace vorlan::testing {
@@ -28,6 +29,18 @@ class TableFixture : public ::testing::Test {
   void SetUp() override {
     fp.windows.open.insert(kLobby);
     table = std::make_unique<Table>(fp.platform);
+    // The screen is compared with the table only after work that counted
+    // itself: a timer tick that changes what is shown without counting
+    // would leave the window stale.
+    fp.loop.beforeTimer = [this] { ticks_.push_back({ScreenPrint(), table->activity}); };
+    fp.loop.afterTimer = [this] {
+      const auto [before, activity] = ticks_.back();
+      ticks_.pop_back();
+      if (table->activity == activity && ScreenPrint() != before) {
+        ADD_FAILURE() << "a timer tick at " << fp.loop.NowMs()
+                      << " ms changed what the table shows without counting it as table work";
+      }
+    };
   }
   Table& t() { return *table; }
 
@@ -61,6 +74,17 @@ class TableFixture : public ::testing::Test {
 
   fake::FakePlatform fp;
   std::unique_ptr<Table> table;
+
+ private:
+  uint64_t ScreenPrint() const {
+    uint64_t print = 0;
+    // What a hidden window holds is not on the screen.
+    for (const auto& [name, form] : table->forms.all()) {
+      if (form->visible) print += WholeFingerprintOf(*form);
+    }
+    return print;
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> ticks_;
 };
 
 // A frame of `type` whose session token marks it, so tests can follow

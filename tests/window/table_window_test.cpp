@@ -6,7 +6,14 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QStyleHints>
+
+#include "platform/qt/caret_rest.h"
 
 #include "platform/qt/picture_store.h"
 #include "platform/qt/renderer.h"
@@ -123,6 +130,89 @@ TEST_F(TableWindowTest, SuppliedPicturesDrawFromTheirBytes) {
   EXPECT_EQ(t().ui.supplied.Find(number), nullptr);
   EXPECT_NE(centre(), QColor(255, 0, 255));
   EXPECT_EQ(t().ui.supplied.Supply({}), 0);
+}
+
+
+// Records the area of every paint a widget gets.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      painted += static_cast<QPaintEvent*>(e)->region();
+    }
+    return false;
+  }
+  int paints = 0;
+  QRegion painted;
+};
+
+// What the window shows now, read back from the window system rather than
+// painted afresh.
+QImage OnScreen(QWidget* view) { return view->screen()->grabWindow(view->winId()).toImage(); }
+
+// A change to a few widgets repaints where they are, before and after, and
+// the window ends up exactly as a whole repaint draws it.
+TEST_F(TableWindowTest, AChangedWidgetRepaintsOnlyWhereItIsAndDrawsAsAWholeRepaint) {
+  view->show();
+  Pump(100);
+  const QImage before = OnScreen(view);
+  ASSERT_FALSE(before.isNull());
+
+  PaintLog log(view);
+  Widget& number = t().window.w("Number");
+  number.caption = "17";
+  number.color = Color{255, 0, 0};
+  number.visible = true;
+  Widget& location = t().window.w("Location");
+  location.caption = "一号桌";
+  location.visible = true;
+  location.left += 12;
+  ++t().activity;
+  renderer->Sync();
+  Pump(100);
+
+  ASSERT_GT(log.paints, 0);
+  const QRect all = view->rect();
+  const QRect painted = log.painted.boundingRect();
+  EXPECT_LT(painted.width() * painted.height(), all.width() * all.height() / 4)
+      << "painted " << painted.width() << "x" << painted.height();
+  const QImage partial = OnScreen(view);
+  EXPECT_NE(partial, before) << "the change is drawn";
+
+  view->update();
+  Pump(100);
+  EXPECT_EQ(OnScreen(view), partial) << "a whole repaint draws the same window";
+}
+
+// The caret blinks while the user is about, rests after the rest period,
+// and blinks again on a key.
+TEST(CaretRestTest, TheCaretStopsBlinkingAfterTheRestAndBlinksAgainOnAKey) {
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  ASSERT_GT(flash, 0);
+  QLineEdit edit;
+  qt::CaretRest rest(1500);
+  edit.installEventFilter(&rest);
+  PaintLog log(&edit);
+  edit.show();
+  edit.activateWindow();
+  edit.setFocus();
+  rest.Wake();
+  auto paintsOver = [&](int ms) {
+    log.paints = 0;
+    Pump(ms);
+    return log.paints;
+  };
+  EXPECT_GE(paintsOver(1200), 2) << "blinking";
+  Pump(500);
+  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+  EXPECT_LE(paintsOver(1500), 1) << "resting";
+
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&edit, &key);
+  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+  EXPECT_GE(paintsOver(1200), 2) << "blinking again";
 }
 
 }  // namespace

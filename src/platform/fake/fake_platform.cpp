@@ -44,7 +44,9 @@ bool FakeLoop::FireNext(int64_t until) {
   if (!next) return false;
   now_ = std::max(now_, next->due);
   next->due = now_ + std::max(1, next->interval);
+  if (beforeTimer) beforeTimer();
   next->onTick();
+  if (afterTimer) afterTimer();
   return true;
 }
 

@@ -28,6 +28,9 @@ class FakeLoop : public EventLoop {
 
   // Moves the clock forward by `ms`, firing every timer that falls due.
   void Advance(int64_t ms);
+  // Run around every timer tick, where the real loop brings the screen in
+  // line with the table.
+  std::function<void()> beforeTimer, afterTimer;
   std::optional<int> exitCode() const { return exitCode_; }
 
   struct TimerState {

@@ -11,59 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/layout.h"
+#include "ui/model/fingerprint.h"
 #include "ui/window_chrome.h"
 
 namespace vorlan::qt {
 namespace {
 
-void Mix(uint64_t& h, const void* data, std::size_t len) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < len; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ULL;
-  }
-}
-template <typename T>
-void MixValue(uint64_t& h, const T& v) {
-  Mix(h, &v, sizeof v);
-}
-void MixText(uint64_t& h, const std::string& s) {
-  MixValue(h, s.size());
-  Mix(h, s.data(), s.size());
-}
-
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 }  // namespace
-
-uint64_t FingerprintOf(const Form& form) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  MixText(h, form.caption);
-  for (auto v : {form.visible, form.minimised, form.topmost, form.borderless}) MixValue(h, v);
-  for (auto v : {form.left, form.top, form.width, form.height, form.alpha}) MixValue(h, v);
-  MixValue(h, form.shape.size());
-  for (const ShapeRect& r : form.shape) MixValue(h, r);
-  MixText(h, form.focusWidget);
-  for (const auto& [key, w] : form.widgets()) {
-    MixValue(h, key.second);
-    MixText(h, key.first);
-    for (auto v : {w.visible, w.enabled, w.stretch, w.transparent, w.alignRight}) MixValue(h, v);
-    for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
-    // Few widgets draw a part of their picture; the others add nothing here.
-    if (w.sourceWidth > 0) {
-      for (auto v : {w.sourceLeft, w.sourceTop, w.sourceWidth, w.sourceHeight}) MixValue(h, v);
-    }
-    for (auto v : {w.picture, w.z, w.topIndex, w.lineHeight, w.selected, w.maxLength}) MixValue(h, v);
-    MixValue(h, w.color);
-    MixValue(h, static_cast<int>(w.kind));
-    MixText(h, w.caption);
-    for (const std::string& item : w.items) MixText(h, item);
-  }
-  return h;
-}
 
 class FormView : public QWidget {
  public:
@@ -102,9 +62,30 @@ class FormView : public QWidget {
     // Speech bubbles also hide while the window system has the table
     // minimised, whichever way it got there.
     const bool withTableAway = form_.borderless && renderer_.TableMinimised();
-    uint64_t print = FingerprintOf(form_) ^ (withTableAway ? 1 : 0);
-    if (print == print_) return;
+    const QPoint origin = Origin();
+    uint64_t print = FormFingerprintOf(form_) ^ (withTableAway ? 1 : 0);
+    print = MixFingerprint(print, origin.x());
+    print = MixFingerprint(print, origin.y());
+    // A change to the window itself redraws all of it; otherwise only where
+    // a widget changed, before and after.
+    bool whole = print != print_;
     print_ = print;
+    QRegion damaged;
+    // A hidden window draws nothing; it is drawn whole when it shows again.
+    static const WidgetMap kNone;
+    const bool shown = form_.visible && !withTableAway;
+    for (const auto& [key, w] : shown ? form_.widgets() : kNone) {
+      // Widgets are never removed, so each keeps its address.
+      Drawn& drawn = drawn_[&w];
+      const uint64_t widgetPrint = WidgetFingerprintOf(w);
+      if (widgetPrint == drawn.print) continue;
+      const QRect area = AreaOf(w, origin);
+      if (area.isNull()) whole = true;
+      damaged += drawn.area;
+      damaged += area;
+      drawn = {widgetPrint, area};
+    }
+    if (!whole && damaged.isEmpty()) return;
     setWindowTitle(Text(form_.caption));
     QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
     if (size.isValid() && !size.isEmpty() && size != this->size()) resize(size);
@@ -147,7 +128,11 @@ class FormView : public QWidget {
         raise();
         activateWindow();
       }
-      update();
+      if (whole) {
+        update();
+      } else {
+        update(damaged);
+      }
     }
   }
 
@@ -156,8 +141,8 @@ class FormView : public QWidget {
     QPainter p(this);
     // Only what lies in the damaged area is drawn: a text box's caret
     // blinking repaints a few pixels of the window beneath it, not the table.
-    const QRect dirty = e->rect();
-    p.fillRect(dirty, QColor(24, 64, 40));
+    const QRegion& dirty = e->region();
+    p.fillRect(e->rect(), QColor(24, 64, 40));
     const QPoint origin = Origin();
     std::vector<const Widget*> order;
     for (const auto& [key, w] : form_.widgets()) {
@@ -250,13 +235,18 @@ class FormView : public QWidget {
  private:
   bool IsTable() const { return &form_ == &renderer_.table().window; }
 
-  // Whether drawing `w` may change a pixel of `dirty`. A text's dark backing
-  // reaches a few pixels past its box; a picture without a size is drawn at
-  // its own, so it is always drawn.
-  static bool Touches(const Widget& w, QPoint origin, const QRect& dirty) {
-    if (w.width <= 0 || w.height <= 0) return true;
+  // The pixels drawing `w` may change: its box, and the few pixels past it
+  // that a text's dark backing reaches. Null for a picture without a size,
+  // which is drawn at its own.
+  static QRect AreaOf(const Widget& w, QPoint origin) {
+    if (w.width <= 0 || w.height <= 0) return {};
     const QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
-    return box.adjusted(-4, -2, 4, 2).intersects(QRectF(dirty));
+    return box.adjusted(-4, -2, 4, 2).toAlignedRect();
+  }
+
+  static bool Touches(const Widget& w, QPoint origin, const QRegion& dirty) {
+    const QRect area = AreaOf(w, origin);
+    return area.isNull() || dirty.intersects(area);
   }
 
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
@@ -298,13 +288,18 @@ class FormView : public QWidget {
           const int align = (w.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | wrap;
           if (!w.transparent) {
             // A dark backing just behind the text keeps it readable over cards.
+            // The text is clipped to its box; so is the backing, past the
+            // margin a repaint of the widget covers.
             const QRectF used = p.boundingRect(box, align, Text(w.caption));
-            p.fillRect(used.adjusted(-3, -1, 3, 1), QColor(0, 0, 0, 150));
+            p.fillRect(used.adjusted(-3, -1, 3, 1) & box.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 150));
           }
           p.drawText(box, align, Text(w.caption));
         }
         break;
       case WidgetKind::List: {
+        // A line cut by the bottom of the box stays inside it.
+        p.save();
+        p.setClipRect(box, Qt::IntersectClip);
         p.setPen(onTable ? QColor(255, 236, 150) : colour);
         const int line = w.lineHeight > 0 ? w.lineHeight : static_cast<int>(box.height());
         double y = box.top();
@@ -318,6 +313,7 @@ class FormView : public QWidget {
           y += line;
           if (y >= box.bottom()) break;
         }
+        p.restore();
         break;
       }
       case WidgetKind::TextBox:
@@ -369,6 +365,7 @@ class FormView : public QWidget {
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromStdString(key.first));
         edit->installEventFilter(this);
+        edit->installEventFilter(&renderer_.caretRest());
         const std::string name = key.first;
         connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
           Table& t = renderer_.table();
@@ -401,6 +398,11 @@ class FormView : public QWidget {
   std::vector<ShapeRect> maskShape_;
   bool stayOnTop_ = false;
   uint64_t print_ = 0;
+  struct Drawn {
+    uint64_t print = 0;
+    QRect area;
+  };
+  std::unordered_map<const Widget*, Drawn> drawn_;
   int placedLeft_ = -1, placedTop_ = -1;
   bool painted_ = false;
   bool minimised_ = false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/table.h"
+#include "platform/qt/caret_rest.h"
 
 namespace vorlan::qt {
 
@@ -36,6 +37,8 @@ class Renderer {
   QWidget* viewOf(const std::string& formName);
   // The window system shows the table window minimised.
   bool TableMinimised();
+  // Every text box's caret rests after a while without typing.
+  CaretRest& caretRest() { return caretRest_; }
 
  private:
   Table& table_;
@@ -43,9 +46,8 @@ class Renderer {
   std::map<int, QPixmap> supplied_;  // decoded once: a supplied number never changes
   std::map<std::string, std::unique_ptr<FormView>> views_;
   uint64_t seenActivity_ = ~0ULL;
+  CaretRest caretRest_;
 };
 
-// A fingerprint of everything drawn from a form; equal prints draw alike.
-uint64_t FingerprintOf(const Form& form);
 
 }  // namespace vorlan::qt
