@@ -72,19 +72,7 @@ class FormView : public QWidget {
     print_ = print;
     QRegion damaged;
     // A hidden window draws nothing; it is drawn whole when it shows again.
-    static const WidgetMap kNone;
-    const bool shown = form_.visible && !withTableAway;
-    for (const auto& [key, w] : shown ? form_.widgets() : kNone) {
-      // Widgets are never removed, so each keeps its address.
-      Drawn& drawn = drawn_[&w];
-      const uint64_t widgetPrint = WidgetFingerprintOf(w);
-      if (widgetPrint == drawn.print) continue;
-      const QRect area = AreaOf(w, origin);
-      if (area.isNull()) whole = true;
-      damaged += drawn.area;
-      damaged += area;
-      drawn = {widgetPrint, area};
-    }
+    if (form_.visible && !withTableAway) damaged = ChangedWidgets(origin, &whole);
     if (!whole && damaged.isEmpty()) return;
     setWindowTitle(Text(form_.caption));
     QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
@@ -241,8 +229,28 @@ class FormView : public QWidget {
   static QRect AreaOf(const Widget& w, QPoint origin) {
     if (w.width <= 0 || w.height <= 0) return {};
     const QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
-    return box.adjusted(-4, -2, 4, 2).toAlignedRect();
+    return WithBacking(box).toAlignedRect();
   }
+
+  // Where the widgets that changed since the last look were and are; sets
+  // `whole` when one of them has no known area.
+  QRegion ChangedWidgets(QPoint origin, bool* whole) {
+    QRegion damaged;
+    for (const auto& [key, w] : form_.widgets()) {
+      // Widgets are never removed, so each keeps its address.
+      Drawn& drawn = drawn_[&w];
+      const uint64_t widgetPrint = WidgetFingerprintOf(w);
+      if (widgetPrint == drawn.print) continue;
+      const QRect area = AreaOf(w, origin);
+      if (area.isNull()) *whole = true;
+      damaged += drawn.area;
+      damaged += area;
+      drawn = {widgetPrint, area};
+    }
+    return damaged;
+  }
+
+  static QRectF WithBacking(const QRectF& box) { return box.adjusted(-4, -2, 4, 2); }
 
   static bool Touches(const Widget& w, QPoint origin, const QRegion& dirty) {
     const QRect area = AreaOf(w, origin);
@@ -291,7 +299,7 @@ class FormView : public QWidget {
             // The text is clipped to its box; so is the backing, past the
             // margin a repaint of the widget covers.
             const QRectF used = p.boundingRect(box, align, Text(w.caption));
-            p.fillRect(used.adjusted(-3, -1, 3, 1) & box.adjusted(-4, -2, 4, 2), QColor(0, 0, 0, 150));
+            p.fillRect(used.adjusted(-3, -1, 3, 1) & WithBacking(box), QColor(0, 0, 0, 150));
           }
           p.drawText(box, align, Text(w.caption));
         }
