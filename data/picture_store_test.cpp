@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/qt/picture_store.h"
+#include "platform/qt/read_image.h"
 #include "sound/sound_settings.h"
 #include "ui/pictures.h"
 
@@ -199,6 +200,30 @@ TEST(PictureStore, NumbersOutsideTheStoreAreMissing) {
     EXPECT_FALSE(StoreHasPicture(n)) << n;
     EXPECT_TRUE(PictureFromStore(n).isNull()) << n;
   }
+}
+
+// Reading the store, a table background (PPM) and a PNG among them, loads no
+// image-format plug-in: each costs a library load before the first frame.
+// (Each test runs in a process of its own.)
+TEST(PictureStore, ReadingPicturesLoadsNoImageFormatPlugin) {
+  PreloadPictures({410, 240}, 1);
+  EXPECT_FALSE(PictureFromStore(410).isNull());
+  EXPECT_FALSE(PictureFromStore(240).isNull());
+  EXPECT_FALSE(PictureFromStore(100).isNull());
+  QFile maps("/proc/self/maps");
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+}
+
+TEST(PictureStore, BytesAreReadInTheFormatNamedOnly) {
+  QFile file(":/pictures/240.png");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray data = file.readAll();
+  const std::vector<uint8_t> png(data.begin(), data.end());
+  EXPECT_FALSE(qt::ReadImage(png, "png").isNull());
+  EXPECT_TRUE(qt::ReadImage(png, "ppm").isNull()) << "a PNG is no PPM";
+  EXPECT_TRUE(qt::ReadImage(std::vector<uint8_t>{'n', 'o', 'p', 'e'}, "png").isNull());
+  EXPECT_TRUE(qt::ReadImage(std::vector<uint8_t>{}, "png").isNull());
 }
 
 TEST(PictureStore, RepeatedLoadsShareOneDecodedPicture) {

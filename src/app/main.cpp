@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,11 @@
 #include "platform/display.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/qt/module_sound.h"
 #include "platform/qt/qt_browser.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket.h"
-#include "platform/qt/qt_sound.h"
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
   vorlan::qt::QtWindowMessages windows(*runtime, loop);
   vorlan::qt::QtDialogs dialogs;
   vorlan::qt::QtBrowser browser;
-  vorlan::qt::QtSound::QuietAudioServiceWarnings();
-  vorlan::qt::QtSound sound(vorlan::ProgramDir() + "/../common");
+  vorlan::qt::ModuleSound sound(vorlan::ProgramDir() + "/libvorlan-sound.so",
+                                vorlan::ProgramDir() + "/../common");
   // End-to-end tests drive the table through a control socket; never set otherwise.
   const char* controlPath = std::getenv("VORLAN_TEST_CONTROL");
   const bool testControlOn = controlPath && *controlPath;
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
 #endif
   });
   renderer.onTableClosing = [&] { vorlan::OnTableWindowClosing(table); };
+  // The sound starts once the table is on screen; should the window system
+  // never show the window, a second later all the same.
+  renderer.onTableShown = [&] { vorlan::OnTableShown(table); };
+  QTimer::singleShot(1000, &app, [&] { vorlan::OnTableShown(table); });
   // The operator's site for the information page (main button 7).
   if (const char* site = std::getenv("VORLAN_INFO_SITE"); site && *site) {
     if (vorlan::InfoPageAddress(site)) {

@@ -34,7 +34,6 @@ void SetInitialState(Table& t) {
   t.link.deferUserLeft = false;
   ChooseLayout(t);
   for (PumpJob& job : t.link.jobs) job = PumpJob{};
-  InitSound(t);
   BuildPictureTables(t);
   LayoutTable(t);
   LoadTablePictures(t);
@@ -136,6 +135,10 @@ bool TableStartup(Table& t, const std::string& argument) {
   t.link.reconnected = false;
   t.platform.windows.Listen(t.window.caption, [&t](WindowMessage m) { LobbyHook(t, m); });
   return true;
+}
+
+void OnTableShown(Table& t) {
+  if (!t.sound.opened) InitSound(t);
 }
 
 void TeardownSession(Table& t) {

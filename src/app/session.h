@@ -13,6 +13,11 @@ namespace vorlan {
 // reason has been shown, written to stderr and the exit code set).
 bool TableStartup(Table& t, const std::string& argument);
 
+// The table is on screen: the sound starts (the device opens and the tune
+// plays). Only the first call does anything. The tune waits for the window
+// because opening the audio device takes longer than drawing the table.
+void OnTableShown(Table& t);
+
 // Closes the connection and empties the table.
 void TeardownSession(Table& t);
 

@@ -5,6 +5,7 @@
 namespace vorlan {
 
 void InitSound(Table& t) {
+  t.sound.opened = true;
   t.sound.musicOn = t.sound.effectsOn = t.sound.alertOn = true;
   // Without an output the tune below fails as well and clears the flag
   // again; the table then plays silently.

@@ -20,6 +20,8 @@ struct SoundState {
   // The countdown warning is wanted and the device has not failed.
   bool alertOn = true;
   SoundFiles files;
+  // The device has been opened for this table (once the table showed).
+  bool opened = false;
   // The shared effect voice holds a sound, so its volume can be set.
   bool effectLoaded = false;
 

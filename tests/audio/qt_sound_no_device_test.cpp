@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/qt/module_sound.h"
 #include "platform/qt/qt_sound.h"
 
 namespace vorlan::test {
@@ -25,6 +26,23 @@ TEST(QtSoundWithoutDevice, PlaysNothingAndNeitherHangsNorFails) {
   for (int p = 0; p < 6; ++p) sound.PlayVoice("vrl/1112005.wav", p);
   while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_LT(clock.elapsed(), 2000);
+}
+
+// Without its module the program plays like a machine without audio output.
+TEST(ModuleSoundWithoutModule, ReportsNoDeviceAndPlaysNothing) {
+  qt::ModuleSound sound("/nonexistent/libvorlan-sound.so", VORLAN_COMMON_DIR);
+  EXPECT_FALSE(sound.Open());
+  EXPECT_FALSE(sound.PlayEffect("music/majiang.wav", true));
+  sound.SetEffectLevel(0);
+  sound.StopEffect();
+  sound.PlayVoice("vrl/1112005.wav", 0);
+}
+
+// The module itself, with no output to play into: the same answers as the
+// device it holds.
+TEST(ModuleSoundWithoutDevice, AnswersAsTheDeviceDoes) {
+  qt::ModuleSound sound(VORLAN_SOUND_MODULE, VORLAN_COMMON_DIR);
+  EXPECT_EQ(sound.Open(), qt::QtSound::HasOutputDevice());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/qt/module_sound.h"
 #include "platform/qt/qt_sound.h"
 #include "pulse_server.h"
 #include "signal.h"
@@ -79,6 +80,15 @@ TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
   sound.SetEffectLevel(0);
   const auto afterClick = After(Record(1000), 300);
   EXPECT_LT(LoudestWindowDb(afterClick, kSinkRate), kSilentDb);
+}
+
+// The program reaches the device through its module, loaded on first use.
+TEST_F(QtSoundOnPulse, TheProgramsSoundModuleLoadsOnFirstUseAndPlays) {
+  qt::ModuleSound sound(VORLAN_SOUND_MODULE, VORLAN_COMMON_DIR);
+  ASSERT_TRUE(sound.Open());
+  const auto tune = Record(1500, [&] { ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true)); });
+  EXPECT_GT(LevelDb(tune, tune.size() - kSinkRate, tune.size()), kAudibleDb);
+  sound.StopEffect();
 }
 
 TEST_F(QtSoundOnPulse, TheLoopFlagKeepsAShortEffectGoing) {

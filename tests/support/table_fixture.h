@@ -44,7 +44,12 @@ class TableFixture : public ::testing::Test {
   }
   Table& t() { return *table; }
 
-  bool Start(const std::string& argument = kArgs) { return TableStartup(t(), argument); }
+  // Starts the table and shows it, as the program does.
+  bool Start(const std::string& argument = kArgs) {
+    if (!TableStartup(t(), argument)) return false;
+    OnTableShown(t());
+    return true;
+  }
   // Starts and lets the connect job send the login frame.
   void StartConnected() {
     ASSERT_TRUE(Start());

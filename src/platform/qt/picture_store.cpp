@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/qt/read_image.h"
+
 namespace vorlan {
 
 namespace {
@@ -22,14 +24,22 @@ QString ResourcePath(int number, bool twice = false) {
   return QFile::exists(raw) ? raw : QStringLiteral(":/pictures/%1.png").arg(number);
 }
 
+QImage ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return qt::ReadImage(file, path.endsWith(QLatin1String(".ppm")) ? "ppm" : "png");
+}
+
 QImage Decode(int number, bool twice) {
-  QImage image;
-  if (number > 0 && twice && image.load(ResourcePath(number, true), "PNG")) {
-    image.setDevicePixelRatio(2);
-  } else if (number > 0) {
-    image.load(ResourcePath(number));
+  if (number <= 0) return {};
+  if (twice) {
+    QImage image = ReadFile(ResourcePath(number, true));
+    if (!image.isNull()) {
+      image.setDevicePixelRatio(2);
+      return image;
+    }
   }
-  return image;
+  return ReadFile(ResourcePath(number));
 }
 
 // Pictures decoded ahead on a worker: QImage decoding is safe off the main

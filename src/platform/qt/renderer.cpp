@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/qt/read_image.h"
 #include "ui/layout.h"
 #include "ui/model/fingerprint.h"
 #include "ui/window_chrome.h"
@@ -142,6 +143,12 @@ class FormView : public QWidget {
     // Start-up timing for the benchmark: one line at the first paint.
     if (!painted_ && std::getenv("VORLAN_TRACE_PAINT")) {
       std::fprintf(stderr, "vorlan: first paint of %s\n", form_.name().c_str());
+    }
+    if (!painted_ && IsTable()) {
+      // Not from inside the paint: what follows may take a while.
+      QMetaObject::invokeMethod(this, [this] {
+        if (renderer_.onTableShown) renderer_.onTableShown();
+      }, Qt::QueuedConnection);
     }
     painted_ = true;
   }
@@ -428,10 +435,8 @@ QPixmap Renderer::Picture(int number, qreal ratio) {
   }
   auto it = supplied_.find(number);
   if (it == supplied_.end()) {
-    QPixmap pix;
     // Bytes that are no picture draw nothing, as a missing picture does.
-    pix.loadFromData(png->data(), static_cast<uint>(png->size()), "PNG");
-    it = supplied_.emplace(number, pix).first;
+    it = supplied_.emplace(number, QPixmap::fromImage(ReadImage(*png, "png"))).first;
   }
   return it->second;
 }

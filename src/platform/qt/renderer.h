@@ -29,6 +29,9 @@ class Renderer {
   void Sync(bool force = false);
   // The table window is being closed by the user or the window system.
   std::function<void()> onTableClosing;
+  // The table window has been painted for the first time; called once, just
+  // after that paint.
+  std::function<void()> onTableShown;
 
   // Picture `number` for a screen of device pixel ratio `ratio`: from the
   // store, or one supplied at run time; null when there is none.

@@ -43,6 +43,19 @@ TEST_F(SoundTest, TheTableOpensWithTheTuneLoopingAtFullVolume) {
   EXPECT_TRUE(t().sound.alertOn);
 }
 
+// Opening the audio device waits until the table is on screen; only the
+// first showing starts the tune.
+TEST_F(SoundTest, TheTuneStartsWhenTheTableFirstShows) {
+  ASSERT_TRUE(TableStartup(t(), kArgs));
+  EXPECT_TRUE(Device().played.empty()) << "nothing sounds before the table shows";
+  OnTableShown(t());
+  EXPECT_EQ(Device().played, std::vector<std::string>{kTune});
+  ToggleSwitch(t(), kSwitchMusic);  // the user stops the tune
+  OnTableShown(t());
+  EXPECT_EQ(Device().CountOf(kTune), 1) << "a later showing leaves the switches as the user set them";
+  EXPECT_FALSE(Device().effectPlaying);
+}
+
 TEST_F(SoundTest, WithoutAnAudioOutputTheTableStartsSilentlyWithAlertsOff) {
   Device().deviceFails = true;
   ASSERT_TRUE(Start());

@@ -1,0 +1,49 @@
+#include <dlfcn.h>
+
+#include <cstdio>
+
+#include "platform/qt/module_sound.h"
+
+namespace vorlan::qt {
+
+// The module stays loaded to the end: Qt keeps objects of its classes alive
+// until the application goes.
+ModuleSound::~ModuleSound() = default;
+
+SoundDevice* ModuleSound::Device() {
+  if (tried_) return device_.get();
+  tried_ = true;
+  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    std::fprintf(stderr, "vorlan: the table plays silently: %s\n", dlerror());
+    return nullptr;
+  }
+  auto create = reinterpret_cast<decltype(&vorlan_sound_create)>(dlsym(module, "vorlan_sound_create"));
+  if (!create) {
+    std::fprintf(stderr, "vorlan: the table plays silently: %s has no vorlan_sound_create\n",
+                 modulePath_.c_str());
+    return nullptr;
+  }
+  device_.reset(create(commonDir_.c_str()));
+  return device_.get();
+}
+
+bool ModuleSound::Open() { return Device() && device_->Open(); }
+
+bool ModuleSound::PlayEffect(const std::string& file, bool loop) {
+  return Device() && device_->PlayEffect(file, loop);
+}
+
+void ModuleSound::StopEffect() {
+  if (Device()) device_->StopEffect();
+}
+
+void ModuleSound::SetEffectLevel(int hundredthsDb) {
+  if (Device()) device_->SetEffectLevel(hundredthsDb);
+}
+
+void ModuleSound::PlayVoice(const std::string& file, int position) {
+  if (Device()) device_->PlayVoice(file, position);
+}
+
+}  // namespace vorlan::qt
