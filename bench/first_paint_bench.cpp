@@ -1,8 +1,10 @@
 // Time from process start to the first painted table with every picture of
 // the table drawn, against a minimal Qt window showing one line of Chinese
 // text measured in the same run, as a ratio; and against the same window
-// with a Latin line, which never looks for a Chinese font.
-// Usage: bench_first_paint [runs]
+// with a Latin line, which never looks for a Chinese font. With --against
+// another client binary (an earlier build), that one runs in every round as
+// well, for a before-and-after ratio from the same run.
+// Usage: bench_first_paint [runs] [--against CLIENT]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,12 +25,33 @@ using namespace vorlan::e2e;
 
 namespace {
 
-// Starts `binary` and returns milliseconds until a stderr line containing
-// `marker`, or -1.
-double TimeToMarker(const std::string& binary, const std::string& arg, const std::string& base,
-                    const std::string& marker, const char* minimalText = nullptr) {
+struct Run {
+  double ms = -1;     // start to the marker line
+  double cpuMs = -1;  // CPU time all the process's threads spent by then
+};
+
+// The CPU time of every thread of `pid` so far, from the scheduler's own
+// nanosecond counts.
+double CpuMsOf(pid_t pid) {
+  double ns = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (!f) continue;
+    unsigned long long run = 0;
+    if (std::fscanf(f, "%llu", &run) == 1) ns += static_cast<double>(run);
+    std::fclose(f);
+  }
+  return ns / 1e6;
+}
+
+// Starts `binary` and times it until a stderr line containing `marker`; -1
+// when none came.
+Run TimeToMarker(const std::string& binary, const std::string& arg, const std::string& base,
+                 const std::string& marker, const char* minimalText = nullptr) {
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
+  if (pipe(pipeFds) != 0) return {};
   auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -48,7 +71,7 @@ double TimeToMarker(const std::string& binary, const std::string& arg, const std
   }
   close(pipeFds[1]);
   std::string seen;
-  double ms = -1;
+  Run result;
   auto end = start + std::chrono::seconds(20);
   while (Clock::now() < end) {
     pollfd p{pipeFds[0], POLLIN, 0};
@@ -58,14 +81,15 @@ double TimeToMarker(const std::string& binary, const std::string& arg, const std
     if (n <= 0) break;
     seen.append(buf, n);
     if (seen.find(marker) != std::string::npos) {
-      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      result.cpuMs = CpuMsOf(pid);
       break;
     }
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(pipeFds[0]);
-  return ms;
+  return result;
 }
 
 double Median(std::vector<double> v) {
@@ -76,27 +100,68 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-  std::vector<double> client, minimal, latin;
+  int runs = 7;
+  std::string against;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--against" && i + 1 < argc) {
+      against = argv[++i];
+    } else {
+      runs = std::atoi(argv[i]);
+    }
+  }
+  std::vector<Run> client, minimal, latin, earlier;
+  auto startClient = [](const std::string& binary, const std::string& base) {
+    ScriptedServer server;
+    LobbyEndpoint lobby(base + "/vorlan", "Corvane");
+    const std::string arg =
+        "bench$key$127.0.0.1$" + std::to_string(server.port()) + "$房间$0$$0$$$0$$$0$0$";
+    return TimeToMarker(binary, arg, base, "first paint of Table");
+  };
   for (int i = 0; i < runs; ++i) {
     const std::string base = MakeRuntimeDir();
-    {
-      ScriptedServer server;
-      LobbyEndpoint lobby(base + "/vorlan", "Corvane");
-      const std::string arg =
-          "bench$key$127.0.0.1$" + std::to_string(server.port()) + "$房间$0$$0$$$0$$$0$0$";
-      client.push_back(TimeToMarker(VORLAN_BIN, arg, base, "first paint of Table"));
-    }
+    client.push_back(startClient(VORLAN_BIN, base));
+    if (!against.empty()) earlier.push_back(startClient(against, base));
     minimal.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "chinese"));
     latin.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "ascii"));
     std::filesystem::remove_all(base);
   }
-  const double c = Median(client), m = Median(minimal), l = Median(latin);
+  auto times = [](const std::vector<Run>& runs) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(r.ms);
+    return v;
+  };
+  auto cpu = [](const std::vector<Run>& runs) {
+    std::vector<double> v;
+    for (const Run& r : runs) v.push_back(r.cpuMs);
+    return v;
+  };
+  // Each round's runs against each other: started one after the other, a
+  // pair shares the machine's load of the moment, so its ratio moves less
+  // than the ratio of two medians.
+  auto paired = [](const std::vector<Run>& runs, const std::vector<Run>& base) {
+    std::vector<double> v;
+    for (std::size_t i = 0; i < runs.size() && i < base.size(); ++i) {
+      if (runs[i].ms > 0 && base[i].ms > 0) v.push_back(runs[i].ms / base[i].ms);
+    }
+    return Median(v);
+  };
+  const double c = Median(times(client)), m = Median(times(minimal)), l = Median(times(latin));
   std::printf("start to first painted table, median of %d runs\n", runs);
-  std::printf("client : %.1f ms\n", c);
-  std::printf("minimal: %.1f ms (one line of Chinese)\n", m);
-  std::printf("latin  : %.1f ms (the same window, a Latin line)\n", l);
-  std::printf("ratio client/minimal: %.2f\n", m > 0 ? c / m : 0.0);
-  std::printf("ratio client/latin: %.2f\n", l > 0 ? c / l : 0.0);
+  std::printf("client : %.1f ms, %.1f ms CPU\n", c, Median(cpu(client)));
+  std::printf("minimal: %.1f ms, %.1f ms CPU (one line of Chinese)\n", m, Median(cpu(minimal)));
+  std::printf("latin  : %.1f ms, %.1f ms CPU (the same window, a Latin line)\n", l, Median(cpu(latin)));
+  std::printf("ratio client/minimal: %.2f (median of paired runs %.2f)\n", m > 0 ? c / m : 0.0,
+              paired(client, minimal));
+  std::printf("ratio client/latin: %.2f (median of paired runs %.2f)\n", l > 0 ? c / l : 0.0,
+              paired(client, latin));
+  if (!against.empty()) {
+    const double e = Median(times(earlier));
+    std::printf("against: %.1f ms, %.1f ms CPU (%s)\n", e, Median(cpu(earlier)), against.c_str());
+    std::printf("ratio client/against: %.2f (median of paired runs %.2f)\n", e > 0 ? c / e : 0.0,
+                paired(client, earlier));
+    std::printf("ratio against/minimal: %.2f (median of paired runs %.2f)\n", m > 0 ? e / m : 0.0,
+                paired(earlier, minimal));
+  }
   return c > 0 && m > 0 && l > 0 ? 0 : 1;
 }
