@@ -148,8 +148,12 @@ TEST_F(QtSoundOnPulse, TwoSeatsPhrasesSoundTogether) {
                            sound.PlayEffect("pk/c2000.wav", false);
                          }),
                          300);
+  // Mixed whole, the two voices (8 dB down) each hold about -9 dB of the
+  // mix and the effect about -1 dB; a voice that started late in the window
+  // holds a little less. A tone that was cut or never sounded holds nothing
+  // near that.
   for (double hz : {440.0, 1250.0, 2000.0}) {
-    EXPECT_GT(ToneShareDb(rec, kSinkRate, hz), -10) << hz << " Hz";
+    EXPECT_GT(ToneShareDb(rec, kSinkRate, hz), -16) << hz << " Hz";
   }
 }
 
