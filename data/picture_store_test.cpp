@@ -2,13 +2,17 @@
 // picture a table or card entry refers to is present, decodes, and has the
 // size the layout was designed for.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
 #include "platform/qt/picture_store.h"
 #include "platform/qt/read_image.h"
@@ -204,8 +208,17 @@ TEST(PictureStore, NumbersOutsideTheStoreAreMissing) {
 
 // Reading the store, a table background (PPM) and a PNG among them, loads no
 // image-format plug-in: each costs a library load before the first frame.
-// (Each test runs in a process of its own.)
 TEST(PictureStore, ReadingPicturesLoadsNoImageFormatPlugin) {
+  if (!std::getenv("PICTURE_STORE_FRESH_PROCESS")) {
+    // Other tests here decode with Qt's guessing on purpose, so the check
+    // runs in a process of its own that has read no picture yet.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const int status = std::system(("PICTURE_STORE_FRESH_PROCESS=1 '" + self +
+                                    "' --gtest_filter=PictureStore.ReadingPicturesLoadsNoImageFormatPlugin"
+                                    " >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh process failed the check";
+    return;
+  }
   PreloadPictures({410, 240}, 1);
   EXPECT_FALSE(PictureFromStore(410).isNull());
   EXPECT_FALSE(PictureFromStore(240).isNull());
