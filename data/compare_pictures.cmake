@@ -1,26 +1,14 @@
-# Draws the pictures into SCRATCH and compares them with the committed ones,
-# file by file and byte by byte.
+# Draws the pictures into SCRATCH and holds them against the committed ones
+# as decoded pictures (compare-pictures): a painter changed without the
+# pictures being redrawn shows as stale, while the few rounding steps in
+# which another machine's drawing differs do not.
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND ${GENERATOR} ${SCRATCH} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${rc}")
 endif()
-file(GLOB drawn RELATIVE ${SCRATCH} ${SCRATCH}/*.png ${SCRATCH}/*.ppm)
-file(GLOB committed RELATIVE ${COMMITTED} ${COMMITTED}/*.png ${COMMITTED}/*.ppm)
-list(SORT drawn)
-list(SORT committed)
-if(NOT drawn STREQUAL committed)
-  message(FATAL_ERROR "the generator draws other pictures than data/pictures holds; run the 'pictures' target")
-endif()
-set(stale "")
-foreach(name ${drawn})
-  file(SHA256 ${SCRATCH}/${name} a)
-  file(SHA256 ${COMMITTED}/${name} b)
-  if(NOT a STREQUAL b)
-    list(APPEND stale ${name})
-  endif()
-endforeach()
-if(stale)
-  message(FATAL_ERROR "data/pictures is stale (${stale}); run the 'pictures' target")
+execute_process(COMMAND ${COMPARER} ${COMMITTED} ${SCRATCH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "data/pictures is stale (the pictures listed above); run the 'pictures' target")
 endif()
 message(STATUS "all pictures match the generator")

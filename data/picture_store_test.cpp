@@ -16,11 +16,14 @@
 
 #include "platform/qt/picture_store.h"
 #include "platform/qt/read_image.h"
+#include "support/picture_diff.h"
 #include "sound/sound_settings.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
+
+using testing::PictureDiff;
 
 struct Size {
   int w, h;
@@ -82,7 +85,10 @@ TEST(PictureStore, PicturesDecodedAheadAreTheStoredOnes) {
     const QImage ahead = PictureFromStore(n).toImage();
     EXPECT_EQ(ahead.isNull(), fresh.isNull()) << n;
     if (!fresh.isNull()) {
-      EXPECT_EQ(ahead.convertToFormat(QImage::Format_ARGB32), fresh.convertToFormat(QImage::Format_ARGB32)) << n;
+      // The pixmap holds the picture premultiplied; compared premultiplied,
+      // as the screen gets both, the stored colours come back exactly.
+      const PictureDiff d = testing::ComparePictures(ahead, fresh);
+      EXPECT_TRUE(testing::Within(d, testing::kSamePicture)) << n << ": " << testing::Describe(d);
     }
   }
   EXPECT_FALSE(PictureFromStore(410).isNull());
