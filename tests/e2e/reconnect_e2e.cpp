@@ -3,6 +3,7 @@
 // during a hand, is refused, or stays away between hands.
 #include <gtest/gtest.h>
 
+#include "app/reconnect.h"
 #include "app/table.h"
 #include "harness.h"
 
@@ -49,7 +50,7 @@ class Reconnect : public ServerTableTest {
   }
 };
 
-TEST_F(Reconnect, ACutMidHandIsMendedWithinFourSecondsAndTheHandPlaysOut) {
+TEST_F(Reconnect, ACutMidHandIsMendedAtTheFirstAttemptAndTheHandPlaysOut) {
   Start();
   std::optional<Clock::time_point> cutAt;
   bool sawTrying = false, sawBack = false;
@@ -70,7 +71,10 @@ TEST_F(Reconnect, ACutMidHandIsMendedWithinFourSecondsAndTheHandPlaysOut) {
 
   auto request = First(kReconnectRequest, false, 2);
   ASSERT_TRUE(request) << ClientErr();
-  EXPECT_LT(request->at - *cutAt, 4s);
+  // Attempts come every 3 s (their exact times are checked on the virtual
+  // clock); on a busy machine the first may come late, but it comes before
+  // a second attempt would be due.
+  EXPECT_LT(request->at - *cutAt, 2 * std::chrono::milliseconds(kReconnectIntervalMs));
   EXPECT_EQ(ReadBE16(request->frame, kTokenOffset), LastTokenBefore(*cutAt))
       << "the request carries the session's token";
   auto reply = First(kReconnectReply, true, 2);

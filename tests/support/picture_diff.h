@@ -33,6 +33,12 @@ PictureDiff ComparePictures(const QImage& a, const QImage& b);
 // (QT_NO_CPU_FEATURE): exact every time.
 inline constexpr PictureTolerance kSamePicture{0, 0, 0};
 
+// One window drawn two ways on one machine, a part repainted against the
+// whole: exact here with every CPU switch; a step or two in a handful of
+// pixels allows for a blend another machine clips differently, while a
+// widget left at its old place or not drawn differs in hundreds.
+inline constexpr PictureTolerance kRepaintedWindow{2, 0, 16};
+
 // The same drawing redrawn by the generator on another machine. Measured by
 // redrawing all 502 pictures with those switches: premultiplied, they
 // matched the committed ones exactly, while stored unpremultiplied 202 files

@@ -17,6 +17,7 @@
 
 #include "platform/qt/picture_store.h"
 #include "platform/qt/renderer.h"
+#include "support/picture_diff.h"
 #include "support/table_fixture.h"
 #include "ui/layout.h"
 
@@ -179,11 +180,13 @@ TEST_F(TableWindowTest, AChangedWidgetRepaintsOnlyWhereItIsAndDrawsAsAWholeRepai
   EXPECT_LT(painted.width() * painted.height(), all.width() * all.height() / 4)
       << "painted " << painted.width() << "x" << painted.height();
   const QImage partial = OnScreen(view);
-  EXPECT_NE(partial, before) << "the change is drawn";
+  const PictureDiff change = ComparePictures(before, partial);
+  EXPECT_FALSE(Within(change, kRepaintedWindow)) << "the change is drawn: " << Describe(change);
 
   view->update();
   Pump(100);
-  EXPECT_EQ(OnScreen(view), partial) << "a whole repaint draws the same window";
+  const PictureDiff again = ComparePictures(partial, OnScreen(view));
+  EXPECT_TRUE(Within(again, kRepaintedWindow)) << "a whole repaint draws the same window: " << Describe(again);
 }
 
 // The caret blinks while the user is about, rests after the rest period,
@@ -191,8 +194,11 @@ TEST_F(TableWindowTest, AChangedWidgetRepaintsOnlyWhereItIsAndDrawsAsAWholeRepai
 TEST(CaretRestTest, TheCaretStopsBlinkingAfterTheRestAndBlinksAgainOnAKey) {
   const int flash = QGuiApplication::styleHints()->cursorFlashTime();
   ASSERT_GT(flash, 0);
+  // The caret toggles every half flash (500 ms by default). The windows
+  // below hold several toggles, so a busy machine that runs a timer late
+  // still shows two, and the rest period outlasts the first window.
   QLineEdit edit;
-  qt::CaretRest rest(1500);
+  qt::CaretRest rest(3000);
   edit.installEventFilter(&rest);
   PaintLog log(&edit);
   edit.show();
@@ -204,15 +210,15 @@ TEST(CaretRestTest, TheCaretStopsBlinkingAfterTheRestAndBlinksAgainOnAKey) {
     Pump(ms);
     return log.paints;
   };
-  EXPECT_GE(paintsOver(1200), 2) << "blinking";
-  Pump(500);
+  EXPECT_GE(paintsOver(2400), 2) << "blinking";
+  Pump(1500);
   EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
   EXPECT_LE(paintsOver(1500), 1) << "resting";
 
   QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
   QApplication::sendEvent(&edit, &key);
   EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flash);
-  EXPECT_GE(paintsOver(1200), 2) << "blinking again";
+  EXPECT_GE(paintsOver(2400), 2) << "blinking again";
 }
 
 }  // namespace
