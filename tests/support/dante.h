@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -78,6 +79,9 @@ class Dante {
     user_ = "vlproxy" + std::to_string(getpid());
     std::mt19937_64 rng(std::random_device{}());
     password_ = "pw-" + std::to_string(rng());
+    // A run that was killed leaves its user behind; the name is ours, and a
+    // later process may draw the same pid.
+    if (getpwnam(user_.c_str())) RunCommand({"userdel", user_});
     if (RunCommand({"useradd", "-M", "-s", "/usr/sbin/nologin", user_}) != 0) {
       *error = "useradd " + user_ + " failed";
       return false;
