@@ -113,9 +113,11 @@ TEST_F(LobbyProcess, RefusesToSitWithoutSecret) {
 TEST_F(LobbyProcess, StartsClientWithKeyAndEndsItOnClose) {
   struct Case {
     bool stubbornClient;
-    // A polite client ends at once; a stubborn one is killed after the grace.
+    // A polite client ends at once; a stubborn one is killed after the
+    // lobby's 2 s grace. The bounds part at the grace, with room for a busy
+    // machine on the side that a clock can run over.
     qint64 minEndMs, maxEndMs;
-  } cases[] = {{false, 0, 1500}, {true, 1500, 6000}};
+  } cases[] = {{false, 0, 1900}, {true, 2000, 8000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stubbornClient ? "client ignores terminate" : "client ends on terminate");
     QFile::remove(dir_.filePath("args"));
