@@ -90,8 +90,9 @@ void classIniFile::WriteIniKey(const std::string& section, const std::string& ke
                                const std::string& value) {
   std::vector<std::string> lines = ReadLines(INIFileName);
   // One key is one line: a line break or NUL in a value (text from the
-  // network) would start lines of its own, even sections.
-  const std::string entry = OneLine(key) + "=" + OneLine(value);
+  // network) would start lines of its own, even sections. Section and key
+  // names are the program's own.
+  const std::string entry = key + "=" + OneLine(value);
   std::string name;
   std::size_t sectionAt = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -101,7 +102,7 @@ void classIniFile::WriteIniKey(const std::string& section, const std::string& ke
     }
   }
   if (sectionAt == lines.size()) {
-    lines.push_back("[" + OneLine(section) + "]");
+    lines.push_back("[" + section + "]");
     lines.push_back(entry);
   } else {
     std::size_t insertAt = sectionAt + 1;
