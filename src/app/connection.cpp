@@ -41,13 +41,14 @@ bool LoginSent(const Table& t) {
 
 void ConnectJob(Table& t) {
   TcpSocket& socket = t.platform.socket;
-  PostToLobby(t, kLobbyConnecting);
+  const bool viaProxy = t.link.receiveMode == ReceiveMode::kProxyHandshake;
+  // Through a proxy the lobby hears only 771, once the proxy got through.
+  if (!viaProxy) PostToLobby(t, kLobbyConnecting);
   bool up = t.platform.loop.WaitPumping(kConnectTimeoutMs, [&] {
     return t.ended || socket.State() == SocketState::Connected || socket.ConnectFailed() ||
            socket.State() == SocketState::Closed;
   });
   if (t.ended) return;
-  const bool viaProxy = t.link.receiveMode == ReceiveMode::kProxyHandshake;
   if (!up || socket.State() != SocketState::Connected) {
     // No connection: tell the user and stop trying; the lobby's "reopen"
     // message (22) starts a new attempt. A reconnect keeps its own line and
@@ -62,7 +63,11 @@ void ConnectJob(Table& t) {
   }
   DisableJob(t.link, kJobConnect, true);
   if (viaProxy) {
-    // The lobby hears of the connection once the proxy has reached the server.
+    // Connected to the proxy: from now on the table waits for its login
+    // reply and watches the line, while the handshake runs. The lobby hears
+    // of the connection once the proxy has reached the server.
+    t.link.awaitingLoginReply = true;
+    ArmJob(t.link, kJobMonitor);
     BeginProxyHandshake(t);
     return;
   }

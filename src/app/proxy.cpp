@@ -35,6 +35,8 @@ void ProxyFailed(Table& t, const ProxyFailure& failure) {
   // Forget the handshake first, so closing the socket is not taken for
   // another failure.
   StopProxy(t.link);
+  // No login frame goes out, so there is no reply to wait for.
+  t.link.awaitingLoginReply = false;
   t.platform.socket.Close();
   if (failure.error == ProxyError::kOverflow) {
     ReturnToLobby(t);

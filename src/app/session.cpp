@@ -100,6 +100,12 @@ bool TableStartup(Table& t, const std::string& argument) {
   if (proxyType == 5 && t.link.args.proxyPort <= 0) {
     return FailStartup(t, "field 8 (proxy port) is not a port number");
   }
+  // Web pages go the way the game goes: a page must not learn the address
+  // that the proxy hides.
+  if (proxyType == 5) {
+    t.platform.browser.SetProxy(t.link.args.proxyHost, static_cast<uint16_t>(t.link.args.proxyPort),
+                                t.link.args.proxyUser, t.link.args.proxyPassword);
+  }
   SetRoomLabel(t);
 
   SetTickerLine(t, 0, "正在连接服务器...");

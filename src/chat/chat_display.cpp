@@ -48,8 +48,8 @@ std::string ComposeChatLine(const Table& t, const Frame& f) {
   return p > 0 ? PlayerName(t, p) + "说道： " + text : "你说道： " + text;
 }
 
-void ShowChatLine(Table& t, const std::string& line) {
-  AddHistoryLine(t, line);
+void ShowChatLine(Table& t, const std::string& line, bool fromPlayer) {
+  AddHistoryLine(t, line, fromPlayer);
   PushTicker(t, FirstChars(line, kTickerChars));
 }
 
@@ -64,8 +64,13 @@ void ShowChatMessage(Table& t, const Frame& f) {
       t.window.focusWidget = "Chat";
     }
   }
-  const std::string line = FilterChatText(t.chat.filterWords, ComposeChatLine(t, f));
-  ShowChatLine(t, line);
+  std::string line = FilterChatText(t.chat.filterWords, ComposeChatLine(t, f));
+  // What a player typed cannot dress up as the server: no controls, no runs
+  // of blanks to push text to the start of a history line (the filter can
+  // leave blanks side by side too), and continuation lines indented. The
+  // server's notices stay exactly as sent.
+  if (p >= 0) line = CleanPlayerText(line);
+  ShowChatLine(t, line, p >= 0);
   if (p > 0) {
     t.ui.blinkCount = kBlinkSteps;
     ArmJob(t.link, kJobBlink);

@@ -12,7 +12,8 @@ namespace vorlan {
 std::string ComposeChatLine(const Table& t, const Frame& f);
 void ShowChatMessage(Table& t, const Frame& f);
 // A line into the history window and, cut to the ticker's width, the ticker
-// (received chat, and the prop plug-in's lines).
-void ShowChatLine(Table& t, const std::string& line);
+// (received chat, and the prop plug-in's lines). A player's line has its
+// continuation lines indented in the history.
+void ShowChatLine(Table& t, const std::string& line, bool fromPlayer = false);
 
 }  // namespace vorlan

@@ -22,6 +22,29 @@ constexpr LabelPlace kLabel[6] = {{260, 180, 260, false}, {570, 350, 620, true},
 
 void OffScreen(Form& f) { f.left = -2 * f.width; }
 
+// A bubble shown anew goes in front of its band; the windows the user has
+// open (sound settings, chat history, score board...) go in front of it.
+void KeepOpenWindowsAbove(Table& t) {
+  for (const auto& [name, form] : t.forms.all()) {
+    if (form.get() == &t.window || form->borderless || !form->visible || !form->topmost) continue;
+    ++form->raiseCount;
+  }
+}
+
+// One bubble back with the table: still, transparent, shown and on top. It
+// waits off the screen, where a window system without translucency shows no
+// empty box either; the next phrase places it.
+void RestoreBubble(Table& t, int p) {
+  if (t.timers.fadeIn[p]) t.timers.fadeIn[p]->SetEnabled(false);
+  Form& f = t.forms[BubbleName(p)];
+  f.w("labPhrase").caption.clear();
+  OffScreen(f);
+  SetWindowAlpha(f, 0);
+  f.Show();
+  SetTopmost(f, true);
+  KeepOpenWindowsAbove(t);
+}
+
 }  // namespace
 
 std::string BubbleName(int position) { return "speak" + std::to_string(position); }
@@ -53,7 +76,11 @@ void EnsureBubble(Table& t, int p) {
   if (p < 0 || p >= kSeats) return;
   BubbleState& b = t.chat.bubbles[p];
   Form& f = t.forms[BubbleName(p)];
-  if (b.built) return;
+  if (b.built) {
+    // Hidden with the table while it was away: back, still and transparent.
+    if (!f.visible && !t.window.minimised) RestoreBubble(t, p);
+    return;
+  }
   b = BubbleState{};
   b.built = true;
   f.caption = "speakbox";
@@ -89,6 +116,7 @@ void EnsureBubble(Table& t, int p) {
   SetWindowAlpha(f, 0);
   SetTopmost(f, true);
   f.Show();
+  KeepOpenWindowsAbove(t);
   if (!t.timers.fadeIn[p]) {
     t.timers.fadeIn[p] = t.platform.loop.CreateTimer(kFadeTickMs, [&t, p] { FadeTick(t, p); });
   }
@@ -142,12 +170,7 @@ void HideBubbles(Table& t) {
 
 void RestoreBubbles(Table& t) {
   for (int p = 0; p < kSeats; ++p) {
-    if (!t.chat.bubbles[p].built) continue;
-    if (t.timers.fadeIn[p]) t.timers.fadeIn[p]->SetEnabled(false);
-    Form& f = t.forms[BubbleName(p)];
-    SetWindowAlpha(f, 0);
-    f.Show();
-    SetTopmost(f, true);
+    if (t.chat.bubbles[p].built) RestoreBubble(t, p);
   }
 }
 

@@ -61,9 +61,9 @@ void ToggleTalkWindow(Table& t) {
   f.Show();
 }
 
-void AddHistoryLine(Table& t, const std::string& line) {
+void AddHistoryLine(Table& t, const std::string& line, bool fromPlayer) {
   Widget& list = TalkWindow(t).w("Text1");
-  AddWrappedLines(list, line, kHistoryWidth);
+  AddWrappedLines(list, line, kHistoryWidth, fromPlayer ? kPlayerLineIndent : "");
   ScrollToLastLine(list);
 }
 

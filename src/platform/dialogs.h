@@ -1,6 +1,7 @@
 // Modal message boxes and the few desktop services the table asks for.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,9 @@ class Browser {
   virtual void Place(int pane, double left, double top, double width, double height) = 0;
   // Opens an address in the user's own browser.
   virtual void OpenExternal(const std::string& url) = 0;
+  // Pages are fetched through this SOCKS5 proxy from now on.
+  virtual void SetProxy(const std::string& host, uint16_t port, const std::string& user,
+                        const std::string& password) = 0;
 
   // A pane's page has loaded, or could not be loaded.
   std::function<void(int pane)> onPageLoaded;

@@ -59,7 +59,8 @@ void ShowFloatingLabel(Table& t, const PropOutput& out) {
   const uint32_t c = static_cast<uint32_t>(s[3]);
   label.color = Color{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
                       static_cast<uint8_t>(c >> 16)};
-  t.props.labelAlignment = s[4];
+  // Style 4: 0 left, 1 right, 2 centred.
+  label.align = s[4] == 1 ? TextAlign::Right : s[4] == 2 ? TextAlign::Centre : TextAlign::Left;
   label.caption = out.text;
   label.visible = true;
   t.window.BringToFront("LbProp");

@@ -56,7 +56,6 @@ struct PropState {
   int16_t labelTicks = 0;
   int16_t labelCount = 0;
   bool labelShowing = false;
-  int32_t labelAlignment = 0;  // 0 left, 1 right, 2 centre
 
   BoxGeometry boxes;
   int extraBoxImages = 0;  // `ImgProp`(1..n) created at initialisation

@@ -98,7 +98,7 @@ void ShowPrompt(Table& t, const std::string& prompt, Color colour) {
   panel.left = g.labelAnchor[0] - panel.width / 2;
   panel.top = g.labelAnchor[1];
   panel.color = colour;
-  t.props.labelAlignment = 2;
+  panel.align = TextAlign::Centre;
   panel.caption = "5\n" + prompt;
   panel.visible = true;
   t.window.BringToFront("LbProp");
@@ -275,7 +275,7 @@ void PrizeText(Table& t, int step) {
     panel.caption.clear();
     panel.left = s.boxes.labelAnchor[0] - panel.width / 2;
     panel.top = s.boxes.labelAnchor[1];
-    t.props.labelAlignment = 2;
+    panel.align = TextAlign::Centre;
     panel.color = kYellow;
     panel.visible = true;
     t.window.BringToFront("LbProp");

@@ -57,8 +57,9 @@ void WriteHandRecord(Table& t, int hand) {
   }
   for (int j = 0; j < kScoreLists; ++j) {
     const std::vector<std::string>& items = score.w("State", j).items;
-    ini.WriteIniKey(section, CountKey(j), std::to_string(items.size()));
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    const std::size_t count = std::min(items.size(), kRecordLinesPerList);
+    ini.WriteIniKey(section, CountKey(j), std::to_string(count));
+    for (std::size_t k = 0; k < count; ++k) {
       ini.WriteIniKey(section, LineKey(j, static_cast<int>(k)), items[k]);
     }
   }
@@ -81,8 +82,8 @@ void ReadHandRecord(Table& t, int hand) {
     const std::string count = ini.GetIniKey(section, CountKey(j));
     if (count.empty()) return;
     // A count that is no number reads as none; a list never grows past
-    // what a frame can hold.
-    const long c = std::max(0L, std::min(ParseNumber(count, 0), 4096L));
+    // what a record holds.
+    const long c = std::clamp(ParseNumber(count, 0), 0L, static_cast<long>(kRecordLinesPerList));
     std::vector<std::string>& items = score.w("State", j).items;
     items.resize(static_cast<std::size_t>(c), " ");
     for (long k = 0; k < c; ++k) {

@@ -8,6 +8,11 @@
 
 namespace vorlan {
 
+// Lines one list of a record holds. A settlement writes about a dozen (more
+// only with a long list of prizes); a count in the file above it was not
+// written by us and reads as this many.
+inline constexpr std::size_t kRecordLinesPerList = 64;
+
 std::string HandRecordPath(const Table& t);
 void RemoveHandRecordFile(Table& t);
 

@@ -5,6 +5,7 @@
 
 #include "app/connection.h"
 #include "app/lobby.h"
+#include "chat/speech_bubble.h"
 #include "play/play_action.h"
 #include "play/table_view.h"
 #include "protocol/messages.h"
@@ -82,6 +83,7 @@ void OnDeal(Table& t, const Frame& f) {
   PostToLobby(t, kLobbyDealt);
   if (t.window.minimised && !t.table.timeoutAutoPlay) {
     t.window.minimised = false;
+    RestoreBubbles(t);
     MinimizeLobby(t);
     t.window.focused = true;
   }

@@ -6,6 +6,7 @@
 #include "app/connection.h"
 #include "app/leave.h"
 #include "app/lobby.h"
+#include "chat/speech_bubble.h"
 #include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/handlers.h"
@@ -139,6 +140,7 @@ void OnUserInfo(Table& t, const Frame& f) {
 
   if (++t.table.playerCount == 6 && !t.table.dealSeen) {
     t.window.minimised = false;
+    RestoreBubbles(t);
     MinimizeLobby(t);
     t.window.focused = true;
     if (t.ended) return;

@@ -30,6 +30,14 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+std::string OneLine(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+  }
+  return out;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
@@ -81,7 +89,10 @@ std::string CleanValue(const std::string& raw) {
 void classIniFile::WriteIniKey(const std::string& section, const std::string& key,
                                const std::string& value) {
   std::vector<std::string> lines = ReadLines(INIFileName);
-  const std::string entry = key + "=" + value;
+  // One key is one line: a line break or NUL in a value (text from the
+  // network) would start lines of its own, even sections. Section and key
+  // names are the program's own.
+  const std::string entry = key + "=" + OneLine(value);
   std::string name;
   std::size_t sectionAt = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -101,7 +101,7 @@ void LayoutTable(Table& t) {
     n.height = 60;
     n.left = right ? 1024 * t.ui.scaleX - n.width : 0;
     n.top = ml.top + ml.height;
-    n.alignRight = right;
+    n.align = right ? TextAlign::Right : TextAlign::Left;
     n.transparent = false;
     n.z = kSeatTextZ;
   }

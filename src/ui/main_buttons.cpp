@@ -74,7 +74,7 @@ void BossKey(Table& t) {
   t.table.autoPlay = true;
   t.table.turnSeconds = 0;
   t.table.timeoutAutoPlay = true;
-  PropKeyDown(t, kKeyF1);
+  // The key itself reaches the plug-in with the other function keys.
   t.window.minimised = true;
   HideBubbles(t);
   MinimizeLobby(t);

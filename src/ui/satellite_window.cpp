@@ -16,6 +16,9 @@ void SetUpSatelliteFrame(Form& f, const char* caption, int background, int width
   f.width = width * kTwipsPerPixel;
   f.height = height * kTwipsPerPixel;
   f.alpha = kSatelliteAlpha;
+  // In the band of the speech bubbles, which are always on top, so that a
+  // window the user opened can stay above them.
+  f.topmost = true;
   Widget& back = f.w("Back");
   PlaceWidget(back, WidgetKind::Picture, 0, 0, width, height);
   back.picture = background;

@@ -171,8 +171,9 @@ void OnTableWindowState(Table& t, bool minimised) {
     return;
   }
   // Back in front of the lobby, which steps aside; the plug-in puts its
-  // windows back beside the table.
+  // windows back beside the table; the speech bubbles come back.
   t.window.focused = true;
+  RestoreBubbles(t);
   MinimizeLobby(t);
   if (t.ended) return;
   PropFixBuffPos(t);
@@ -193,11 +194,13 @@ void RegisterWindowChromeInput(Table& t) {
   t.input.OnMouse("Table", "LbMove", [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) {
       RestoreTitleButtons(t);
+      t.window.moveCursor = false;
       return;
     }
     // Only the left button drags; the window system moves the window.
     if (e.kind != MouseEvent::Kind::Press || e.button != MouseButton::Left) return;
     t.forms["Talk"].Hide();
+    t.window.moveCursor = true;
     if (t.platform.startCaptionDrag) t.platform.startCaptionDrag(t.window.name());
   });
   t.input.OnMouse("Table", kSkinPart, [](Table& t, int, const MouseEvent& e) {

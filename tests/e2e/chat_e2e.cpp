@@ -69,8 +69,12 @@ TEST_F(ChatE2e, MarkupInAChatLineIsShownAsTextAndLoadsNothing) {
   Say(text);
   ASSERT_TRUE(WaitFor([&] { return History().find("<b>b</b> &lt;") != std::string::npos; }, 10s)) << History();
   EXPECT_EQ(control->Ask("visible Talk"), "1");
+  // A player's line goes on indented; the blank after each line is the list's.
   std::string shown;
-  for (const std::string& line : Split(History(), '\t')) shown += line.substr(0, line.size() - 1);
+  for (const std::string& line : Split(History(), '\t')) {
+    const std::size_t from = line.rfind("    ", 0) == 0 ? 4 : 0;
+    shown += line.substr(from, line.size() - 1 - from);
+  }
   EXPECT_NE(shown.find("你说道： " + text), std::string::npos) << shown;
   EXPECT_FALSE(listener.Accept(1500)) << "the client fetched the markup's picture";
 }

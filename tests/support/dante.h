@@ -71,8 +71,10 @@ class Dante {
   }
 
   // Creates the user and starts danted on a loopback port that a 16-bit
-  // signed port field can carry; false with the reason otherwise.
-  bool Start(std::string* error) {
+  // signed port field can carry; false with the reason otherwise. The proxy
+  // reaches out from `external` (another loopback address tells its
+  // connections from direct ones).
+  bool Start(std::string* error, const std::string& external = "127.0.0.1") {
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("vorlan-dante-" + std::to_string(getpid()));
     fs::create_directories(dir_);
@@ -100,7 +102,7 @@ class Dante {
     const fs::path conf = dir_ / "danted.conf";
     std::ofstream(conf) << "logoutput: " << (dir_ / "danted.log").string() << "\n"
                         << "internal: 127.0.0.1 port = " << port_ << "\n"
-                        << "external: 127.0.0.1\n"
+                        << "external: " << external << "\n"
                         << "socksmethod: username\n"
                         << "user.privileged: root\n"
                         << "user.unprivileged: nobody\n"

@@ -1,5 +1,6 @@
 // A small HTTP/1.0 server on loopback for the web-pane tests: fixed pages by
-// path, every requested path recorded.
+// path, sent at once or trickled, every requested path and its sender
+// recorded.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +16,7 @@ class LocalHttpServer {
     int status = 200;
     QByteArray contentType = "text/html; charset=utf-8";
     QByteArray body;
+    int dripMs = 0;  // above 0: the body goes out one byte per this many ms
   };
   LocalHttpServer();
   void Serve(const QString& path, Page page) { pages_[path] = std::move(page); }
@@ -23,6 +25,8 @@ class LocalHttpServer {
     return QString("http://127.0.0.1:%1%2").arg(port()).arg(path);
   }
   const QStringList& requested() const { return requested_; }
+  // The address each request came from, in order.
+  const QStringList& peers() const { return peers_; }
 
  private:
   void Answer(QTcpSocket* socket);
@@ -30,6 +34,7 @@ class LocalHttpServer {
   QTcpServer server_;
   QMap<QString, Page> pages_;
   QStringList requested_;
+  QStringList peers_;
 };
 
 }  // namespace vorlan::testing

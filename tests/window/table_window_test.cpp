@@ -17,6 +17,7 @@
 
 #include "platform/qt/picture_store.h"
 #include "platform/qt/renderer.h"
+#include "chat/speech_bubble.h"
 #include "support/picture_diff.h"
 #include "support/table_fixture.h"
 #include "ui/layout.h"
@@ -67,8 +68,14 @@ TEST_F(TableWindowTest, TheTitleStripDragsWithTheLeftButtonOnly) {
   MouseOn("LbMove", QEvent::MouseButtonPress, Qt::RightButton);
   MouseOn("LbMove", QEvent::MouseButtonRelease, Qt::RightButton);
   EXPECT_TRUE(drags.empty());
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
   MouseOn("LbMove", QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_EQ(drags, std::vector<std::string>{"Table"});
+  renderer->Sync();
+  EXPECT_EQ(view->cursor().shape(), Qt::SizeAllCursor) << "the move cross while dragging";
+  MouseOn("LbMove", QEvent::MouseMove, Qt::NoButton);
+  renderer->Sync();
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(TableWindowTest, CloseIsAPressAndAReleaseOnIt) {
@@ -99,6 +106,36 @@ TEST_F(TableWindowTest, RestoringTheWindowEndsTheBossKeysAutoPlay) {
   ++t().activity;
   renderer->Sync();
   EXPECT_TRUE(view->isMinimized()) << "the model does not pull it back up";
+}
+
+TEST_F(TableWindowTest, BubblesComeBackWhenTheWindowSystemRestoresTheTable) {
+  view->show();
+  Pump();
+  EnsureBubble(t(), 3);
+  showMe(t(), 3, "好牌", kBubblePeak, kBubbleFadeIn, kBubbleFadeOut, kBubbleShowTime);
+  ++t().activity;
+  renderer->Sync();
+  Pump();
+  QWidget* bubble = renderer->viewOf(BubbleName(3));
+  ASSERT_NE(bubble, nullptr);
+  ASSERT_TRUE(bubble->isVisible());
+
+  t().input.Key(t(), "Table", KeyEvent{.key = kKeyF1});
+  renderer->Sync();
+  Pump();
+  ASSERT_TRUE(view->isMinimized());
+  EXPECT_FALSE(bubble->isVisible());
+
+  view->showNormal();  // as the task bar would
+  Pump();
+  EXPECT_TRUE(t().forms[BubbleName(3)].visible);
+  EXPECT_TRUE(bubble->isVisible()) << "back with the table, waiting for its next phrase";
+  showMe(t(), 3, "再来", kBubblePeak, kBubbleFadeIn, kBubbleFadeOut, kBubbleShowTime);
+  ++t().activity;
+  renderer->Sync();
+  Pump();
+  EXPECT_TRUE(bubble->isVisible());
+  EXPECT_GE(bubble->x(), 0);
 }
 
 // A plug-in's picture, handed over as PNG bytes, draws where its widget
@@ -187,6 +224,59 @@ TEST_F(TableWindowTest, AChangedWidgetRepaintsOnlyWhereItIsAndDrawsAsAWholeRepai
   Pump(100);
   const PictureDiff again = ComparePictures(partial, OnScreen(view));
   EXPECT_TRUE(Within(again, kRepaintedWindow)) << "a whole repaint draws the same window: " << Describe(again);
+}
+
+// A label's text sits at the left edge, in the middle or at the right edge
+// of its box, as its alignment says (the prize panel centres its lines).
+TEST_F(TableWindowTest, LabelsDrawTheirTextLeftCentredOrRight) {
+  view->show();
+  Pump(100);
+  Widget& label = t().window.w("LbProp");
+  label.kind = WidgetKind::Label;
+  label.left = 200;
+  label.top = 300;
+  label.width = 400;
+  label.height = 40;
+  label.fontSize = 15;
+  label.color = Color{255, 255, 0};
+  label.visible = true;
+  label.caption.clear();
+  ++t().activity;
+  renderer->Sync();
+  Pump(100);
+  const QImage empty = OnScreen(view);
+  const int x0 = TableOffsetX(t()) + 200, y0 = TableOffsetY(t()) + 300;
+  // The first and last columns of the box that the text changed.
+  auto span = [&](TextAlign align) {
+    label.align = align;
+    label.caption = "宝箱\n金币";
+    ++t().activity;
+    renderer->Sync();
+    Pump(100);
+    const QImage drawn = OnScreen(view);
+    label.caption.clear();
+    ++t().activity;
+    renderer->Sync();
+    Pump(100);
+    int first = 400, last = -1;
+    for (int x = 0; x < 400; ++x) {
+      for (int y = 0; y < 40; ++y) {
+        if (drawn.pixel(x0 + x, y0 + y) == empty.pixel(x0 + x, y0 + y)) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::pair{first, last};
+  };
+  const auto [leftFirst, leftLast] = span(TextAlign::Left);
+  const auto [midFirst, midLast] = span(TextAlign::Centre);
+  const auto [rightFirst, rightLast] = span(TextAlign::Right);
+  ASSERT_GE(leftLast, 0) << "the text is drawn";
+  const int textWidth = leftLast - leftFirst;
+  EXPECT_LT(leftFirst, 10);
+  EXPECT_NEAR(midFirst, 400 - 1 - midLast, 6) << "as much room on either side";
+  EXPECT_NEAR(midLast - midFirst, textWidth, 2);
+  EXPECT_GT(rightLast, 400 - 10);
 }
 
 // The caret blinks while the user is about, rests after the rest period,

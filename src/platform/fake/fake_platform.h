@@ -127,7 +127,12 @@ class FakeBrowser : public Browser {
     places[pane] = {left, top, width, height};
   }
   void OpenExternal(const std::string& url) override { opened.push_back(url); }
+  void SetProxy(const std::string& host, uint16_t port, const std::string& user,
+                const std::string& password) override {
+    proxy = host + ":" + std::to_string(port) + " " + user + " " + password;
+  }
   std::map<int, std::string> urls;
+  std::string proxy;  // "host:port user password", empty without a proxy
   std::map<int, std::array<double, 4>> places;
   std::vector<std::string> opened;
   std::map<int, bool> shown;

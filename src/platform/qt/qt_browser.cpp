@@ -5,16 +5,22 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
+#include <cstdio>
+#include <utility>
 
 #include "platform/qt/web_pane.h"
 
 namespace vorlan::qt {
 namespace {
 
-// A page is small; anything larger is not an advertisement.
+// A page is small; anything larger is not an advertisement and is shown cut
+// off. A transfer that stalls, or trickles on, ends after the same time.
 constexpr qint64 kMaxPageBytes = 512 * 1024;
 constexpr int kTimeoutMs = 15000;
+// The information page, when a proxy is in use: shown in a window of ours.
+constexpr int kInfoPane = -1;
 
 bool IsWebUrl(const QUrl& url) {
   return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") &&
@@ -37,7 +43,7 @@ bool IsLoadableAddress(const std::string& url) {
   return IsWebUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-QtBrowser::QtBrowser() = default;
+QtBrowser::QtBrowser() : maxPageBytes_(kMaxPageBytes), maxPageMs_(kTimeoutMs) {}
 
 QtBrowser::~QtBrowser() {
   for (auto& [pane, p] : panes_) {
@@ -47,12 +53,38 @@ QtBrowser::~QtBrowser() {
       p.reply->deleteLater();
     }
   }
+  // The information window has no parent to take it along.
+  auto info = panes_.find(kInfoPane);
+  if (info != panes_.end()) delete info->second.view.data();
+}
+
+void QtBrowser::SetProxy(const std::string& host, uint16_t port, const std::string& user,
+                         const std::string& password) {
+  QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QString::fromStdString(host), port,
+                      QString::fromStdString(user), QString::fromStdString(password));
+  proxy_ = proxy;
+  if (network_) network_->setProxy(proxy);
+}
+
+QNetworkAccessManager& QtBrowser::Network() {
+  if (!network_) {
+    network_ = std::make_unique<QNetworkAccessManager>();
+    // Never the system's or the environment's proxy settings: the user's
+    // proxy from the lobby, or none.
+    network_->setProxy(proxy_.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
+  }
+  return *network_;
 }
 
 QtBrowser::Pane& QtBrowser::PaneOf(int pane) { return panes_[pane]; }
 
 WebPane* QtBrowser::ViewOf(Pane& p) {
-  if (!p.view) {
+  if (!p.view && &p == &PaneOf(kInfoPane)) {
+    p.view = new WebPane(nullptr);
+    p.view->setWindowTitle(QString::fromUtf8("游戏信息"));
+    p.view->resize(800, 600);
+    p.view->setFrameShape(QFrame::StyledPanel);
+  } else if (!p.view) {
     QWidget* window = host_.window ? host_.window() : nullptr;
     if (!window) return nullptr;
     p.view = new WebPane(window);
@@ -70,41 +102,68 @@ QWidget* QtBrowser::paneWidget(int pane) const {
 void QtBrowser::Navigate(int pane, const std::string& url) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
   if (!IsWebUrl(address)) return;
-  if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+  QNetworkAccessManager& network = Network();
   Pane& p = PaneOf(pane);
   if (p.reply) {
     p.reply->disconnect();
     p.reply->abort();
     p.reply->deleteLater();
   }
+  p.body.clear();
+  p.cutOff = false;
   QNetworkRequest request(address);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
-  request.setTransferTimeout(kTimeoutMs);
-  QNetworkReply* reply = network_->get(request);
+  request.setTransferTimeout(maxPageMs_);
+  QNetworkReply* reply = network.get(request);
   p.reply = reply;
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 got, qint64) {
-    if (got > kMaxPageBytes) reply->abort();
+  // Qt's transfer timeout restarts with every byte; this one does not.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  QObject::connect(deadline, &QTimer::timeout, reply, [pane, reply, this] {
+    std::fprintf(stderr, "vorlan: web page of pane %d took longer than %d ms; given up\n", pane,
+                 maxPageMs_);
+    reply->abort();
   });
+  deadline->start(maxPageMs_);
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, pane, reply] { Arrived(pane, reply); });
   QObject::connect(reply, &QNetworkReply::finished, reply,
                    [this, pane, reply] { Finished(pane, reply); });
+}
+
+void QtBrowser::Arrived(int pane, QNetworkReply* reply) {
+  Pane& p = PaneOf(pane);
+  if (p.reply != reply || p.cutOff) return;
+  p.body += reply->read(maxPageBytes_ - p.body.size());
+  if (p.body.size() < maxPageBytes_) return;
+  if (reply->bytesAvailable() == 0 && reply->isFinished()) return;  // exactly the limit
+  // Larger than a page may be: keep what is there and stop the transfer.
+  p.cutOff = true;
+  std::fprintf(stderr, "vorlan: web page of pane %d is larger than %lld bytes; cut off\n", pane,
+               static_cast<long long>(maxPageBytes_));
+  reply->abort();
 }
 
 void QtBrowser::Finished(int pane, QNetworkReply* reply) {
   reply->deleteLater();
   Pane& p = PaneOf(pane);
   if (p.reply != reply) return;
+  Arrived(pane, reply);
   p.reply = nullptr;
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
-                  IsWebUrl(reply->url());
+  const bool ok = (reply->error() == QNetworkReply::NoError || p.cutOff) && status >= 200 &&
+                  status < 300 && IsWebUrl(reply->url());
   WebPane* view = ok ? ViewOf(p) : nullptr;
+  const QByteArray body = std::exchange(p.body, QByteArray());
   if (!view) {
-    if (onPageFailed) onPageFailed(pane);
+    if (pane == kInfoPane) {
+      std::fprintf(stderr, "vorlan: the information page could not be loaded\n");
+    } else if (onPageFailed) {
+      onPageFailed(pane);
+    }
     return;
   }
-  const QByteArray body = reply->read(kMaxPageBytes);
   const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
   const QString text = DecodePage(body, type);
   if (type.isEmpty() || type.toLower().contains("html")) {
@@ -112,7 +171,13 @@ void QtBrowser::Finished(int pane, QNetworkReply* reply) {
   } else {
     view->setPlainText(text);
   }
-  if (onPageLoaded) onPageLoaded(pane);
+  if (pane == kInfoPane) {
+    view->show();
+    view->raise();
+    view->activateWindow();
+  } else if (onPageLoaded) {
+    onPageLoaded(pane);
+  }
 }
 
 void QtBrowser::SetVisible(int pane, bool visible) {
@@ -131,7 +196,16 @@ void QtBrowser::Place(int pane, double left, double top, double width, double he
 
 void QtBrowser::OpenExternal(const std::string& url) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  if (IsWebUrl(address)) QDesktopServices::openUrl(address);
+  if (!IsWebUrl(address)) return;
+  // The desktop's browser would go around the user's proxy: behind one, the
+  // page is fetched through it and shown in a window of ours.
+  if (proxy_) {
+    Navigate(kInfoPane, url);
+    return;
+  }
+  QDesktopServices::openUrl(address);
 }
+
+QWidget* QtBrowser::infoWindow() const { return paneWidget(kInfoPane); }
 
 }  // namespace vorlan::qt

@@ -59,6 +59,15 @@ class FormView : public QWidget {
     return false;
   }
 
+  // Raises the window once more when the model asked for it since the last
+  // look; done after every window is in line, so that a window shown in the
+  // same pass does not end up in front of it.
+  void RaiseIfAsked() {
+    if (form_.raiseCount == raised_) return;
+    raised_ = form_.raiseCount;
+    if (isVisible() && !isMinimized()) raise();
+  }
+
   void Sync() {
     // Speech bubbles also hide while the window system has the table
     // minimised, whichever way it got there.
@@ -95,6 +104,9 @@ class FormView : public QWidget {
       } else {
         setMask(region);
       }
+    }
+    if (form_.moveCursor != (cursor().shape() == Qt::SizeAllCursor)) {
+      setCursor(form_.moveCursor ? Qt::SizeAllCursor : Qt::ArrowCursor);
     }
     SyncEditors();
     // Satellite windows go where the model puts them (centred over the
@@ -300,7 +312,10 @@ class FormView : public QWidget {
           p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
           // Only texts of several lines need the (costly) wrapping layout.
           const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
-          const int align = (w.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | wrap;
+          const int across = w.align == TextAlign::Right    ? Qt::AlignRight
+                             : w.align == TextAlign::Centre ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+          const int align = across | Qt::AlignVCenter | wrap;
           if (!w.transparent) {
             // A dark backing just behind the text keeps it readable over cards.
             // The text is clipped to its box; so is the backing, past the
@@ -421,6 +436,7 @@ class FormView : public QWidget {
   int placedLeft_ = -1, placedTop_ = -1;
   bool painted_ = false;
   bool minimised_ = false;
+  int raised_ = 0;
 };
 
 Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
@@ -465,6 +481,7 @@ void Renderer::Sync(bool force) {
     }
     view->Sync();
   }
+  for (const auto& [name, view] : views_) view->RaiseIfAsked();
 }
 
 }  // namespace vorlan::qt

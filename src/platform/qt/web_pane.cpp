@@ -1,5 +1,6 @@
 #include "platform/qt/web_pane.h"
 
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QImage>
 #include <QTextDocument>
@@ -19,14 +20,18 @@ WebPane::WebPane(QWidget* parent) : QTextBrowser(parent) {
   });
 }
 
-// Everything a page refers to stays unloaded: no remote pictures, no local
-// files behind relative names. A picture's place stays empty rather than
-// showing a broken-picture sign.
+// Everything a page refers to stays unloaded: no remote pictures, no style
+// sheets, no local files behind any name. The answer must never be empty
+// (a null QVariant): the text document then opens the name as a local file
+// itself, and a page could make it read /dev/zero or block on a FIFO.
+// A picture's place stays empty rather than showing a broken-picture sign.
 QVariant WebPane::loadResource(int type, const QUrl&) {
-  if (type != QTextDocument::ImageResource) return {};
-  QImage blank(1, 1, QImage::Format_ARGB32);
-  blank.fill(Qt::transparent);
-  return blank;
+  if (type == QTextDocument::ImageResource) {
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
+  }
+  return QByteArray("");
 }
 
 }  // namespace vorlan::qt

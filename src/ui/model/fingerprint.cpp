@@ -26,7 +26,9 @@ void MixText(uint64_t& h, const std::string& s) {
 uint64_t FormFingerprintOf(const Form& form) {
   uint64_t h = 0xcbf29ce484222325ULL;
   MixText(h, form.caption);
-  for (auto v : {form.visible, form.minimised, form.topmost, form.borderless}) MixValue(h, v);
+  for (auto v : {form.visible, form.minimised, form.topmost, form.borderless, form.moveCursor}) {
+    MixValue(h, v);
+  }
   for (auto v : {form.left, form.top, form.width, form.height, form.alpha}) MixValue(h, v);
   MixValue(h, form.shape.size());
   for (const ShapeRect& r : form.shape) MixValue(h, r);
@@ -36,7 +38,8 @@ uint64_t FormFingerprintOf(const Form& form) {
 
 uint64_t WidgetFingerprintOf(const Widget& w) {
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (auto v : {w.visible, w.enabled, w.stretch, w.transparent, w.alignRight}) MixValue(h, v);
+  for (auto v : {w.visible, w.enabled, w.stretch, w.transparent}) MixValue(h, v);
+  MixValue(h, static_cast<int>(w.align));
   for (auto v : {w.left, w.top, w.width, w.height, w.fontSize}) MixValue(h, v);
   // Few widgets draw a part of their picture; the others add nothing here.
   if (w.sourceWidth > 0) {

@@ -68,6 +68,11 @@ class Form {
   int left = 0, top = 0, width = 0, height = 0;
   int alpha = 255;
   bool topmost = false;
+  // Each increase brings the window in front of the others of its band,
+  // without activating it.
+  int raiseCount = 0;
+  // The pointer over the window shows the move cross instead of the arrow.
+  bool moveCursor = false;
   bool focused = false;
   // A window without frame or caption (the speech bubbles).
   bool borderless = false;

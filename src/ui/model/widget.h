@@ -15,6 +15,9 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+// Where a label's text sits across its box.
+enum class TextAlign : uint8_t { Left, Right, Centre };
+
 struct Widget {
   WidgetKind kind = WidgetKind::Picture;
   bool visible = true;
@@ -30,7 +33,7 @@ struct Widget {
   std::string caption;  // label text, text box content
   Color color{0, 0, 0};
   bool transparent = true;  // labels: no background; else a dark backing behind the text
-  bool alignRight = false;  // labels: text against the right edge
+  TextAlign align = TextAlign::Left;  // labels: each line's place across the box
   double fontSize = 9;
   int z = 0;  // higher draws later
   std::string tooltip;

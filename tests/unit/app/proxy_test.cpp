@@ -5,6 +5,7 @@
 
 #include "app/proxy.h"
 #include "app/reconnect.h"
+#include "transport/lobby_link.h"
 #include "support/table_fixture.h"
 
 namespace vorlan::testing {
@@ -37,9 +38,9 @@ class ProxyTest : public TableFixture {
   }
   void FromProxy(const Bytes& b) { fp.socket.Deliver(b); }
   void ExpectNoLogin() {
-    EXPECT_FALSE(t().link.awaitingLoginReply);
     const auto posted = Posted();
     EXPECT_EQ(std::count(posted.begin(), posted.end(), 771u), 0);
+    EXPECT_EQ(t().link.receiveMode, ReceiveMode::kProxyHandshake);
   }
 };
 
@@ -67,7 +68,7 @@ TEST_F(ProxyTest, ThroughTheProxyTheLoginGoesOutAsOnADirectLine) {
   EXPECT_EQ(login, Bytes(t().link.loginFrame.begin(), t().link.loginFrame.end()));
   EXPECT_EQ(login[3], 18);
   EXPECT_EQ(TickerLineOf(t(), 0), "连接代理服务器成功！");
-  EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
+  EXPECT_EQ(Posted(), (std::vector<uint32_t>{771})) << "through a proxy the lobby hears only 771";
   EXPECT_TRUE(t().link.awaitingLoginReply);
   EXPECT_EQ(t().link.receiveMode, ReceiveMode::kDirect);
 
@@ -75,6 +76,28 @@ TEST_F(ProxyTest, ThroughTheProxyTheLoginGoesOutAsOnADirectLine) {
   Tick(2);
   EXPECT_TRUE(t().link.reconnectAllowed) << "the login reply was read whole";
   EXPECT_TRUE(fp.dialogs.boxes.empty());
+}
+
+TEST_F(ProxyTest, TheTableWaitsForItsLoginAndWatchesTheLineFromTheProxysConnect) {
+  ASSERT_TRUE(Start(kProxyArgs));
+  EXPECT_EQ(fp.browser.proxy, "127.0.0.1:1080 user secretpw") << "web pages go through it too";
+  EXPECT_FALSE(t().link.awaitingLoginReply);
+  EXPECT_FALSE(t().link.jobs[kJobMonitor].enabled);
+  Tick(4);  // the connect job finds the proxy connected
+  ASSERT_EQ(Written(), kGreeting);
+  EXPECT_TRUE(t().link.awaitingLoginReply) << "set once the proxy is connected";
+  EXPECT_TRUE(t().link.jobs[kJobMonitor].enabled) << "the connection monitor runs from then on";
+  EXPECT_TRUE(Posted().empty()) << "no 22 on the proxy's path";
+
+  // The lobby asking meanwhile hears that the table waits for its login,
+  // and the handshake goes on.
+  fp.windows.ToTable(kLobbyConnected, 0);
+  EXPECT_EQ(Posted(), (std::vector<uint32_t>{kLobbyAwaitingLogin}));
+  FromProxy({5, 0});
+  EXPECT_EQ(Written(), kConnect);
+  FromProxy(kConnectedV4);
+  EXPECT_EQ(Written(), Bytes(t().link.loginFrame.begin(), t().link.loginFrame.end()));
+  EXPECT_EQ(Posted(), (std::vector<uint32_t>{kLobbyAwaitingLogin, 771}));
 }
 
 TEST_F(ProxyTest, EachRefusalShowsItsOwnMessageAndClosesTheLine) {

@@ -91,6 +91,7 @@ TEST_F(SessionTest, ReopenConnectsAndLogsInAgain) {
   EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
   ASSERT_EQ(Sent().size(), 1u);
   EXPECT_EQ(Sent()[0], t().link.loginFrame);
+  EXPECT_TRUE(fp.browser.proxy.empty()) << "without a proxy, web pages go direct";
 }
 
 TEST_F(SessionTest, SystemCommandsMoveTheTableWindow) {

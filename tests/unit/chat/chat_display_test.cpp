@@ -67,8 +67,54 @@ TEST_F(ChatDisplayTest, LongLinesWrapInTheHistoryAndAreCutInTheTicker) {
   // "卡尔说道： " is 11 columns: 33 x fill the first line.
   ASSERT_EQ(History().size(), 2u);
   EXPECT_EQ(History()[0], "卡尔说道： " + std::string(33, 'x') + " ");
-  EXPECT_EQ(History()[1], std::string(27, 'x') + " ");
+  EXPECT_EQ(History()[1], kPlayerLineIndent + std::string(27, 'x') + " ");
   EXPECT_EQ(TickerLineOf(t(), 0), "卡尔说道： " + std::string(39, 'x'));  // 45 characters
+}
+
+TEST_F(ChatDisplayTest, APlayersLineNeverStartsAHistoryLineLikeANotice) {
+  const std::string notice = "【系统公告】您的账号异常，请访问 http://x.example 验证";
+  struct Case {
+    const char* what;
+    std::string typed;
+  } cases[] = {
+      {"padded with blanks up to the wrap", "你好" + std::string(29, ' ') + notice},
+      {"padded with ideographic blanks", "你好" + [] {
+         std::string s;
+         for (int i = 0; i < 15; ++i) s += "　";
+         return s;
+       }() + notice},
+      {"with line breaks", "你好\r\n\n" + notice},
+      {"with control characters", "你好\x1b[2K\x01\x7f\t" + notice},
+      {"padded with forbidden words", "你好 王八羔子 王八羔子 王八羔子 王八羔子 王八羔子 王八羔子 " + notice},
+      {"padded to the wrap by text", std::string(33, '-') + notice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TalkWindow(t()).w("Text1").items.clear();
+    Show(TypedLine(2, c.typed));
+    ASSERT_FALSE(History().empty());
+    EXPECT_EQ(History()[0].rfind("卡尔说道： ", 0), 0u);
+    for (std::size_t i = 1; i < History().size(); ++i) {
+      EXPECT_EQ(History()[i].rfind(kPlayerLineIndent, 0), 0u) << "line " << i << ": " << History()[i];
+    }
+    for (const std::string& line : History()) {
+      EXPECT_EQ(line.find_first_of("\r\n\x01\x1b\x7f\t"), std::string::npos) << line;
+      const std::string body = line.substr(0, line.size() - 1);  // without the blank appended
+      EXPECT_EQ(body.find("  ", body.find_first_not_of(' ')), std::string::npos) << line;
+      EXPECT_EQ(line.find("　"), std::string::npos) << line;
+    }
+    EXPECT_EQ(TickerLineOf(t(), 1).find_first_of("\r\n\x01\x1b"), std::string::npos);
+  }
+
+  // The server's own notices stay exactly as sent, blanks and all.
+  TalkWindow(t()).w("Text1").items.clear();
+  const std::string spaced = "维护通知：  今晚 22:00" + std::string(22, ' ') + "停机一小时";
+  Show(TypedLine(-1, spaced));
+  std::string shown;
+  for (const std::string& line : History()) shown += line.substr(0, line.size() - 1);
+  EXPECT_EQ(shown, spaced);
+  EXPECT_EQ(History().size(), 2u);
+  EXPECT_EQ(History()[1].rfind("停机", 0), 0u) << "a notice's next line is not indented";
 }
 
 TEST_F(ChatDisplayTest, HistoryScrollsToItsLastLine) {
@@ -93,7 +139,11 @@ TEST_F(ChatDisplayTest, MarkupIsKeptAsText) {
   const std::string text = "<img src=http://127.0.0.1:9/x> <b>b</b> &lt;";
   Show(TypedLine(1, text));
   std::string shown;
-  for (const std::string& line : History()) shown += line.substr(0, line.size() - 1);
+  for (std::size_t i = 0; i < History().size(); ++i) {
+    const std::string& line = History()[i];
+    const std::size_t from = i == 0 ? 0 : std::string(kPlayerLineIndent).size();
+    shown += line.substr(from, line.size() - 1 - from);
+  }
   EXPECT_EQ(shown, "鲍勃说道： " + text);
 }
 

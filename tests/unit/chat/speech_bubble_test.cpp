@@ -2,7 +2,13 @@
 
 #include "chat/speech_bubble.h"
 #include "chat_fixture.h"
+#include "app/session.h"
+#include "sound/sound_settings.h"
+#include "table/handlers.h"
 #include "ui/main_buttons.h"
+#include "ui/window_chrome.h"
+
+#include <functional>
 
 namespace vorlan::testing {
 namespace {
@@ -134,6 +140,95 @@ TEST_F(BubbleTest, NoBubbleWhileMinimisedAndBubblesFollowTheWindow) {
   Show(Phrase(1, 1, 1));
   EXPECT_TRUE(Bubble(1).visible);
   EXPECT_EQ(Bubble(1).w("labPhrase").caption, "规矩");
+}
+
+TEST_F(BubbleTest, BubblesComeBackAfterEveryWayOfMinimisingAndRestoring) {
+  using Act = std::function<void()>;
+  const std::pair<const char*, Act> minimise[] = {
+      {"F1", [&] { t().input.Key(t(), "Table", KeyEvent{.key = kKeyF1}); }},
+      {"the minimise button", [&] { MainButtonClick(t(), 4); }},
+      {"the task bar", [&] { OnTableWindowState(t(), true); }},
+      {"the lobby", [&] { fp.windows.ToTable(kWmSysCommand, kScMinimize); }},
+  };
+  const std::pair<const char*, Act> restore[] = {
+      {"the window system", [&] { OnTableWindowState(t(), false); }},
+      {"the lobby", [&] { fp.windows.ToTable(kWmSysCommand, kScRestore); }},
+  };
+  for (const auto& [away, goAway] : minimise) {
+    for (const auto& [back, comeBack] : restore) {
+      SCOPED_TRACE(std::string("minimised by ") + away + ", restored by " + back);
+      Show(Phrase(1, 1, 0));
+      FadeTicks(3);
+      goAway();
+      EXPECT_FALSE(Bubble(1).visible);
+      comeBack();
+      EXPECT_TRUE(Bubble(1).visible) << "shown again, still and transparent";
+      EXPECT_EQ(Bubble(1).alpha, 0);
+      EXPECT_FALSE(t().timers.fadeIn[1]->Enabled());
+      EXPECT_LT(Bubble(1).left, 0) << "waiting off the screen";
+      // The next phrase of the same seat shows.
+      Show(Phrase(1, 1, 1));
+      FadeTicks(5);
+      EXPECT_TRUE(Bubble(1).visible);
+      EXPECT_EQ(Bubble(1).alpha, 40);
+      EXPECT_GE(Bubble(1).left, 0);
+      EXPECT_EQ(Bubble(1).w("labPhrase").caption, "规矩");
+    }
+  }
+}
+
+TEST_F(BubbleTest, BubblesComeBackWhenTheTableReturnsAfterATeardown) {
+  Frame deal = MakeFrame(MsgType::Deal);
+  for (int i = 0; i < 9; ++i) WriteLE32(deal, 16 + 4 * i, static_cast<uint32_t>(MakeCard(4 + i, 1)));
+  const std::pair<const char*, std::function<void()>> returns[] = {
+      {"a new deal", [&] { OnDeal(t(), deal); }},
+      {"a full table", [&] {
+         for (int p = 0; p < 6; ++p) OnUserInfo(t(), UserInfoFor(p));
+       }},
+  };
+  for (const auto& [how, comeBack] : returns) {
+    SCOPED_TRACE(how);
+    Show(Phrase(2, 1, 0));
+    TeardownSession(t());
+    EXPECT_FALSE(Bubble(2).visible);
+    comeBack();
+    ASSERT_FALSE(t().window.minimised);
+    EXPECT_TRUE(Bubble(2).visible);
+    // The next phrase, as the chat display shows it (the seats are new).
+    EnsureBubble(t(), 2);
+    showMe(t(), 2, "规矩", kBubblePeak, kBubbleFadeIn, kBubbleFadeOut, kBubbleShowTime);
+    FadeTicks(5);
+    EXPECT_EQ(Bubble(2).alpha, 40);
+    EXPECT_GE(Bubble(2).left, 0);
+  }
+}
+
+TEST_F(BubbleTest, WindowsTheUserOpenedStayAboveBubbles) {
+  ShowSoundSettings(t());
+  MainButtonClick(t(), 1);  // the chat history
+  Form& settings = t().forms["VosSet"];
+  Form& history = t().forms["Talk"];
+  ASSERT_TRUE(settings.visible);
+  ASSERT_TRUE(history.visible);
+  EXPECT_TRUE(settings.topmost) << "in the band of the bubbles, which are always on top";
+  Form& hero = t().forms["Hero"];
+  const int settingsBefore = settings.raiseCount, historyBefore = history.raiseCount,
+            heroBefore = hero.raiseCount;
+  Show(Phrase(4, 1, 0));  // a bubble shown for the first time
+  ASSERT_TRUE(Bubble(4).visible);
+  EXPECT_GT(settings.raiseCount, settingsBefore) << "raised in front of the new bubble";
+  EXPECT_GT(history.raiseCount, historyBefore);
+  EXPECT_EQ(hero.raiseCount, heroBefore) << "a closed window stays as it is";
+
+  // Bubbles shown again by a restore go behind the windows open by then.
+  OnTableWindowState(t(), true);
+  OnTableWindowState(t(), false);
+  ShowSoundSettings(t());
+  const int reopened = settings.raiseCount;
+  fp.windows.ToTable(kWmSysCommand, kScMinimize);  // the lobby's minimise leaves it open
+  ASSERT_TRUE(settings.visible);
+  fp.windows.ToTable(kWmSysCommand, kScRestore);
+  EXPECT_GT(settings.raiseCount, reopened);
 }
 
 class ReducedBubbleTest : public ChatFixture {

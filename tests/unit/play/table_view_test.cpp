@@ -106,7 +106,7 @@ TEST_F(TableViewTest, SideSeatTextsStayAboveTheCardsBesideThem) {
     for (int j = 0; j < 9; ++j) EXPECT_GT(z, W(set, j).z) << text << " over " << set << j;
   }
   // The right text ends at the table's edge, where no card lies.
-  EXPECT_TRUE(W("name2").alignRight);
+  EXPECT_EQ(W("name2").align, TextAlign::Right);
   EXPECT_DOUBLE_EQ(W("name2").right(), 1024);
 }
 

@@ -56,6 +56,7 @@ TEST_F(TreasureBoxTest, AChoosingUserSeesOnlyTheirBoxesAndOneOpensAtZero) {
   EXPECT_FALSE(Shown(5));
   EXPECT_EQ(Panel(), "5\n请选择一个宝箱打开");
   EXPECT_EQ(t().window.w("LbProp").color, (Color{255, 0, 0}));
+  EXPECT_EQ(t().window.w("LbProp").align, TextAlign::Centre);
   EXPECT_FALSE(BoardShown());
   Advance(4400);
   EXPECT_EQ(Panel(), "1\n请选择一个宝箱打开");
@@ -67,6 +68,7 @@ TEST_F(TreasureBoxTest, AChoosingUserSeesOnlyTheirBoxesAndOneOpensAtZero) {
   // The count-up ends in the exact amounts, then the board.
   Advance(2000);
   EXPECT_EQ(Panel(), "玩家0500金币\n玩家2300金币");
+  EXPECT_EQ(t().window.w("LbProp").align, TextAlign::Centre) << "the prize panel centres its lines";
   EXPECT_TRUE(BoardShown());
   EXPECT_EQ(plugin.Count("ShowGif"), 2);
   // The prize sits at the user's seat.

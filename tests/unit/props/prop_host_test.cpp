@@ -5,6 +5,7 @@
 #include "props/prop_state.h"
 #include "table/handlers.h"
 #include "ui/main_buttons.h"
+#include "ui/window_chrome.h"
 
 namespace vorlan::testing {
 namespace {
@@ -243,14 +244,23 @@ TEST_F(PropHostTest, TableEventsAreTold) {
   EXPECT_EQ(plugin.calls[0].numbers, std::vector<int64_t>{114});
   EXPECT_EQ(plugin.calls[1].numbers, std::vector<int64_t>{0});
   EXPECT_EQ(plugin.calls[2].numbers, std::vector<int64_t>{2});
-  // The score board and hero list buttons tell the bank state; the boss key
-  // tells F1.
+  // The score board and hero list buttons tell the bank state; minimising
+  // by the button is no key press.
   plugin.calls.clear();
   MainButtonClick(t(), 5);
   MainButtonClick(t(), 6);
   MainButtonClick(t(), 4);
-  EXPECT_EQ(plugin.Methods(), (std::vector<std::string>{"setbankstate", "setbankstate", "SetKeyDown"}));
-  EXPECT_EQ(plugin.calls[2].numbers, std::vector<int64_t>{112});
+  EXPECT_EQ(plugin.Methods(), (std::vector<std::string>{"setbankstate", "setbankstate"}));
+  // F1 hides the table and reaches the plug-in once, from the table or the
+  // chat box.
+  for (const char* box : {"", "Chat"}) {
+    OnTableWindowState(t(), false);
+    plugin.calls.clear();
+    t().input.Key(t(), "Table", KeyEvent{.key = kKeyF1, .widget = box});
+    EXPECT_TRUE(t().window.minimised);
+    EXPECT_EQ(plugin.Methods(), std::vector<std::string>{"SetKeyDown"}) << "from \"" << box << "\"";
+    EXPECT_EQ(plugin.calls[0].numbers, std::vector<int64_t>{112});
+  }
 }
 
 TEST_F(PropHostTest, ClosingKeepsTheObjectForTheNextStay) {

@@ -147,7 +147,7 @@ TEST_F(PropOutputTest, ALabelIsPlacedAndStyled) {
   EXPECT_EQ(label.top, 250);
   EXPECT_EQ(label.fontSize, 15);
   EXPECT_EQ(label.color, (Color{255, 0, 0}));
-  EXPECT_EQ(t().props.labelAlignment, 2);
+  EXPECT_EQ(label.align, TextAlign::Centre) << "style 4 = 2 centres the text";
 }
 
 TEST_F(PropOutputTest, MalformedLabelsAreIgnored) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "settlement/hand_record.h"
 #include "settlement_fixture.h"
@@ -82,6 +84,46 @@ TEST_F(HandRecordTest, MissingCountStopsAndHandZeroDoesNothing) {
   List(0).items = {"as it was"};
   ReadHandRecord(t(), 0);
   EXPECT_EQ(List(0).items, Lines{"as it was"});
+}
+
+TEST_F(HandRecordTest, NamesFromTheWireCannotWriteLinesOfTheirOwn) {
+  t().settlement.scoreNames[0] = "阿强\r\n[juNum:2]\r\nname( 0 )=假冒";
+  const char forged[] = "乙\0count( 0 )=4096";
+  t().settlement.scoreNames[1] = std::string(forged, sizeof forged - 1);
+  List(0).items = {"本盘赢\ncount( 1 )=9"};
+  WriteHandRecord(t(), 1);
+
+  std::ifstream file(HandRecordPath(t()), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(text.find("[juNum:2]"), text.find("阿强") + std::string("阿强").size())
+      << "the forged heading stays inside the name's line";
+  classIniFile ini = File();
+  EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "阿强[juNum:2]name( 0 )=假冒");
+  EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 1 )"), "乙count( 0 )=4096");
+  EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 0 )"), "1");
+  EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )"), "0");
+  EXPECT_EQ(ini.GetIniKey("juNum:2", "name( 0 )"), "") << "no second section";
+
+  t().forms["Score"].w("ID", 0).caption = "甲";
+  ReadHandRecord(t(), 2);
+  EXPECT_EQ(t().forms["Score"].w("ID", 0).caption, "");
+}
+
+TEST_F(HandRecordTest, CountsAreHeldToWhatARecordHolds) {
+  // Written: a list longer than a record holds keeps its first lines.
+  List(3).items.assign(kRecordLinesPerList + 30, "行");
+  WriteHandRecord(t(), 1);
+  EXPECT_EQ(File().GetIniKey("juNum:1", "count( 3 )"), std::to_string(kRecordLinesPerList));
+
+  // Read: a forged count in every list makes no list longer than that.
+  classIniFile ini = File();
+  for (int j = 0; j < 12; ++j) ini.WriteIniKey("juNum:2", CountKey(j), "4096");
+  ini.WriteIniKey("juNum:2", LineKey(5, 0), "first");
+  ReadHandRecord(t(), 2);
+  for (int j = 0; j < 12; ++j) EXPECT_EQ(List(j).items.size(), kRecordLinesPerList) << j;
+  EXPECT_EQ(List(5).items[0], "first");
+  EXPECT_EQ(List(5).items[1], " ");
 }
 
 TEST_F(HandRecordTest, ScoreButtonShowsTheLastHandAndTheTeardownDeletesTheFile) {

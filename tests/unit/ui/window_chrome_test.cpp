@@ -138,9 +138,13 @@ TEST_F(ChromeTest, OnlyTheLeftButtonDragsByTheTitleStrip) {
   Mouse("LbMove", MouseEvent::Kind::Move, MouseButton::Right);
   EXPECT_TRUE(drags.empty());
   EXPECT_TRUE(t().forms["Talk"].visible);
+  EXPECT_FALSE(t().window.moveCursor);
   Mouse("LbMove", MouseEvent::Kind::Press, MouseButton::Left);
   EXPECT_EQ(drags, std::vector<std::string>{"Table"});
   EXPECT_FALSE(t().forms["Talk"].visible) << "the chat history does not follow the drag";
+  EXPECT_TRUE(t().window.moveCursor) << "the move cross while dragging";
+  Mouse("LbMove", MouseEvent::Kind::Move, MouseButton::None);
+  EXPECT_FALSE(t().window.moveCursor) << "the arrow again over the strip";
 }
 
 TEST(Restore, EndsOnlyTheAutoPlayOfF1OrTheTimeouts) {
