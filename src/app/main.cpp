@@ -11,6 +11,7 @@
 
 #include "app/session.h"
 #include "app/table.h"
+#include "app/table_screen.h"
 #include "platform/display.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -141,7 +142,8 @@ int main(int argc, char** argv) {
       .components = components.get(),
   };
   vorlan::Table table(platform);
-  vorlan::qt::Renderer renderer(table, [](int number, qreal ratio) {
+  vorlan::TableScreen screen(table);
+  vorlan::qt::Renderer renderer(screen, [](int number, qreal ratio) {
 #ifdef VORLAN_HAVE_PICTURE_STORE
     return vorlan::PictureFromStore(number, ratio);
 #else

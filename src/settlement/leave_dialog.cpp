@@ -1,9 +1,6 @@
 // The leave dialog `frmExit` and the removal dialog `frmOtherExit`.
 #include <string>
 
-#include "app/leave.h"
-#include "app/lobby.h"
-#include "app/session.h"
 #include "settlement/settlement_windows.h"
 #include "table/seats.h"
 #include "transport/pump.h"
@@ -59,16 +56,6 @@ Form& RemovalDialog(Table& t) {
   return f;
 }
 
-// The table is empty now: back to the lobby, or the end without one.
-void BackToLobby(Table& t) {
-  if (LobbyExists(t)) {
-    t.window.minimised = true;
-    ReturnToLobby(t);
-  } else {
-    EndProgram(t, kExitNoLobby);
-  }
-}
-
 }  // namespace
 
 void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
@@ -98,15 +85,15 @@ void LeaveDialogLeave(Table& t) {
   t.table.handRunning = false;
   if (t.platform.socket.State() == SocketState::Connected) {
     DisableJob(t.link, kJobMonitor, true);
-    LeaveTable(t);
+    t.hooks.leaveTable(t);
     if (t.ended) return;
   }
   t.table.tableReady = false;
-  TeardownSession(t);
+  t.hooks.teardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
   ResetTableForHand(t);
-  BackToLobby(t);
+  t.hooks.backToLobbyOrEnd(t);
   t.window.w("OK", 0).picture = 0;
   t.forms["frmExit"].Hide();
 }
@@ -115,12 +102,12 @@ void LeaveDialogStay(Table& t) { t.forms["frmExit"].Hide(); }
 
 void RemovalDialogOk(Table& t) {
   t.table.tableReady = false;
-  TeardownSession(t);
+  t.hooks.teardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
   ResetTableForHand(t);
   t.forms["frmOtherExit"].Hide();
-  BackToLobby(t);
+  t.hooks.backToLobbyOrEnd(t);
   t.window.w("OK", 0).picture = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/lobby.h"
 #include "play/hand_view.h"
 #include "play/hint_action.h"
 #include "play/play_action.h"
@@ -79,7 +78,7 @@ void TimedOutTurn(Table& t) {
     t.table.autoPlay = true;
     PropKeyDown(t, kKeyF1);
     t.window.minimised = true;
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.table.timeoutCount = 0;
   }
 }

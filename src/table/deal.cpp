@@ -3,8 +3,6 @@
 // appear. The cards themselves are drawn by the table view.
 #include <algorithm>
 
-#include "app/connection.h"
-#include "app/lobby.h"
 #include "play/play_action.h"
 #include "play/table_view.h"
 #include "protocol/messages.h"
@@ -12,6 +10,7 @@
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
+#include "transport/lobby_link.h"
 #include "transport/pump.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
@@ -79,10 +78,10 @@ void OnDeal(Table& t, const Frame& f) {
   t.settlement.clearTalliesPending = false;
 
   ResetTableForHand(t);
-  PostToLobby(t, kLobbyDealt);
+  t.hooks.postToLobby(t, kLobbyDealt);
   if (t.window.minimised && !t.table.timeoutAutoPlay) {
     t.window.minimised = false;
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.window.focused = true;
   }
   if (t.ended) return;
@@ -90,7 +89,7 @@ void OnDeal(Table& t, const Frame& f) {
   t.table.tableChangePending = true;
 
   DisableJob(t.link, kJobReadyCountdown);
-  StopKeepAlive(t);
+  t.hooks.stopKeepAlive(t);
   t.forms["frmExit"].Hide();
 
   DisableJob(t.link, kJobTurnCountdown);

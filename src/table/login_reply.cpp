@@ -1,9 +1,8 @@
 #include <string>
 
-#include "app/connection.h"
-#include "app/lobby.h"
 #include "protocol/messages.h"
 #include "table/handlers.h"
+#include "transport/lobby_link.h"
 #include "ui/main_buttons.h"
 #include "ui/ticker.h"
 #include "ui/web_panes.h"
@@ -15,7 +14,7 @@ constexpr const char* kWelcomeLine = "欢迎光临 Vorlan 游戏中心 vorlan.ex
 }
 
 void OnLoginReply(Table& t, const Frame& f) {
-  StartKeepAlive(t);
+  t.hooks.startKeepAlive(t);
   t.link.holdA = t.link.holdB = false;
   t.link.heldRequestA.fill(0);
   t.link.heldRequestB.fill(0);
@@ -27,13 +26,13 @@ void OnLoginReply(Table& t, const Frame& f) {
 
   const uint8_t result = f[login::kResult];
   if (result != 1) {
-    PostToLobby(t, kLobbyConnecting);
+    t.hooks.postToLobby(t, kLobbyConnecting);
     SetTickerLine(t, 0, result == 2 ? "启动游戏失败，请重新在大厅就座后进入游戏！"
                                     : "验证错误，请重新在大厅就座后进入游戏！");
     return;
   }
   t.table.countdownsEnabled = true;
-  if (!t.table.dealSeen) PostToLobby(t, kLobbyConnected);
+  if (!t.table.dealSeen) t.hooks.postToLobby(t, kLobbyConnected);
   SetTickerLine(t, 0, "连接服务器成功！");
   SetTickerLine(t, 1, kWelcomeLine);
   SetTickerLine(t, 0, kWelcomeLine);

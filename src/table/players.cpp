@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/connection.h"
-#include "app/leave.h"
-#include "app/lobby.h"
 #include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/handlers.h"
@@ -139,7 +136,7 @@ void OnUserInfo(Table& t, const Frame& f) {
 
   if (++t.table.playerCount == 6 && !t.table.dealSeen) {
     t.window.minimised = false;
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.window.focused = true;
     if (t.ended) return;
   }
@@ -222,7 +219,7 @@ void OnUserLeft(Table& t, const Frame& f) {
       w.BringToFront("Number");
     }
   }
-  if (!t.timers.keepAlive->Enabled()) StartKeepAlive(t);
+  if (!t.timers.keepAlive->Enabled()) t.hooks.startKeepAlive(t);
   t.table.tableChangePending = true;
   EndWatching(t);
 }
@@ -273,13 +270,13 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
       ClearPlayer(t, other);
       PropClearUser(t, other);
     }
-    StopKeepAlive(t);
+    t.hooks.stopKeepAlive(t);
     DisableJob(t.link, kJobReadyCountdown);
     DisableJob(t.link, kJobMonitor);
     t.table.handRunning = false;
     t.table.tableReady = false;
     EndSessionByServer(t);
-    LeaveTable(t);
+    t.hooks.leaveTable(t);
     if (t.ended) return;
   }
   EndWatching(t);

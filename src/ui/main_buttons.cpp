@@ -9,7 +9,6 @@
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
-#include "app/lobby.h"
 #include "transport/pump.h"
 #include "ui/pictures.h"
 #include "ui/web_panes.h"
@@ -77,7 +76,7 @@ void BossKey(Table& t) {
   PropKeyDown(t, kKeyF1);
   t.window.minimised = true;
   HideBubbles(t);
-  MinimizeLobby(t);
+  t.hooks.minimizeLobby(t);
 }
 
 void MainButtonClick(Table& t, int i) {
@@ -95,12 +94,7 @@ void MainButtonClick(Table& t, int i) {
         t.table.tableReady = false;
         ClearHandState(t);
         ResetTableForHand(t);
-        if (LobbyExists(t)) {
-          t.window.minimised = true;
-          ReturnToLobby(t);
-        } else {
-          EndProgram(t, kExitNoLobby);
-        }
+        t.hooks.backToLobbyOrEnd(t);
         return;
       }
       t.ui.startButtonFirst = false;

@@ -1,6 +1,5 @@
 #include "ui/window_chrome.h"
 
-#include "app/lobby.h"
 #include "chat/speech_bubble.h"
 #include "props/prop_host.h"
 #include "ui/layout.h"
@@ -173,7 +172,7 @@ void OnTableWindowState(Table& t, bool minimised) {
   // Back in front of the lobby, which steps aside; the plug-in puts its
   // windows back beside the table.
   t.window.focused = true;
-  MinimizeLobby(t);
+  t.hooks.minimizeLobby(t);
   if (t.ended) return;
   PropFixBuffPos(t);
   // Auto-play that F1 or the timeouts switched on ends with the user's return.

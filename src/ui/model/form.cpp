@@ -1,4 +1,5 @@
 #include "ui/model/form.h"
+#include "ui/model/forms.h"
 
 #include <algorithm>
 
@@ -34,6 +35,12 @@ void Form::BringToFront(std::string_view name, int index) { w(name, index).z = n
 void Form::CentreOver(const Form& other) {
   left = other.left + (other.width - width) / 2;
   top = other.top + (other.height - height) / 2;
+}
+
+Form& Forms::operator[](const std::string& name) {
+  auto& slot = forms_[name];
+  if (!slot) slot = std::make_unique<Form>(name);
+  return *slot;
 }
 
 }  // namespace vorlan
