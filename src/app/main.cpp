@@ -24,6 +24,7 @@
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
 #include "ui/layout.h"
+#include "ui/model/widget_names.h"
 #include "ui/web_panes.h"
 
 #if __has_include("platform/qt/picture_store.h")
@@ -166,8 +167,9 @@ int main(int argc, char** argv) {
                    table.ui.infoSite.c_str());
     }
   }
-  browser.SetHost({.window = [&] { return renderer.viewOf("Table"); },
-                   .tableOrigin = QPoint(vorlan::TableOffsetX(table), vorlan::TableOffsetY(table))});
+  browser.SetHost(
+      {.window = [&] { return renderer.viewOf(vorlan::kTableWindow); },
+       .tableOrigin = QPoint(vorlan::TableOffsetX(table), vorlan::TableOffsetY(table))});
   platform.startCaptionDrag = [&](const std::string& form) {
     if (QWidget* view = renderer.viewOf(form); view && view->windowHandle()) {
       view->windowHandle()->startSystemMove();

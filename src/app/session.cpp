@@ -9,6 +9,7 @@
 #include "chat/chat_input.h"
 #include "chat/speech_bubble.h"
 #include "play/play_action.h"
+#include "props/prop_host.h"
 #include "protocol/gbk.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
@@ -20,10 +21,10 @@
 #include "transport/login_frame.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
 #include "ui/window_chrome.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -44,7 +45,7 @@ void SetInitialState(Table& t) {
   RegisterSettlementInput(t);
   RegisterSoundSettingsInput(t);
   ResetTableForHand(t);
-  t.window.w("LblShuffle").caption = kShuffleTexts[0];
+  t.window.w(kShuffleText).caption = kShuffleTexts[0];
   ResetStartButton(t);
   RegisterPlayInput(t);
   SetUpChat(t);
@@ -59,7 +60,7 @@ bool FailStartup(Table& t, const std::string& reason) {
 }
 
 void SetRoomLabel(Table& t) {
-  Widget& room = t.window.w("Location");
+  Widget& room = t.window.w(kRoomName);
   room.caption = t.link.args.roomName;
   if (t.ui.scaleX != 1.0) room.fontSize = 10;
   if (SplitChars(t.link.args.roomName).size() > 10) room.fontSize -= 2;
@@ -120,7 +121,7 @@ bool TableStartup(Table& t, const std::string& argument) {
   } else {
     t.link.lobbyWindowTitle = "Corvane";
   }
-  t.window.w("lcaption").caption = t.window.caption;
+  t.window.w(kTitleText).caption = t.window.caption;
   ReturnToLobby(t);
   if (t.ended) {
     std::fprintf(stderr, "vorlan: the lobby window \"%s\" is not open\n", t.link.lobbyWindowTitle.c_str());
@@ -154,34 +155,34 @@ void TeardownSession(Table& t) {
   t.platform.loop.WaitPumping(kConnectTimeoutMs, [&] {
     return t.ended || t.platform.socket.State() != SocketState::Connected;
   });
-  t.forms["huifu"].Hide();
+  t.forms[kPhraseWindow].Hide();
   for (int p = 0; p < kSeats; ++p) {
     ClearPlayer(t, p);
     t.table.seats[p].tallyA = t.table.seats[p].tallyB = t.table.seats[p].tallyC = 0;
     t.settlement.heroTotal[p] = 0;
-    t.window.w("OK", p).visible = false;
+    t.window.w(kReadyMark, p).visible = false;
   }
-  t.window.w("name1").caption.clear();
-  t.window.w("name2").caption.clear();
-  t.forms["Score"].Hide();
-  t.forms["Hero"].Hide();
+  t.window.w(kLeftSeatText).caption.clear();
+  t.window.w(kRightSeatText).caption.clear();
+  t.forms[kScoreWindow].Hide();
+  t.forms[kHeroWindow].Hide();
   ClearHeroList(t);
   RemoveHandRecordFile(t);
-  t.forms["Talk"].w("Text1").items.clear();
+  t.forms[kTalkWindow].w(kHistoryList).items.clear();
   t.table.playerCount = 0;
   t.table.handRunning = false;
   t.settlement.handRecordNumber = 0;
   t.window.minimised = true;
   HideBubbles(t);
-  t.window.w("lbwealth").caption = "0";
-  t.window.w("Imgwealth").visible = false;
-  t.window.w("lbwealth").visible = false;
-  t.window.w("lbfont", 1).visible = false;
-  t.window.w("lbfont", 2).visible = false;
+  t.window.w(kWealthFactor).caption = "0";
+  t.window.w(kWealthIcon).visible = false;
+  t.window.w(kWealthFactor).visible = false;
+  t.window.w(kStakeNote, 1).visible = false;
+  t.window.w(kStakeNote, 2).visible = false;
   t.table.seatWealth.fill(0);
   t.table.dealSeen = false;
   RequestPropClose(t);
-  t.window.w("Chat").caption.clear();
+  t.window.w(kChatBox).caption.clear();
 }
 
 void OnTableWindowClosing(Table& t) {

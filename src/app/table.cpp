@@ -9,11 +9,12 @@
 #include "app/session.h"
 #include "props/prop_host.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/web_panes.h"
 
 namespace vorlan {
 
-Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
+Table::Table(Platform& p) : platform(p), window(forms[kTableWindow]) {
   window.caption = "Vorlan";
   hooks = TableHooks{
       .postToLobby = PostToLobby,

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ui/layout.h"
+#include "ui/model/widget_names.h"
 #include "ui/window_chrome.h"
 
 namespace vorlan {
@@ -34,7 +35,7 @@ std::string TableScreen::DescribeState() const {
     out << (k ? ',' : ' ') << int{RankOf(s.card)} << ':' << IsWild(s.card) << ':' << s.pictureIndex;
   }
   if (count == 0) out << " -";
-  const auto notice = t.forms.all().find("ChuPai");
+  const auto notice = t.forms.all().find(kIllegalPlayWindow);
   out << " notice " << (notice != t.forms.all().end() && notice->second->visible);
   return out.str();
 }

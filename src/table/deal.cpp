@@ -5,6 +5,7 @@
 
 #include "play/play_action.h"
 #include "play/table_view.h"
+#include "props/prop_boxes.h"
 #include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
@@ -12,9 +13,9 @@
 #include "table/seats.h"
 #include "transport/lobby_link.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
-#include "props/prop_boxes.h"
 
 namespace vorlan {
 namespace {
@@ -32,22 +33,28 @@ void ReleaseHeld(Table& t, Frame& request, bool hold) {
 // `Time_Img` beside the seat that acts next, `Number` inside it.
 void PlaceCountdown(Table& t, int n) {
   Form& w = t.window;
-  Widget& clock = w.w("Time_Img");
+  Widget& clock = w.w(kClockFace);
   const double sx = t.ui.scaleX, sy = t.ui.scaleY;
   const double width = clock.width, height = clock.height;
   switch (n) {
     case 0: clock.left = 752 * sx; clock.top = 528 * sy; break;
-    case 1: clock.left = 0.5 * width; clock.top = w.w("ImageML").top - height; break;
+    case 1:
+      clock.left = 0.5 * width;
+      clock.top = w.w(kLeftPortraitFrame).top - height;
+      break;
     case 2: clock.left = 0.2 * width; clock.top = 130 * sy; break;
     case 3: clock.left = 390 * sx; clock.top = 95 * sy; break;
     case 4: clock.left = 1024 * sx - 2.5 * width; clock.top = 130 * sy; break;
-    default: clock.left = 1024 * sx - 1.5 * width; clock.top = w.w("ImageMR").top - height; break;
+    default:
+      clock.left = 1024 * sx - 1.5 * width;
+      clock.top = w.w(kRightPortraitFrame).top - height;
+      break;
   }
-  Widget& number = w.w("Number");
+  Widget& number = w.w(kClockNumber);
   number.left = clock.left + 48 * sx;
   number.top = clock.top + 5 * sy;
-  w.BringToFront("Time_Img");
-  w.BringToFront("Number");
+  w.BringToFront(kClockFace);
+  w.BringToFront(kClockNumber);
 }
 
 int CardsInHands(const Table& t) {
@@ -72,8 +79,8 @@ void OnDeal(Table& t, const Frame& f) {
   // finished game.
   Form& score = ScoreWindow(t);
   for (int p = 0; p < kSeats; ++p) {
-    score.w("State", p).items.clear();
-    if (t.settlement.clearTalliesPending) score.w("State", p + kSeats).items.clear();
+    score.w(kScoreColumns, p).items.clear();
+    if (t.settlement.clearTalliesPending) score.w(kScoreColumns, p + kSeats).items.clear();
   }
   t.settlement.clearTalliesPending = false;
 
@@ -90,18 +97,18 @@ void OnDeal(Table& t, const Frame& f) {
 
   DisableJob(t.link, kJobReadyCountdown);
   t.hooks.stopKeepAlive(t);
-  t.forms["frmExit"].Hide();
+  t.forms[kLeaveWindow].Hide();
 
   DisableJob(t.link, kJobTurnCountdown);
   for (int p = 0; p < kSeats; ++p) {
-    t.window.w("OK", p).visible = false;
+    t.window.w(kReadyMark, p).visible = false;
     t.table.seats[p].cardCount = 0;
   }
   ShowDeal(t, f);
 
   t.table.handRunning = true;
   for (int i = 0; i <= 1; ++i) {
-    Widget& marker = t.window.w("shou", i);
+    Widget& marker = t.window.w(kDealerHand, i);
     LoadResourcePicture(t, marker, t.ui.pictures.handMarker);
     marker.visible = true;
   }
@@ -109,13 +116,13 @@ void OnDeal(Table& t, const Frame& f) {
   t.play.turnOpen = false;
 
   if (t.table.wealthMultiplier != 0) {
-    t.window.w("lbfont", 1).visible = false;
-    t.window.w("lbfont", 2).visible = false;
-    t.window.w("Imgwealth").visible = true;
-    t.window.w("lbwealth").visible = true;
+    t.window.w(kStakeNote, 1).visible = false;
+    t.window.w(kStakeNote, 2).visible = false;
+    t.window.w(kWealthIcon).visible = true;
+    t.window.w(kWealthFactor).visible = true;
   } else {
-    t.window.w("Imgwealth").visible = false;
-    t.window.w("lbwealth").visible = false;
+    t.window.w(kWealthIcon).visible = false;
+    t.window.w(kWealthFactor).visible = false;
   }
 }
 
@@ -125,7 +132,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   const bool pass = f[report::kCount] == 0;
 
   t.play.ownPlaySent = false;
-  for (int p = 0; p < kSeats; ++p) t.window.w("imgGuo", p).visible = false;
+  for (int p = 0; p < kSeats; ++p) t.window.w(kPassMark, p).visible = false;
   const int inHands = CardsInHands(t);
 
   if (t.table.autoPlay) {
@@ -142,10 +149,10 @@ void OnPlayReport(Table& t, const Frame& f) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
   if (pass && inHands < kSeats * kHandSize && p >= 1) {
-    Widget& mark = t.window.w("imgGuo", p);
+    Widget& mark = t.window.w(kPassMark, p);
     LoadResourcePicture(t, mark, t.ui.pictures.passMarks[p - 1]);
     mark.visible = true;
-    t.window.BringToFront("imgGuo", p);
+    t.window.BringToFront(kPassMark, p);
   }
   // An earlier play of the seat that acted, if still lying there, goes.
   if (t.play.shownPlay[p].count >= 1 && t.play.shownPlay[p].count <= 8) TakeOffTable(t, p);
@@ -155,7 +162,7 @@ void OnPlayReport(Table& t, const Frame& f) {
     TakeOffTable(t, 0);
     if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
     if (situation == 10) {
-      for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
+      for (const char* stack : {kCardBackStack1, kCardBackStack3, kCardBackStack5}) {
         t.window.w(stack).visible = false;
       }
     }
@@ -164,8 +171,9 @@ void OnPlayReport(Table& t, const Frame& f) {
       ShowActionButtons(t, leading);
       if (leading) {
         t.table.mustLead = true;
-        for (int side : {1, 3, 5}) t.window.w("shanImage", side).visible = t.table.seats[side].cardCount > 0;
-        for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
+        for (int side : {1, 3, 5})
+          t.window.w(kFewCardsStack, side).visible = t.table.seats[side].cardCount > 0;
+        for (const char* stack : {kCardBackStack1, kCardBackStack3, kCardBackStack5}) {
           t.window.w(stack).visible = false;
         }
       }
@@ -194,21 +202,21 @@ void OnPlayReport(Table& t, const Frame& f) {
   }
   ShowCountdownNumber(t);
   Form& w = t.window;
-  w.w("Number").visible = true;
-  w.w("Time_Img").visible = true;
-  w.BringToFront("Time_Img");
-  w.BringToFront("Number");
+  w.w(kClockNumber).visible = true;
+  w.w(kClockFace).visible = true;
+  w.BringToFront(kClockFace);
+  w.BringToFront(kClockNumber);
 
   if (situation == 1 && (n == 2 || n == 4)) {
     for (int side : {1, 3, 5}) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
-      t.window.w("shanImage", side).visible = true;
+      t.window.w(kFewCardsStack, side).visible = true;
       t.window.w(StackName(side)).visible = false;
     }
   }
   if (situation == 10) {
-    for (int j = 0; j < kHandSize; ++j) t.window.w("imgQbkuang0", j).visible = false;
+    for (int j = 0; j < kHandSize; ++j) t.window.w(kWildFrame0, j).visible = false;
   }
   if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }

@@ -4,6 +4,7 @@
 #include "table/handlers.h"
 #include "transport/lobby_link.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
 #include "ui/web_panes.h"
 
@@ -50,13 +51,13 @@ void OnLoginReply(Table& t, const Frame& f) {
 
 void StartSeatAnimation(Table& t) {
   Form& w = t.window;
-  w.w("ImgShuffle").visible = true;
-  w.BringToFront("ImgShuffle");
-  w.w("LblShuffle").visible = true;
-  w.BringToFront("LblShuffle");
+  w.w(kShuffleBanner).visible = true;
+  w.BringToFront(kShuffleBanner);
+  w.w(kShuffleText).visible = true;
+  w.BringToFront(kShuffleText);
   t.timers.shuffle->SetInterval(300);
   t.timers.shuffle->SetEnabled(true);
-  w.w("LblShuffle").caption = kShuffleTexts[0];
+  w.w(kShuffleText).caption = kShuffleTexts[0];
   t.table.seatAnimationStep = 0;
   t.table.seatAnimationRunning = true;
   OpenWebPane(t, kSeatPane, t.table.seatPanelUrl);
@@ -64,8 +65,8 @@ void StartSeatAnimation(Table& t) {
 
 void StopSeatPanel(Table& t) {
   t.timers.shuffle->SetEnabled(false);
-  t.window.w("LblShuffle").visible = false;
-  t.window.w("ImgShuffle").visible = false;
+  t.window.w(kShuffleText).visible = false;
+  t.window.w(kShuffleBanner).visible = false;
   t.table.seatPanelArmed = false;
   t.table.seatAnimationRunning = false;
   HideWebPane(t, kSeatPane);
@@ -76,20 +77,20 @@ void OnTableStatus(Table& t, const Frame& f) {
   if (t.table.tableChangePending && !t.link.args.watchingMode) {
     t.table.tableChangePending = false;
     if (f[notice::kRandomSeat] == 1) t.table.randomSeatMode = true;
-    const Widget& wealth = w.w("Imgwealth");
-    Widget& time = w.w("Time_Img");
+    const Widget& wealth = w.w(kWealthIcon);
+    Widget& time = w.w(kClockFace);
     time.left = wealth.left + wealth.width - 50 * t.ui.scaleY;
     time.top = wealth.top - 120 * t.ui.scaleY;
-    Widget& number = w.w("Number");
+    Widget& number = w.w(kClockNumber);
     number.left = time.left + 48 * t.ui.scaleX;
     number.top = time.top + 5 * t.ui.scaleY;
-    Widget& shuffle = w.w("ImgShuffle");
+    Widget& shuffle = w.w(kShuffleBanner);
     shuffle.left = time.left + time.width + 6 * t.ui.scaleY;
     shuffle.top = number.top + 2 * t.ui.scaleY;
-    Widget& label = w.w("LblShuffle");
+    Widget& label = w.w(kShuffleText);
     label.left = shuffle.left;
     label.top = shuffle.top + 6 * t.ui.scaleY;
-    Widget& pane = w.w("WebBrowser2");
+    Widget& pane = w.w(kSeatBrowser);
     pane.left = shuffle.left;
     pane.top = shuffle.top + shuffle.height;
     pane.width = shuffle.width;
@@ -102,13 +103,13 @@ void OnTableStatus(Table& t, const Frame& f) {
     if (f[notice::kLeaveIsFree] == 0) t.table.leaveIsFree = t.table.leaveIsFreeHeld = false;
   }
   if (t.table.wealthMultiplier == 0) {
-    w.w("Imgwealth").visible = false;
-    w.w("lbwealth").visible = false;
+    w.w(kWealthIcon).visible = false;
+    w.w(kWealthFactor).visible = false;
     return;
   }
   t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, notice::kWealth));
-  w.w("lbwealth").caption = std::to_string(t.table.wealthMultiplier);
-  w.w("lbwealth").fontSize = t.table.wealthMultiplier >= 100 ? 12 : 16;
+  w.w(kWealthFactor).caption = std::to_string(t.table.wealthMultiplier);
+  w.w(kWealthFactor).fontSize = t.table.wealthMultiplier >= 100 ? 12 : 16;
 }
 
 }  // namespace vorlan

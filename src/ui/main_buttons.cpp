@@ -4,17 +4,18 @@
 #include "chat/speech_bubble.h"
 #include "chat/talk_window.h"
 #include "play/play_action.h"
+#include "props/prop_host.h"
+#include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "sound/sound_settings.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/web_panes.h"
 #include "ui/window_chrome.h"
-#include "protocol/messages.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -26,11 +27,13 @@ int MainEntry(const Table& t, int i) {
 }
 
 void SetButtonPicture(Table& t, int i, bool hover) {
-  LoadResourcePicture(t, t.window.w("AnNiu", i), MainButtonPicture(t, i, hover));
+  LoadResourcePicture(t, t.window.w(kMainButton, i), MainButtonPicture(t, i, hover));
 }
 
 void HideSatellites(Table& t) {
-  for (const char* name : {"huifu", "Hero", "Score", "Talk", "VosSet"}) t.forms[name].Hide();
+  for (const char* name :
+       {kPhraseWindow, kHeroWindow, kScoreWindow, kTalkWindow, kSoundSettingsWindow})
+    t.forms[name].Hide();
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ void ShowMainButtons(Table& t) {
   for (int i = 0; i < kMainButtons; ++i) {
     t.ui.mainButtonHover[i] = false;
     SetButtonPicture(t, i, false);
-    t.window.BringToFront("AnNiu", i);
+    t.window.BringToFront(kMainButton, i);
   }
 }
 
@@ -62,13 +65,15 @@ void RestoreButtonPictures(Table& t) {
   for (int i = 0; i < 3; ++i) {
     if (!t.ui.playButtonHover[i]) continue;
     t.ui.playButtonHover[i] = false;
-    LoadResourcePicture(t, t.window.w("Operation", i), t.ui.pictures.playButtons[3 * i]);
+    LoadResourcePicture(t, t.window.w(kActionButton, i), t.ui.pictures.playButtons[3 * i]);
   }
   OnTableSurfaceHover(t);
 }
 
 void BossKey(Table& t) {
-  for (const char* name : {"Information", "VosSet", "frmExit", "ChuPai"}) t.forms[name].Hide();
+  for (const char* name :
+       {kPlayerInfoWindow, kSoundSettingsWindow, kLeaveWindow, kIllegalPlayWindow})
+    t.forms[name].Hide();
   HideSatellites(t);
   t.table.autoPlay = true;
   t.table.turnSeconds = 0;
@@ -79,17 +84,17 @@ void BossKey(Table& t) {
   t.hooks.minimizeLobby(t);
 }
 
-void MainButtonClick(Table& t, int i) {
-  t.forms["ChuPai"].Hide();
-  switch (i) {
-    case 0:
+void MainButtonClick(Table& t, MainButton button) {
+  t.forms[kIllegalPlayWindow].Hide();
+  switch (button) {
+    case MainButton::SendChat:
       SendTypedChat(t, /*byEnter=*/false);
       return;
-    case 1:
-      t.forms["huifu"].Hide();
+    case MainButton::ChatHistory:
+      t.forms[kPhraseWindow].Hide();
       ToggleTalkWindow(t);
       return;
-    case 2:
+    case MainButton::Start:
       if (t.table.sessionEnded) {
         t.table.tableReady = false;
         ClearHandState(t);
@@ -99,9 +104,10 @@ void MainButtonClick(Table& t, int i) {
       }
       t.ui.startButtonFirst = false;
       if (t.ui.startButtonPressed) return;
-      LoadResourcePicture(t, t.window.w("AnNiu", 2), t.ui.pictures.mainButtons[6]);
-      t.window.w("OK", 0).visible = true;
-      t.window.BringToFront("OK", 0);
+      LoadResourcePicture(t, t.window.w(kMainButton, IndexOf(MainButton::Start)),
+                          t.ui.pictures.mainButtons[6]);
+      t.window.w(kReadyMark, 0).visible = true;
+      t.window.BringToFront(kReadyMark, 0);
       DisableJob(t.link, kJobReadyCountdown);
       HideCountdown(t);
       t.ui.startButtonPressed = true;
@@ -117,40 +123,40 @@ void MainButtonClick(Table& t, int i) {
       }
       if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
       return;
-    case 3:
+    case MainButton::SoundSettings:
       ShowSoundSettings(t);
       return;
-    case 4:
+    case MainButton::Hide:
       t.window.minimised = true;
-      t.forms["huifu"].Hide();
+      t.forms[kPhraseWindow].Hide();
       HideSatellites(t);
       BossKey(t);
       return;
-    case 5:
+    case MainButton::ScoreBoard:
       ToggleScoreWindow(t);
       PropBankState(t, 2);
       return;
-    case 6:
+    case MainButton::HeroList:
       ToggleHeroWindow(t);
       PropBankState(t, 2);
       return;
-    case 7:
+    case MainButton::InfoPage:
       if (auto page = InfoPageAddress(t.ui.infoSite)) t.platform.browser.OpenExternal(*page);
       return;
-    case 8:
+    case MainButton::Leave:
       ShowLeaveDialog(t, LeaveTrigger::ExitButton);
-      if (t.forms["frmExit"].visible) {
-        for (const char* name : {"Hero", "Score", "Talk", "VosSet", "huifu"}) t.forms[name].Hide();
+      if (t.forms[kLeaveWindow].visible) {
+        for (const char* name :
+             {kHeroWindow, kScoreWindow, kTalkWindow, kSoundSettingsWindow, kPhraseWindow})
+          t.forms[name].Hide();
       }
       CloseBubbles(t);
-      return;
-    default:
       return;
   }
 }
 
 void RegisterMainButtonInput(Table& t) {
-  t.input.OnMouse("Table", "AnNiu", [](Table& t, int i, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kMainButton, [](Table& t, int i, const MouseEvent& e) {
     if (i < 0 || i >= kMainButtons) return;
     if (e.kind == MouseEvent::Kind::Move) {
       if (!t.ui.mainButtonHover[i]) {
@@ -158,21 +164,21 @@ void RegisterMainButtonInput(Table& t) {
         SetButtonPicture(t, i, true);
       }
     } else if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
-      MainButtonClick(t, i);
+      MainButtonClick(t, static_cast<MainButton>(i));
     }
   });
   auto restore = [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) RestoreButtonPictures(t);
   };
-  t.input.OnMouse("Table", "imgDilan", restore);
-  t.input.OnMouse("Table", "imgDinglan", [](Table& t, int, const MouseEvent& e) {
-    if (e.kind == MouseEvent::Kind::Move) t.forms["Information"].Hide();
+  t.input.OnMouse(kTableWindow, kBottomBar, restore);
+  t.input.OnMouse(kTableWindow, kTopBar, [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Move) t.forms[kPlayerInfoWindow].Hide();
   });
-  t.input.OnMouse("Table", "Pic1", [](Table& t, int, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kTableBackdrop, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) {
       RestoreButtonPictures(t);
       RestoreTitleButtons(t);
-      t.forms["ChuPai"].Hide();
+      t.forms[kIllegalPlayWindow].Hide();
       return;
     }
     if (e.kind != MouseEvent::Kind::Press) return;
@@ -182,14 +188,15 @@ void RegisterMainButtonInput(Table& t) {
       if (!t.table.countdownsEnabled) return;
       PlaySelection(t);
     }
-    for (const char* name : {"Score", "Hero", "Talk", "ChuPai"}) t.forms[name].Hide();
+    for (const char* name : {kScoreWindow, kHeroWindow, kTalkWindow, kIllegalPlayWindow})
+      t.forms[name].Hide();
   });
 }
 
 void ShuffleTick(Table& t) {
   ++t.activity;
   t.table.seatAnimationStep = (t.table.seatAnimationStep + 1) % 4;
-  t.window.w("LblShuffle").caption = kShuffleTexts[t.table.seatAnimationStep];
+  t.window.w(kShuffleText).caption = kShuffleTexts[t.table.seatAnimationStep];
 }
 
 }  // namespace vorlan

@@ -1,13 +1,14 @@
 #include "platform/qt/test_control.h"
 
 #include <QApplication>
-#include <QLocalSocket>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <algorithm>
 #include <sstream>
 
+#include "ui/model/widget_names.h"
 
 namespace vorlan::qt {
 namespace {
@@ -54,7 +55,7 @@ std::string TestControl::Command(const std::string& line) {
   in >> verb;
   if (verb == "state") return State();
   if (verb == "click") {
-    std::string name, button, form = "Table";
+    std::string name, button, form = kTableWindow;
     int index = 0;
     if (!(in >> name >> index >> button)) return "error: click NAME INDEX left|right [FORM]";
     in >> form;

@@ -129,7 +129,7 @@ TEST_F(BubbleTest, NoBubbleWhileMinimisedAndBubblesFollowTheWindow) {
   EXPECT_EQ(Bubble(1).alpha, 0);
   EXPECT_FALSE(t().timers.fadeIn[1]->Enabled());
   // The leave dialog closes them; the next phrase builds the window again.
-  MainButtonClick(t(), 8);
+  MainButtonClick(t(), MainButton::Leave);
   EXPECT_FALSE(Bubble(1).visible);
   Show(Phrase(1, 1, 1));
   EXPECT_TRUE(Bubble(1).visible);

@@ -246,9 +246,9 @@ TEST_F(PropHostTest, TableEventsAreTold) {
   // The score board and hero list buttons tell the bank state; the boss key
   // tells F1.
   plugin.calls.clear();
-  MainButtonClick(t(), 5);
-  MainButtonClick(t(), 6);
-  MainButtonClick(t(), 4);
+  MainButtonClick(t(), MainButton::ScoreBoard);
+  MainButtonClick(t(), MainButton::HeroList);
+  MainButtonClick(t(), MainButton::Hide);
   EXPECT_EQ(plugin.Methods(), (std::vector<std::string>{"setbankstate", "setbankstate", "SetKeyDown"}));
   EXPECT_EQ(plugin.calls[2].numbers, std::vector<int64_t>{112});
 }
