@@ -69,7 +69,7 @@ void SetRoomLabel(Table& t) {
 }  // namespace
 
 bool TableStartup(Table& t, const std::string& argument) {
-  for (SeatRecord& s : t.table.seats) s.tallyA = s.tallyB = s.tallyC = 0;
+  for (SeatRecord& s : t.table.seats) ClearTallies(s);
   ResetRings(t.link);
   if (!t.platform.claimInstance()) {
     t.platform.dialogs.MessageBox("Vorlan已经运行！", "警告");
@@ -132,7 +132,6 @@ bool TableStartup(Table& t, const std::string& argument) {
 
   t.table.seats[0].seatBit = 0;
   t.table.seats[0].name = t.link.args.accountName;
-  if (t.link.args.watchSeatWord) t.table.players[0].seatWord = *t.link.args.watchSeatWord;
   t.link.reconnected = false;
   t.platform.windows.Listen(t.window.caption, [&t](WindowMessage m) { LobbyHook(t, m); });
   return true;
@@ -158,7 +157,7 @@ void TeardownSession(Table& t) {
   t.forms[kPhraseWindow].Hide();
   for (int p = 0; p < kSeats; ++p) {
     ClearPlayer(t, p);
-    t.table.seats[p].tallyA = t.table.seats[p].tallyB = t.table.seats[p].tallyC = 0;
+    ClearTallies(t.table.seats[p]);
     t.settlement.heroTotal[p] = 0;
     t.window.w(kReadyMark, p).visible = false;
   }

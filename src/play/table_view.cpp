@@ -98,7 +98,7 @@ void ShowDeal(Table& t, const Frame& f) {
       }
     }
   }
-  for (int p : {1, 3, 5}) {
+  for (int p : kSidePositions) {
     Widget& stack = t.window.w(StackName(p));
     LoadUnstretched(t, stack, kCardBackPicture, kCardBackSize);
     stack.visible = true;
@@ -138,7 +138,7 @@ void MarkFinished(Table& t, int position) {
 }
 
 void ShowSideStacks(Table& t) {
-  for (int p : {1, 3, 5}) {
+  for (int p : kSidePositions) {
     t.window.w(StackName(p)).visible = t.table.seats[p].cardCount > 0;
     t.window.w(kFewCardsStack, p).visible = false;
   }
@@ -147,7 +147,7 @@ void ShowSideStacks(Table& t) {
 void ShowReportedPlay(Table& t, const Frame& f) {
   const int p = PositionOf(t, f[kSeatByte]);
   const uint8_t situation = f[report::kSituation];
-  if (situation == 1 || situation == 9 || situation == 10) OpenTrick(t.play.lastPlay);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
   PlayTableEffect(t, kSoundOtherPlay);
   if (p == 0) return;
 
@@ -215,7 +215,7 @@ void ShowReportedPlay(Table& t, const Frame& f) {
         t.window.w(kFewCardsStack, p).visible = true;
       }
     }
-    for (int side : {1, 3, 5}) {
+    for (int side : kSidePositions) {
       if (t.table.seats[side].cardCount <= 0) continue;
       t.window.w(kFewCardsStack, side).visible = false;
       t.window.w(StackName(side)).visible = true;

@@ -48,8 +48,8 @@ std::string ColourKey(int position) { return CountKey(position) + " ForeColor"; 
 void WriteHandRecord(Table& t, int hand) {
   // Without a state folder there is no file to keep.
   if (t.platform.stateDir.empty()) return;
-  classIniFile ini;
-  ini.INIFileName = HandRecordPath(t);
+  IniFile ini;
+  ini.path = HandRecordPath(t);
   const std::string section = HandSection(hand);
   Form& score = ScoreWindow(t);
   for (int i = 0; i < kSeats; ++i) {
@@ -71,8 +71,8 @@ void WriteHandRecord(Table& t, int hand) {
 
 void ReadHandRecord(Table& t, int hand) {
   if (hand == 0 || t.platform.stateDir.empty()) return;
-  classIniFile ini;
-  ini.INIFileName = HandRecordPath(t);
+  IniFile ini;
+  ini.path = HandRecordPath(t);
   const std::string section = HandSection(hand);
   Form& score = ScoreWindow(t);
   for (int i = 0; i < kSeats; ++i) {

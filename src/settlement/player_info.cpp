@@ -91,12 +91,12 @@ void ShowPlayerInfo(Table& t, int p) {
   SetValue(f, 0, info.nickname);
   SetValue(f, 1, side ? info.title : (info.sex != 0 ? "男" : "女"));
   SetValue(f, 2, side ? PlainNumber(info.gold) : info.location);
-  SetValue(f, 3, PlainNumber(info.number80));
+  SetValue(f, 3, PlainNumber(info.points));
   SetValue(f, 4, side ? info.levelName : PlainNumber(info.credit));
-  SetValue(f, 5, std::to_string(info.counter1));
-  SetValue(f, 6, std::to_string(info.counter2));
-  SetValue(f, 7, std::to_string(info.counter3));
-  SetValue(f, 8, std::to_string(info.counter4));
+  SetValue(f, 5, std::to_string(info.logins));
+  SetValue(f, 6, std::to_string(info.disconnects));
+  SetValue(f, 7, std::to_string(info.wins));
+  SetValue(f, 8, std::to_string(info.losses));
   f.Show();
 }
 

@@ -85,13 +85,13 @@ bool RevealCards(Table& t, int n, const Frame& f) {
 void CountHand(Table& t, int n, const Frame& f) {
   SeatRecord& seat = t.table.seats[n];
   const uint8_t outcome = f[result::kHandOutcome];
-  if (outcome == 1) ++seat.tallyA;
-  if (outcome == 2) ++seat.tallyB;
-  if (outcome == 0) ++seat.tallyC;
+  if (outcome == 1) ++seat.handsWon;
+  if (outcome == 2) ++seat.handsLost;
+  if (outcome == 0) ++seat.handsDrawn;
   Widget& tallies = State(t, n + kSeats);
-  Add(tallies, "胜：" + std::to_string(seat.tallyA) + "盘");
-  Add(tallies, "平：" + std::to_string(seat.tallyC) + "盘");
-  Add(tallies, "输：" + std::to_string(seat.tallyB) + "盘");
+  Add(tallies, "胜：" + std::to_string(seat.handsWon) + "盘");
+  Add(tallies, "平：" + std::to_string(seat.handsDrawn) + "盘");
+  Add(tallies, "输：" + std::to_string(seat.handsLost) + "盘");
 }
 
 void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
@@ -177,16 +177,16 @@ void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
   Add(main, f[result::kGameOutcome] == 1 ? "  本局赢" : "  本局输");
   t.settlement.clearTalliesPending = true;
   SeatRecord& seat = t.table.seats[n];
-  seat.tallyA = seat.tallyB = seat.tallyC = 0;
+  ClearTallies(seat);
 }
 
 void MoveGold(Table& t, int n, const Frame& f, double g) {
   PlayerInfo& info = t.table.players[n];
   if (f[result::kGameSign] == 1) {
-    ++info.counter3;
+    ++info.wins;
     info.gold += g;
   } else if (f[result::kGameSign] == 0 && g != 0) {
-    ++info.counter4;
+    ++info.losses;
     info.gold -= g;
   }
   if (info.gold < 0) info.gold = 0;
@@ -220,8 +220,7 @@ bool SettlePosition(Table& t, int n, int hand) {
 void HideHandPictures(Table& t) {
   Form& w = t.window;
   for (int i : {5, 1, 2, 3, 4}) w.w(kFewCardsStack, i).visible = false;
-  for (const char* name : {kCardBackStack1, kCardBackStack3, kCardBackStack5})
-    w.w(name).visible = false;
+  for (int p : kSidePositions) w.w(StackName(p)).visible = false;
   for (int p = 0; p < kSeats; ++p) w.w(kFinishBadge, p).visible = false;
   t.play.finishCounter = 0;
 }

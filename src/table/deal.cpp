@@ -22,12 +22,10 @@ namespace {
 
 constexpr int kDefaultCountdown = 20;
 
-bool OpensTrick(uint8_t situation) { return situation == 1 || situation == 9 || situation == 10; }
-
-void ReleaseHeld(Table& t, Frame& request, bool hold) {
-  if (request[kTypeByte] == 0 || hold) return;
-  SendFrame(t.link, request);
-  request[kTypeByte] = 0;
+void ReleaseHeld(Table& t, ParkedRequest& request) {
+  if (request.frame[kTypeByte] == 0 || request.waiting) return;
+  SendFrame(t.link, request.frame);
+  request.frame[kTypeByte] = 0;
 }
 
 // `Time_Img` beside the seat that acts next, `Number` inside it.
@@ -67,10 +65,11 @@ int CardsInHands(const Table& t) {
 
 void OnDeal(Table& t, const Frame& f) {
   t.table.leaveIsFreeHeld = false;
-  ReleaseHeld(t, t.link.heldRequestA, t.link.holdA);
-  ReleaseHeld(t, t.link.heldRequestB, t.link.holdB);
+  for (ParkedRequest& request : t.link.parked) ReleaseHeld(t, request);
   t.link.deferUserLeft = false;
-  t.link.holdB = false;
+  // The second kind stops waiting with the deal; the first waits on until
+  // one has been parked.
+  t.link.parked[1].waiting = false;
   t.table.dealSeen = true;
   t.table.randomSeatMode = false;
   ResetPropDisplay(t);
@@ -145,7 +144,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   t.play.turnOpen = false;
 
   const int p = PositionOf(t, f[kSeatByte]);
-  if (OpensTrick(situation)) {
+  if (report::OpensTrick(situation)) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
   if (pass && inHands < kSeats * kHandSize && p >= 1) {
@@ -160,22 +159,18 @@ void OnPlayReport(Table& t, const Frame& f) {
 
   if (next == t.table.ownSeatBit()) {
     TakeOffTable(t, 0);
-    if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+    if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
     if (situation == 10) {
-      for (const char* stack : {kCardBackStack1, kCardBackStack3, kCardBackStack5}) {
-        t.window.w(stack).visible = false;
-      }
+      for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
     }
     if (situation < 10) {
       const bool leading = situation == 9 || situation == 1;
       ShowActionButtons(t, leading);
       if (leading) {
         t.table.mustLead = true;
-        for (int side : {1, 3, 5})
+        for (int side : kSidePositions)
           t.window.w(kFewCardsStack, side).visible = t.table.seats[side].cardCount > 0;
-        for (const char* stack : {kCardBackStack1, kCardBackStack3, kCardBackStack5}) {
-          t.window.w(stack).visible = false;
-        }
+        for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
       }
     }
     t.hint.hintCursor = 0;
@@ -208,7 +203,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   w.BringToFront(kClockNumber);
 
   if (situation == 1 && (n == 2 || n == 4)) {
-    for (int side : {1, 3, 5}) {
+    for (int side : kSidePositions) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
       t.window.w(kFewCardsStack, side).visible = true;
@@ -218,7 +213,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   if (situation == 10) {
     for (int j = 0; j < kHandSize; ++j) t.window.w(kWildFrame0, j).visible = false;
   }
-  if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }
 
 }  // namespace vorlan

@@ -20,9 +20,7 @@ void OnHandResult(Table& t, const Frame& f) {
   // Until the next deal, prop requests are parked and user-left messages
   // wait until the board has been shown.
   if (!t.link.deferUserLeft) {
-    t.link.holdA = t.link.holdB = true;
-    t.link.heldRequestA.fill(0);
-    t.link.heldRequestB.fill(0);
+    t.link.parked.fill(ParkedRequest{.waiting = true});
     t.link.deferUserLeft = true;
   }
   HideCountdown(t);

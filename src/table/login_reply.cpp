@@ -16,9 +16,7 @@ constexpr const char* kWelcomeLine = "欢迎光临 Vorlan 游戏中心 vorlan.ex
 
 void OnLoginReply(Table& t, const Frame& f) {
   t.hooks.startKeepAlive(t);
-  t.link.holdA = t.link.holdB = false;
-  t.link.heldRequestA.fill(0);
-  t.link.heldRequestB.fill(0);
+  t.link.parked.fill(ParkedRequest{});
   t.link.deferUserLeft = false;
   t.table.dealSeen = false;
   t.table.timeoutAutoPlay = false;

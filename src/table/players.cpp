@@ -57,23 +57,16 @@ void ReadPlayerInfo(PlayerInfo& r, const Frame& f) {
   if (r.faceName.empty()) r.faceName = "m1";
   r.sex = f[info::kSex];
   r.location = ReadGbkText(f, info::kLocation, info::kLocationLen);
-  r.number80 = ReadLE64AsDouble(f, info::kPoints);
+  r.points = ReadLE64AsDouble(f, info::kPoints);
   r.credit = ReadLE64AsDouble(f, info::kCredit);
   r.gold = ReadLE64AsDouble(f, info::kGold);
-  r.number104 = ReadLE64AsDouble(f, info::kLevelNumber);
   r.levelName = ReadGbkText(f, info::kLevelName, info::kLevelNameLen);
-  r.number128 = ReadLE64AsDouble(f, info::kNumber128);
-  r.number136 = ReadLE64AsDouble(f, info::kNumber136);
-  r.number144 = ReadLE64AsDouble(f, info::kNumber144);
-  r.counter1 = ReadLE32(f, info::kCounters);
-  r.counter2 = ReadLE32(f, info::kCounters + 4);
-  r.counter3 = ReadLE32(f, info::kCounters + 8);
-  r.counter4 = ReadLE32(f, info::kCounters + 12);
+  r.logins = ReadLE32(f, info::kCounters);
+  r.disconnects = ReadLE32(f, info::kCounters + 4);
+  r.wins = ReadLE32(f, info::kCounters + 8);
+  r.losses = ReadLE32(f, info::kCounters + 12);
   r.accountName = ReadByteText(f, info::kAccount, info::kAccountLen);
   r.title = ReadGbkText(f, info::kTitle, info::kTitleLen);
-  r.text210 = ReadByteText(f, info::kSoundSetting, info::kShortTextLen);
-  r.text218 = ReadByteText(f, info::kText218, info::kShortTextLen);
-  r.seatWord = ReadLE64AsDouble(f, info::kSeatWord);
 }
 
 std::string GoldText(double gold) {

@@ -68,9 +68,7 @@ void ResetTableForHand(Table& t) {
   }
   w.w(kDealerHand, 0).visible = false;
   w.w(kDealerHand, 1).visible = false;
-  for (const char* name : {kCardBackStack1, kCardBackStack3, kCardBackStack5}) {
-    w.w(name).visible = false;
-  }
+  for (int p : kSidePositions) w.w(StackName(p)).visible = false;
   for (auto& seat : t.table.seats) seat.finishPlace = 0;
   t.play.handCardTop = static_cast<int16_t>(565 * t.ui.scaleY);
   t.play.playedSoFar.fill(0);

@@ -8,24 +8,20 @@
 
 namespace vorlan {
 
+// The side positions, whose seats show a stack of card backs.
+inline constexpr std::array<int, 3> kSidePositions = {1, 3, 5};
+
 inline const char* CardSetName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {kCardRow0, kCardRow1, kCardRow2,
-                                                        kCardRow3, kCardRow4, kCardRow5};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kCardRows[position] : "";
 }
 
 inline const char* WildFrameSetName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {kWildFrame0, kWildFrame1, kWildFrame2,
-                                                        kWildFrame3, kWildFrame4, kWildFrame5};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kWildFrames[position] : "";
 }
 
-// The card-back stacks exist for the side seats 1, 3 and 5.
+// The card-back stacks exist for the side positions.
 inline const char* StackName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {kCardBackStack0, kCardBackStack1,
-                                                        kCardBackStack2, kCardBackStack3,
-                                                        kCardBackStack4, kCardBackStack5};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kCardBackStacks[position] : "";
 }
 
 }  // namespace vorlan

@@ -15,9 +15,9 @@ using Lines = std::vector<std::string>;
 class HandRecordTest : public SettlementFixture {
  protected:
   Widget& List(int j) { return t().forms["Score"].w("State", j); }
-  classIniFile File() {
-    classIniFile ini;
-    ini.INIFileName = HandRecordPath(t());
+  IniFile File() {
+    IniFile ini;
+    ini.path = HandRecordPath(t());
     return ini;
   }
 };
@@ -30,7 +30,7 @@ TEST_F(HandRecordTest, KeysAreWrittenInTheirExactForms) {
   List(0).items = {"a", " ", "  本盘赢", "d", "e"};
   List(0).color = Color{0, 0, 255};
   WriteHandRecord(t(), 3);
-  classIniFile ini = File();
+  IniFile ini = File();
   EXPECT_EQ(ini.GetIniKey("juNum:3", "name( 4 )"), "小李");
   EXPECT_EQ(ini.GetIniKey("juNum:3", "PicIndex( 4 )"), "13");
   EXPECT_EQ(ini.GetIniKey("juNum:3", "count( 0 )"), "5");
@@ -68,7 +68,7 @@ TEST_F(HandRecordTest, ReadingMakesEachListHoldTheFilesCount) {
 }
 
 TEST_F(HandRecordTest, MissingCountStopsAndHandZeroDoesNothing) {
-  classIniFile ini = File();
+  IniFile ini = File();
   ini.WriteIniKey("juNum:2", "count( 0 )", "1");
   ini.WriteIniKey("juNum:2", "count( 0 )( 0 )", "only");
   List(0).items = {"old"};
