@@ -66,19 +66,9 @@ void SetRoomLabel(Table& t) {
   if (SplitChars(t.link.args.roomName).size() > 10) room.fontSize -= 2;
 }
 
-}  // namespace
-
-bool TableStartup(Table& t, const std::string& argument) {
-  for (SeatRecord& s : t.table.seats) ClearTallies(s);
-  ResetRings(t.link);
-  if (!t.platform.claimInstance()) {
-    t.platform.dialogs.MessageBox("Vorlan已经运行！", "警告");
-    ReturnToLobby(t);
-    EndProgram(t, kExitSecondInstance);
-    return false;
-  }
-  SetInitialState(t);
-
+// Reads the lobby's argument into the link; false when the start-up is to
+// end (the reason shown and the exit status set).
+bool ReadArgument(Table& t, const std::string& argument) {
   LaunchError error;
   std::optional<LaunchArgs> args;
   {
@@ -101,6 +91,37 @@ bool TableStartup(Table& t, const std::string& argument) {
   if (proxyType == 5 && t.link.args.proxyPort <= 0) {
     return FailStartup(t, "field 8 (proxy port) is not a port number");
   }
+  return true;
+}
+
+// The table's caption and the lobby window's title: the argument's when its
+// caption mode is 1, else the defaults.
+void TakeCaptions(Table& t) {
+  if (t.link.args.captionMode == 1) {
+    t.window.caption = t.link.args.tableCaption;
+    t.table.turnSeconds = 1;
+    t.table.autoPlay = false;
+    t.link.lobbyWindowTitle = t.link.args.lobbyTitle;
+  } else {
+    t.link.lobbyWindowTitle = "Corvane";
+  }
+  t.window.w(kTitleText).caption = t.window.caption;
+}
+
+}  // namespace
+
+bool TableStartup(Table& t, const std::string& argument) {
+  for (SeatRecord& s : t.table.seats) ClearTallies(s);
+  ResetRings(t.link);
+  if (!t.platform.claimInstance()) {
+    t.platform.dialogs.MessageBox("Vorlan已经运行！", "警告");
+    ReturnToLobby(t);
+    EndProgram(t, kExitSecondInstance);
+    return false;
+  }
+  SetInitialState(t);
+
+  if (!ReadArgument(t, argument)) return false;
   SetRoomLabel(t);
 
   SetTickerLine(t, 0, "正在连接服务器...");
@@ -113,15 +134,7 @@ bool TableStartup(Table& t, const std::string& argument) {
 
   OpenConnection(t, /*resetRings=*/false);
 
-  if (t.link.args.captionMode == 1) {
-    t.window.caption = t.link.args.tableCaption;
-    t.table.turnSeconds = 1;
-    t.table.autoPlay = false;
-    t.link.lobbyWindowTitle = t.link.args.lobbyTitle;
-  } else {
-    t.link.lobbyWindowTitle = "Corvane";
-  }
-  t.window.w(kTitleText).caption = t.window.caption;
+  TakeCaptions(t);
   ReturnToLobby(t);
   if (t.ended) {
     std::fprintf(stderr, "vorlan: the lobby window \"%s\" is not open\n", t.link.lobbyWindowTitle.c_str());

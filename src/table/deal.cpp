@@ -67,8 +67,7 @@ void OnDeal(Table& t, const Frame& f) {
   t.table.leaveIsFreeHeld = false;
   for (ParkedRequest& request : t.link.parked) ReleaseHeld(t, request);
   t.link.deferUserLeft = false;
-  // The second kind stops waiting with the deal; the first waits on until
-  // one has been parked.
+  // Only the second kind stops waiting at the deal.
   t.link.parked[1].waiting = false;
   t.table.dealSeen = true;
   t.table.randomSeatMode = false;
@@ -125,15 +124,11 @@ void OnDeal(Table& t, const Frame& f) {
   }
 }
 
-void OnPlayReport(Table& t, const Frame& f) {
-  const uint8_t situation = f[report::kSituation];
-  const uint8_t next = f[report::kNextSeat];
-  const bool pass = f[report::kCount] == 0;
+namespace {
 
-  t.play.ownPlaySent = false;
-  for (int p = 0; p < kSeats; ++p) t.window.w(kPassMark, p).visible = false;
-  const int inHands = CardsInHands(t);
-
+// The turn's length: one second under auto-play; a new trick (situation 1)
+// gives 25 s, following (0) 15 s; other situations keep what was set.
+void SetTurnSeconds(Table& t, uint8_t situation) {
   if (t.table.autoPlay) {
     t.table.turnSeconds = 1;
   } else if (situation == 1) {
@@ -141,9 +136,11 @@ void OnPlayReport(Table& t, const Frame& f) {
   } else if (situation == 0) {
     t.table.turnSeconds = 15;
   }
-  t.play.turnOpen = false;
+}
 
-  const int p = PositionOf(t, f[kSeatByte]);
+// Before the reported play is drawn: a new trick clears the table, a pass
+// is marked at the seat that passed, and that seat's earlier play goes.
+void ClearForReport(Table& t, uint8_t situation, int p, bool pass, int inHands) {
   if (report::OpensTrick(situation)) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
@@ -155,27 +152,32 @@ void OnPlayReport(Table& t, const Frame& f) {
   }
   // An earlier play of the seat that acted, if still lying there, goes.
   if (t.play.shownPlay[p].count >= 1 && t.play.shownPlay[p].count <= 8) TakeOffTable(t, p);
-  t.table.mustLead = false;
+}
 
-  if (next == t.table.ownSeatBit()) {
-    TakeOffTable(t, 0);
-    if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
-    if (situation == 10) {
+// The user's seat acts next: the action buttons come up, and a lead shows
+// which side seats still hold cards.
+void OfferOwnTurn(Table& t, uint8_t situation) {
+  TakeOffTable(t, 0);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+  if (situation == 10) {
+    for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
+  }
+  if (situation < 10) {
+    const bool leading = situation == 9 || situation == 1;
+    ShowActionButtons(t, leading);
+    if (leading) {
+      t.table.mustLead = true;
+      for (int side : kSidePositions)
+        t.window.w(kFewCardsStack, side).visible = t.table.seats[side].cardCount > 0;
       for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
     }
-    if (situation < 10) {
-      const bool leading = situation == 9 || situation == 1;
-      ShowActionButtons(t, leading);
-      if (leading) {
-        t.table.mustLead = true;
-        for (int side : kSidePositions)
-          t.window.w(kFewCardsStack, side).visible = t.table.seats[side].cardCount > 0;
-        for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
-      }
-    }
-    t.hint.hintCursor = 0;
   }
+  t.hint.hintCursor = 0;
+}
 
+// The clock moves beside the seat that acts next; the turn is the user's
+// when that seat is theirs. Returns the seat's screen position.
+int PassTurnTo(Table& t, uint8_t next) {
   t.table.myTurn = false;
   const int n = PositionOf(t, next);
   PlaceCountdown(t, n);
@@ -186,14 +188,17 @@ void OnPlayReport(Table& t, const Frame& f) {
     t.play.canAct = true;
     t.play.turnOpen = true;
   }
+  return n;
+}
 
-  if (!pass) ShowReportedPlay(t, f);
-
+// The turn countdown runs from the reported seconds (one under timed-out
+// auto-play, the default when the report gives none).
+void StartTurnCountdown(Table& t, uint8_t reportedSeconds) {
   ArmJob(t.link, kJobTurnCountdown);
   if (t.table.timeoutAutoPlay) {
     t.table.countdown = 1;
   } else {
-    t.table.countdown = f[report::kCountdown] > 1 ? f[report::kCountdown] : kDefaultCountdown;
+    t.table.countdown = reportedSeconds > 1 ? reportedSeconds : kDefaultCountdown;
   }
   ShowCountdownNumber(t);
   Form& w = t.window;
@@ -201,7 +206,11 @@ void OnPlayReport(Table& t, const Frame& f) {
   w.w(kClockFace).visible = true;
   w.BringToFront(kClockFace);
   w.BringToFront(kClockNumber);
+}
 
+// A new trick for a seat across the table shows the side seats' few cards
+// face down; the end of the hand's play takes the wild-card frames away.
+void ShowTrickEnd(Table& t, uint8_t situation, int n) {
   if (situation == 1 && (n == 2 || n == 4)) {
     for (int side : kSidePositions) {
       const int held = t.table.seats[side].cardCount;
@@ -213,6 +222,30 @@ void OnPlayReport(Table& t, const Frame& f) {
   if (situation == 10) {
     for (int j = 0; j < kHandSize; ++j) t.window.w(kWildFrame0, j).visible = false;
   }
+}
+
+}  // namespace
+
+void OnPlayReport(Table& t, const Frame& f) {
+  const uint8_t situation = f[report::kSituation];
+  const uint8_t next = f[report::kNextSeat];
+  const bool pass = f[report::kCount] == 0;
+
+  t.play.ownPlaySent = false;
+  for (int p = 0; p < kSeats; ++p) t.window.w(kPassMark, p).visible = false;
+  const int inHands = CardsInHands(t);
+  SetTurnSeconds(t, situation);
+  t.play.turnOpen = false;
+
+  const int p = PositionOf(t, f[kSeatByte]);
+  ClearForReport(t, situation, p, pass, inHands);
+  t.table.mustLead = false;
+  if (next == t.table.ownSeatBit()) OfferOwnTurn(t, situation);
+  const int n = PassTurnTo(t, next);
+
+  if (!pass) ShowReportedPlay(t, f);
+  StartTurnCountdown(t, f[report::kCountdown]);
+  ShowTrickEnd(t, situation, n);
   if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }
 

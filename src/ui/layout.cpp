@@ -78,10 +78,11 @@ void ChooseLayout(Table& t) {
   f.width = s.width <= 1024 ? s.width * kTwipsPerPixel : 15600;
 }
 
-void LayoutTable(Table& t) {
-  for (const Place& p : kPlaces) Put(t, p.name, p.index, p.x, p.y, p.w, p.h);
+namespace {
+
+// The side avatars sit inside their frames.
+void PlaceSidePortraits(Table& t) {
   Form& f = t.window;
-  // The side avatars sit inside their frames.
   const Widget& ml = f.w(kLeftPortraitFrame);
   const Widget& mr = f.w(kRightPortraitFrame);
   f.w(kLeftPortraitFrame).stretch = f.w(kRightPortraitFrame).stretch = true;
@@ -91,10 +92,16 @@ void LayoutTable(Table& t) {
   Put(t, kPortrait, 5, 0, 0, 70, 62);
   f.w(kPortrait, 5).left = mr.left + 8 * t.ui.scaleX;
   f.w(kPortrait, 5).top = mr.top + 13 * t.ui.scaleY;
-  // The player texts of positions 1 and 5 are not scaled. They hang below
-  // the side frames at the table's outer edges, the right one mirrored so
-  // that its text ends at the edge; a long name reaches towards the card
-  // stack beside the frame, so the texts lie above the cards on a backing.
+}
+
+// The player texts of positions 1 and 5 are not scaled. They hang below the
+// side frames at the table's outer edges, the right one mirrored so that its
+// text ends at the edge; a long name reaches towards the card stack beside
+// the frame, so the texts lie above the cards on a backing. The other
+// positions show name, gold and level in three labels.
+void PlaceSeatTexts(Table& t) {
+  Form& f = t.window;
+  const Widget& ml = f.w(kLeftPortraitFrame);
   for (auto [name, right] : {std::pair{kLeftSeatText, false}, std::pair{kRightSeatText, true}}) {
     Widget& n = f.w(name);
     n.kind = WidgetKind::Label;
@@ -113,6 +120,10 @@ void LayoutTable(Table& t) {
     for (const char* label : {kSeatName, kSeatGold, kSeatLevel})
       f.w(label, i).kind = WidgetKind::Label;
   }
+}
+
+void PlaceButtons(Table& t) {
+  Form& f = t.window;
   // Action buttons 1 and 2 follow button 0 at 1.3 widths.
   for (int i = 1; i <= 2; ++i) {
     Widget& prev = f.w(kActionButton, i - 1);
@@ -127,6 +138,10 @@ void LayoutTable(Table& t) {
     double y = i <= 4 ? 699 : 731;
     Put(t, kMainButton, i, x, y, 60, 30);
   }
+}
+
+void SetUpTextWidgets(Table& t) {
+  Form& f = t.window;
   f.w(kTicker, 0).kind = f.w(kTicker, 1).kind = WidgetKind::List;
   f.w(kChatBox).kind = WidgetKind::TextBox;
   for (const char* label : {kRoomName, kWealthFactor, kShuffleText, kClockNumber}) {
@@ -137,19 +152,36 @@ void LayoutTable(Table& t) {
   f.w(kStakeNote, 2).caption = "个人金币数封顶";
   f.w(kClockNumber).fontSize = 16;
   f.w(kRoomName).fontSize = t.ui.scaleX == 1.0 ? 12 : 10;
-  // The table picture and the bars lie under everything else.
+}
+
+// The table picture and the bars lie under everything else; what belongs to
+// a running hand, a seated player or an animation starts hidden.
+void LayerAndHide(Table& t) {
+  Form& f = t.window;
   f.w(kTableBackdrop).z = -1000;
   Put(t, kTopBar, 0, 0, 0, 1024, 96);
   Put(t, kBottomBar, 0, 0, 688, 1024, 80);
   f.w(kTopBar).z = f.w(kBottomBar).z = -900;
   f.w(kRoomPlate).z = -800;
-  // What belongs to a running hand, a seated player or an animation starts hidden.
   for (const char* name :
        {kShuffleText, kShuffleBanner, kSeatBrowser, kWealthIcon, kWealthFactor}) {
     f.w(name).visible = false;
   }
   for (int i = 1; i <= 2; ++i) f.w(kStakeNote, i).visible = false;
   for (int i = 0; i < kSeats; ++i) f.w(kReadyMark, i).visible = false;
+}
+
+}  // namespace
+
+// Widgets are made in this order on their first use, which sets how they
+// stack: the steps keep it.
+void LayoutTable(Table& t) {
+  for (const Place& p : kPlaces) Put(t, p.name, p.index, p.x, p.y, p.w, p.h);
+  PlaceSidePortraits(t);
+  PlaceSeatTexts(t);
+  PlaceButtons(t);
+  SetUpTextWidgets(t);
+  LayerAndHide(t);
 }
 
 }  // namespace vorlan

@@ -84,6 +84,48 @@ void BossKey(Table& t) {
   t.hooks.minimizeLobby(t);
 }
 
+namespace {
+
+// Ready for the next hand; once the server has ended the session, back to
+// the lobby instead.
+void StartButtonClick(Table& t) {
+  if (t.table.sessionEnded) {
+    t.table.tableReady = false;
+    ClearHandState(t);
+    ResetTableForHand(t);
+    t.hooks.backToLobbyOrEnd(t);
+    return;
+  }
+  t.ui.startButtonFirst = false;
+  if (t.ui.startButtonPressed) return;
+  LoadResourcePicture(t, t.window.w(kMainButton, IndexOf(MainButton::Start)),
+                      t.ui.pictures.mainButtons[6]);
+  t.window.w(kReadyMark, 0).visible = true;
+  t.window.BringToFront(kReadyMark, 0);
+  DisableJob(t.link, kJobReadyCountdown);
+  HideCountdown(t);
+  t.ui.startButtonPressed = true;
+  if (!t.table.tableReady) {
+    ResetTableForHand(t);
+    ClearHandState(t);
+    t.table.tableReady = true;
+  }
+  // Pressed while a hand runs the button has nothing to send.
+  if (!t.table.handRunning) {
+    Frame ready = ReadyFrame(t.table.ownSeatBit());
+    SendFrame(t.link, ready);
+  }
+  if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
+}
+
+void LeaveButtonClick(Table& t) {
+  ShowLeaveDialog(t, LeaveTrigger::ExitButton);
+  if (t.forms[kLeaveWindow].visible) HideSatellites(t);
+  CloseBubbles(t);
+}
+
+}  // namespace
+
 void MainButtonClick(Table& t, MainButton button) {
   t.forms[kIllegalPlayWindow].Hide();
   switch (button) {
@@ -95,33 +137,7 @@ void MainButtonClick(Table& t, MainButton button) {
       ToggleTalkWindow(t);
       return;
     case MainButton::Start:
-      if (t.table.sessionEnded) {
-        t.table.tableReady = false;
-        ClearHandState(t);
-        ResetTableForHand(t);
-        t.hooks.backToLobbyOrEnd(t);
-        return;
-      }
-      t.ui.startButtonFirst = false;
-      if (t.ui.startButtonPressed) return;
-      LoadResourcePicture(t, t.window.w(kMainButton, IndexOf(MainButton::Start)),
-                          t.ui.pictures.mainButtons[6]);
-      t.window.w(kReadyMark, 0).visible = true;
-      t.window.BringToFront(kReadyMark, 0);
-      DisableJob(t.link, kJobReadyCountdown);
-      HideCountdown(t);
-      t.ui.startButtonPressed = true;
-      if (!t.table.tableReady) {
-        ResetTableForHand(t);
-        ClearHandState(t);
-        t.table.tableReady = true;
-      }
-      // Pressed while a hand runs the button has nothing to send.
-      if (!t.table.handRunning) {
-        Frame ready = ReadyFrame(t.table.ownSeatBit());
-        SendFrame(t.link, ready);
-      }
-      if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
+      StartButtonClick(t);
       return;
     case MainButton::SoundSettings:
       ShowSoundSettings(t);
@@ -144,13 +160,7 @@ void MainButtonClick(Table& t, MainButton button) {
       if (auto page = InfoPageAddress(t.ui.infoSite)) t.platform.browser.OpenExternal(*page);
       return;
     case MainButton::Leave:
-      ShowLeaveDialog(t, LeaveTrigger::ExitButton);
-      if (t.forms[kLeaveWindow].visible) {
-        for (const char* name :
-             {kHeroWindow, kScoreWindow, kTalkWindow, kSoundSettingsWindow, kPhraseWindow})
-          t.forms[name].Hide();
-      }
-      CloseBubbles(t);
+      LeaveButtonClick(t);
       return;
   }
 }
