@@ -19,10 +19,10 @@ std::string TableScreen::DescribeState() const {
   std::ostringstream out;
   out << "own " << int{t.table.ownSeatBit()} << " counts";
   for (const SeatRecord& s : t.table.seats) out << ' ' << s.cardCount;
-  out << " myTurn " << t.table.myTurn << " canAct " << t.play.canAct << " turnOpen " << t.play.turnOpen
-      << " mustLead " << t.table.mustLead << " autoPlay " << t.table.autoPlay << " handRunning "
-      << t.table.handRunning << " last " << t.play.lastPlay.lastPlayGroupSize << ' '
-      << t.play.lastPlay.lastPlayCardCount;
+  out << " myTurn " << t.table.myTurn << " canAct " << t.play.canAct << " turnOpen "
+      << t.play.turnOpen << " mustLead " << t.table.mustLead << " autoPlay " << t.table.autoPlay
+      << " handRunning " << t.table.handRunning << " last " << t.play.lastPlay.lastPlayGroupSize
+      << ' ' << t.play.lastPlay.lastPlayCardCount;
   for (int k = 0; k < std::clamp<int>(t.play.lastPlay.lastPlayCardCount, 0, kHandSize); ++k) {
     out << (k ? ',' : ' ') << (t.play.lastPlay.lastPlayCards[k] & 0xFF);
   }

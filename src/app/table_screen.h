@@ -20,7 +20,8 @@ class TableScreen : public ScreenModel {
   bool HandlesMouse(const std::string& form, const std::string& widget) const override {
     return t_.input.HandlesMouse(form, widget);
   }
-  void Mouse(const std::string& form, const std::string& widget, int index, const MouseEvent& e) override {
+  void Mouse(const std::string& form, const std::string& widget, int index,
+             const MouseEvent& e) override {
     t_.input.Mouse(t_, form, widget, index, e);
   }
   void Key(const std::string& form, const KeyEvent& e) override { t_.input.Key(t_, form, e); }

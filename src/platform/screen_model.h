@@ -28,10 +28,12 @@ class ScreenModel {
 
   // True when the widget `widget` of `form` reacts to the mouse.
   virtual bool HandlesMouse(const std::string& form, const std::string& widget) const = 0;
-  virtual void Mouse(const std::string& form, const std::string& widget, int index, const MouseEvent& e) = 0;
+  virtual void Mouse(const std::string& form, const std::string& widget, int index,
+                     const MouseEvent& e) = 0;
   virtual void Key(const std::string& form, const KeyEvent& e) = 0;
   // Text typed into the text box `widget`.
-  virtual void Text(const std::string& form, const std::string& widget, const std::string& text) = 0;
+  virtual void Text(const std::string& form, const std::string& widget,
+                    const std::string& text) = 0;
   // The window system minimised or restored the table window.
   virtual void TableWindowState(bool minimised) = 0;
   // One line of the table's state, for the end-to-end tests' control socket.

@@ -79,7 +79,7 @@ std::string CleanValue(const std::string& raw) {
 }  // namespace
 
 void IniFile::WriteIniKey(const std::string& section, const std::string& key,
-                               const std::string& value) {
+                          const std::string& value) {
   std::vector<std::string> lines = ReadLines(path);
   const std::string entry = key + "=" + value;
   std::string name;

@@ -90,9 +90,8 @@ std::optional<Frame> TakeFrameToSend(Link& link) {
   }
   Frame f = link.sendRing.Take();
   link.jobs[kJobSend].counter = 0;
-  if (IsType(f, MsgType::PropRequest) &&
-      (Park(f, prop_request::kParkedKinds[0], link.parked[0]) ||
-       Park(f, prop_request::kParkedKinds[1], link.parked[1]))) {
+  if (IsType(f, MsgType::PropRequest) && (Park(f, prop_request::kParkedKinds[0], link.parked[0]) ||
+                                          Park(f, prop_request::kParkedKinds[1], link.parked[1]))) {
     return std::nullopt;
   }
   return f;

@@ -97,7 +97,8 @@ class FormView : public QWidget {
     SyncEditors();
     // Satellite windows go where the model puts them (centred over the
     // table); a window the user moved stays until the model moves it again.
-    if (&form_ != &renderer_.screen().tableWindow() && (form_.left != placedLeft_ || form_.top != placedTop_)) {
+    if (&form_ != &renderer_.screen().tableWindow() &&
+        (form_.left != placedLeft_ || form_.top != placedTop_)) {
       placedLeft_ = form_.left;
       placedTop_ = form_.top;
       move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);

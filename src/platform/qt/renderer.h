@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_model.h"
 #include "platform/qt/caret_rest.h"
+#include "platform/screen_model.h"
 
 namespace vorlan::qt {
 

@@ -207,7 +207,8 @@ std::string TestControl::Click(const std::string& formName, const std::string& n
     for (double x = target->left + 2; x < target->right(); x += 4) points.emplace_back(x, y);
   }
   const bool isTable = form == &screen.tableWindow();
-  const QPointF origin = isTable ? QPointF(screen.tableOffsetX(), screen.tableOffsetY()) : QPointF(0, 0);
+  const QPointF origin =
+      isTable ? QPointF(screen.tableOffsetX(), screen.tableOffsetY()) : QPointF(0, 0);
   for (const QPointF& p : points) {
     if (TopmostAt(screen, *form, p.x(), p.y()) != target) continue;
     const QPointF local = p + origin;

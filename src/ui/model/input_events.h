@@ -21,10 +21,10 @@ inline constexpr int kKeyAlt = 18;
 inline constexpr int kKeyF1 = 112;
 
 struct KeyEvent {
-  int key = 0;          // one of the codes above, or 0 for a typed character
-  std::string text;     // the typed character, UTF-8
+  int key = 0;       // one of the codes above, or 0 for a typed character
+  std::string text;  // the typed character, UTF-8
   bool alt = false;
-  std::string widget;   // the text box the key was typed into, or ""
+  std::string widget;  // the text box the key was typed into, or ""
 };
 
 }  // namespace vorlan

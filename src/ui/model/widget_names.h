@@ -143,8 +143,9 @@ inline constexpr std::array<const char*, 6> kCardRows = {kCardRow0, kCardRow1, k
                                                          kCardRow3, kCardRow4, kCardRow5};
 inline constexpr std::array<const char*, 6> kWildFrames = {kWildFrame0, kWildFrame1, kWildFrame2,
                                                            kWildFrame3, kWildFrame4, kWildFrame5};
-inline constexpr std::array<const char*, 6> kCardBackStacks = {
-    kCardBackStack0, kCardBackStack1, kCardBackStack2, kCardBackStack3, kCardBackStack4, kCardBackStack5};
+inline constexpr std::array<const char*, 6> kCardBackStacks = {kCardBackStack0, kCardBackStack1,
+                                                               kCardBackStack2, kCardBackStack3,
+                                                               kCardBackStack4, kCardBackStack5};
 inline constexpr std::array<const char*, 6> kBubbleWindows = {
     kBubbleWindow0, kBubbleWindow1, kBubbleWindow2, kBubbleWindow3, kBubbleWindow4, kBubbleWindow5};
 

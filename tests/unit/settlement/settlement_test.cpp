@@ -168,7 +168,9 @@ TEST_F(SettlementTest, TalliesRunThroughAGameAndStopAtItsEnd) {
   Hand(hand);
   EXPECT_EQ((Lines(State(6).begin(), State(6).begin() + 3)), (Lines{"胜：1盘", "平：1盘", "输：1盘"}));
   EXPECT_TRUE(t().settlement.clearTalliesPending);
-  EXPECT_EQ(t().table.seats[0].handsWon + t().table.seats[0].handsLost + t().table.seats[0].handsDrawn, 0);
+  EXPECT_EQ(
+      t().table.seats[0].handsWon + t().table.seats[0].handsLost + t().table.seats[0].handsDrawn,
+      0);
   // Three outcomes and the game score; the hand numbers and an empty line
   // after the game's last hand.
   EXPECT_EQ(Grade(0), (Lines{"     赢", "     平", "     输", "50     -"}));
