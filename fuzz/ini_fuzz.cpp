@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
   }
-  vorlan::classIniFile ini;
-  ini.INIFileName = path;
+  vorlan::IniFile ini;
+  ini.path = path;
   const std::vector<Entry> entries = EntriesOf(text);
   std::vector<std::string> before;
   for (const Entry& e : entries) {

@@ -43,11 +43,6 @@ Deal DealCards(std::mt19937& rng) {
 
 void SortHighToLow(Cards& cards) { std::stable_sort(cards.begin(), cards.end(), HigherFirst); }
 
-uint8_t GroupSize(std::span<const CardWord> cards) {
-  if (cards.empty()) return 0;
-  return static_cast<uint8_t>(ClassifyGroup(cards).groupSize);
-}
-
 uint8_t PlayKey(std::span<const CardWord> cards) { return static_cast<uint8_t>(PlayKeyOf(cards)); }
 
 PlayJudgement Judge(std::span<const CardWord> play, const PlayToBeat& last) {

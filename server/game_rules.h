@@ -35,9 +35,6 @@ inline CardWord Identity(CardWord c) { return MakeCard(RankOf(c), SuitMaskOf(c),
 // Sort key: rank descending, then suit index descending (the clients' order).
 void SortHighToLow(Cards& cards);
 
-// Group size of a set of cards: its count when the natural cards all share
-// one rank (wild cards fill in), 0 otherwise or for 0 or more than 9 cards.
-uint8_t GroupSize(std::span<const CardWord> cards);
 // The play key: the lowest rank among the cards (wild ranks included).
 uint8_t PlayKey(std::span<const CardWord> cards);
 

@@ -47,10 +47,7 @@ class GameServer {
   void Log(const std::string& line) const;
 
   // Figures for the admin interface and the load test.
-  std::size_t onlineCount() const { return online_.size(); }
-  std::size_t tableCount() const { return tables_.size(); }
   uint64_t framesIn() const { return framesIn_; }
-  void CountFrameIn() { ++framesIn_; }
 
  private:
   void Accept();

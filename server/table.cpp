@@ -371,12 +371,8 @@ void Table::ResetGame() {
   nextLeader_ = -1;
 }
 
-void Table::FinishHand() {
+std::array<HandResultFields, kSeats> Table::ScoreHand(bool gameEnds) {
   const ServerOptions& o = server_.options();
-  turnTimer_.cancel();
-  ++handInGame_;
-  const bool gameEnds = handInGame_ == kHandsPerGame;
-
   std::array<HandResultFields, kSeats> results;
   for (int s = 0; s < kSeats; ++s) {
     Account& a = seats_[s]->account;
@@ -408,20 +404,62 @@ void Table::FinishHand() {
     }
     r.level = a.level;
   }
+  return results;
+}
+
+void Table::ChargeFeesAndSave() {
+  const ServerOptions& o = server_.options();
+  for (int s = 0; s < kSeats; ++s) {
+    Account& a = seats_[s]->account;
+    const int64_t fee = std::min(o.fee, a.gold);
+    if (fee > 0) {
+      a.gold -= fee;
+      for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == s, -fee, a.name));
+    }
+    if (!seats_[s]->bot) server_.store().Save(a);
+  }
+}
+
+bool Table::RemovePlayersShortOfGold() {
+  const ServerOptions& o = server_.options();
+  uint8_t removed = 0, changeRoom = 0;
+  for (int s = 0; s < kSeats; ++s) {
+    Player* p = seats_[s].get();
+    if (!p) continue;
+    if (p->bot && p->account.gold < o.minGold) p->account.gold = o.startGold;
+    if (!p->bot && p->account.gold < o.minGold) {
+      removed |= SeatBit(s);
+      if (p->account.gold > 0) changeRoom |= SeatBit(s);
+    }
+  }
+  if (!removed) return true;
+  Broadcast(BuildRemoval(removed, changeRoom));
+  for (int s = 0; s < kSeats; ++s) {
+    if (removed & SeatBit(s)) {
+      Player& p = *seats_[s];
+      if (p.conn) {
+        p.conn->SetHandlers(nullptr, nullptr);
+        p.conn->CloseAfterSending();
+        p.conn.reset();
+      }
+      Remove(s);
+    }
+  }
+  return HumanCount() != 0;
+}
+
+void Table::FinishHand() {
+  turnTimer_.cancel();
+  ++handInGame_;
+  const bool gameEnds = handInGame_ == kHandsPerGame;
+
+  const std::array<HandResultFields, kSeats> results = ScoreHand(gameEnds);
   if (gameEnds) AwardPrizes();
   for (const HandResultFields& r : results) Broadcast(BuildHandResult(r));
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " over");
 
   if (gameEnds) {
-    for (int s = 0; s < kSeats; ++s) {
-      Account& a = seats_[s]->account;
-      const int64_t fee = std::min(o.fee, a.gold);
-      if (fee > 0) {
-        a.gold -= fee;
-        for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == s, -fee, a.name));
-      }
-      if (!seats_[s]->bot) server_.store().Save(a);
-    }
+    ChargeFeesAndSave();
     ResetGame();
   } else {
     nextLeader_ = hand_->winner();
@@ -434,33 +472,7 @@ void Table::FinishHand() {
     if (seats_[s] && seats_[s]->gone) Remove(s);
   }
   if (HumanCount() == 0) return;
-  if (gameEnds) {
-    uint8_t removed = 0, changeRoom = 0;
-    for (int s = 0; s < kSeats; ++s) {
-      Player* p = seats_[s].get();
-      if (!p) continue;
-      if (p->bot && p->account.gold < o.minGold) p->account.gold = o.startGold;
-      if (!p->bot && p->account.gold < o.minGold) {
-        removed |= SeatBit(s);
-        if (p->account.gold > 0) changeRoom |= SeatBit(s);
-      }
-    }
-    if (removed) {
-      Broadcast(BuildRemoval(removed, changeRoom));
-      for (int s = 0; s < kSeats; ++s) {
-        if (removed & SeatBit(s)) {
-          Player& p = *seats_[s];
-          if (p.conn) {
-            p.conn->SetHandlers(nullptr, nullptr);
-            p.conn->CloseAfterSending();
-            p.conn.reset();
-          }
-          Remove(s);
-        }
-      }
-      if (HumanCount() == 0) return;
-    }
-  }
+  if (gameEnds && !RemovePlayersShortOfGold()) return;
   if (HasFreeSeat()) return;  // Remove() has called the bots already
   StartReadyPhase();
 }

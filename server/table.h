@@ -12,6 +12,7 @@
 #include "protocol/frame.h"
 #include "server/hand.h"
 #include "server/player.h"
+#include "server/wire.h"
 
 namespace vorlan::server {
 
@@ -59,6 +60,14 @@ class Table {
   void OnTurnTimer();
   void Apply(const Action& action);
   void FinishHand();
+  // The hand's result for each seat; at a game's end also the game's, with
+  // the gold, points, level and counters it changes.
+  std::array<HandResultFields, kSeats> ScoreHand(bool gameEnds);
+  // A game's end: each seat pays the table fee, and humans are saved.
+  void ChargeFeesAndSave();
+  // A game's end: humans without the room's minimum gold are removed (bots
+  // are given gold again). False when no human is left.
+  bool RemovePlayersShortOfGold();
   void HandleLeave(Player& player, bool mayReconnect);
   void ResetGame();
   void BotChat(int seat);

@@ -8,8 +8,8 @@
 #include "props/prop_host.h"
 #include "protocol/messages.h"
 #include "table/seats.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -128,7 +128,7 @@ void StopTableJobs(Table& t) {
 void KeepAliveTick(Table& t) {
   Frame f = KeepAliveFrame(t.table.ownSeatBit());
   SendFrame(t.link, f);
-  Form& chuPai = t.forms["ChuPai"];
+  Form& chuPai = t.forms[kIllegalPlayWindow];
   // Only hiding the window is table work; the frame changes nothing shown.
   if (chuPai.visible) ++t.activity;
   chuPai.Hide();

@@ -18,4 +18,13 @@ void MinimizeLobby(Table& t) {
   if (!LinkOf(t).Minimize()) EndProgram(t, kExitNoLobby);
 }
 
+void BackToLobbyOrEnd(Table& t) {
+  if (LobbyExists(t)) {
+    t.window.minimised = true;
+    ReturnToLobby(t);
+  } else {
+    EndProgram(t, kExitNoLobby);
+  }
+}
+
 }  // namespace vorlan

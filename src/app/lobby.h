@@ -13,5 +13,8 @@ void PostToLobby(Table& t, uint32_t message);
 void ReturnToLobby(Table& t);
 // Minimises the lobby window; ends the program when it is gone.
 void MinimizeLobby(Table& t);
+// The stay at the table is over: the table minimises and the lobby comes
+// back; without a lobby the program ends.
+void BackToLobbyOrEnd(Table& t);
 
 }  // namespace vorlan

@@ -7,10 +7,13 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/session.h"
 #include "app/table.h"
+#include "app/table_screen.h"
 #include "platform/display.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
@@ -23,6 +26,7 @@
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
 #include "ui/layout.h"
+#include "ui/model/widget_names.h"
 #include "ui/web_panes.h"
 
 #if __has_include("platform/qt/picture_store.h")
@@ -73,9 +77,9 @@ bool AsksForHelp(int argc, char** argv) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Help, or no display to open the table on: the program ends before Qt
+// starts, with this status.
+std::optional<int> ExitBeforeStart(int argc, char** argv) {
   if (AsksForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -84,14 +88,115 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vorlan: no display to open the table on (set DISPLAY or WAYLAND_DISPLAY)\n");
     return vorlan::kExitBadArgument;
   }
-  const std::string argument = ArgumentOf(argc, argv);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  // Nearly every text at the table is Chinese: a Chinese font first spares
-  // each text the search for a fallback font that has its glyphs.
+  return std::nullopt;
+}
+
+// Nearly every text at the table is Chinese: a Chinese font first spares
+// each text the search for a fallback font that has its glyphs.
+void UseChineseFontFirst() {
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
   QApplication::setFont(font);
+}
+
+// The Qt forms of the platform interfaces, alive for the whole run.
+struct QtParts {
+  explicit QtParts(const std::string& runtime)
+      : windows(runtime, loop),
+        components(vorlan::MakeDlopenComponentHost(vorlan::ProgramDir() +
+                                                   "/plugin/tools/libvorlan-props.so")),
+        lockPath(runtime + "/instance.lock") {}
+
+  vorlan::qt::QtEventLoop loop;
+  vorlan::qt::QtSocket socket{loop};
+  vorlan::qt::QtWindowMessages windows;
+  vorlan::qt::QtDialogs dialogs;
+  vorlan::qt::QtBrowser browser;
+  vorlan::qt::ModuleSound sound{vorlan::ProgramDir() + "/libvorlan-sound.so",
+                                vorlan::ProgramDir() + "/../common"};
+  vorlan::qt::RecordingSound recordingSound{sound};
+  vorlan::InstanceLock lock;
+  // The prop plug-in is looked up beside the program only.
+  std::unique_ptr<vorlan::ComponentHost> components;
+  std::string lockPath;
+};
+
+vorlan::Platform PlatformOf(QtParts& q, const QApplication& app, bool testControlOn) {
+  return vorlan::Platform{
+      .loop = q.loop,
+      .socket = q.socket,
+      .windows = q.windows,
+      .dialogs = q.dialogs,
+      .browser = q.browser,
+      .claimInstance = [&q] { return q.lock.Acquire(q.lockPath); },
+      .screen = ScreenFor(app),
+#ifdef VORLAN_HAVE_PICTURE_STORE
+      .hasPicture = [](int n) { return vorlan::StoreHasPicture(n); },
+#else
+      .hasPicture = {},
+#endif
+      .stateDir = vorlan::StateDir(),
+      .sound = testControlOn ? static_cast<vorlan::SoundDevice&>(q.recordingSound) : q.sound,
+      .startCaptionDrag = {},  // set once the renderer exists
+#ifdef VORLAN_HAVE_PICTURE_STORE
+      .picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); },
+#else
+      .picturePixels = {},
+#endif
+      .components = q.components.get(),
+  };
+}
+
+QPixmap StorePicture(int number, qreal ratio) {
+#ifdef VORLAN_HAVE_PICTURE_STORE
+  return vorlan::PictureFromStore(number, ratio);
+#else
+  (void)number;
+  (void)ratio;
+  return QPixmap();
+#endif
+}
+
+// The operator's site for the information page (main button 7).
+void ReadInfoSite(vorlan::Table& table) {
+  const char* site = std::getenv("VORLAN_INFO_SITE");
+  if (!site || !*site) return;
+  if (vorlan::InfoPageAddress(site)) {
+    table.ui.infoSite = site;
+  } else {
+    std::fprintf(stderr, "vorlan: VORLAN_INFO_SITE is not an http or https site; using %s\n",
+                 table.ui.infoSite.c_str());
+  }
+}
+
+// The renderer's events reach the table, and the platform's calls that need
+// a window reach the renderer.
+void ConnectRenderer(vorlan::qt::Renderer& renderer, vorlan::Table& table, QtParts& q,
+                     vorlan::Platform& platform, QApplication& app) {
+  renderer.onTableClosing = [&table] { vorlan::OnTableWindowClosing(table); };
+  // The sound starts once the table is on screen; should the window system
+  // never show the window, a second later all the same.
+  renderer.onTableShown = [&table] { vorlan::OnTableShown(table); };
+  QTimer::singleShot(1000, &app, [&table] { vorlan::OnTableShown(table); });
+  q.browser.SetHost(
+      {.window = [&renderer] { return renderer.viewOf(vorlan::kTableWindow); },
+       .tableOrigin = QPoint(vorlan::TableOffsetX(table), vorlan::TableOffsetY(table))});
+  platform.startCaptionDrag = [&renderer](const std::string& form) {
+    if (QWidget* view = renderer.viewOf(form); view && view->windowHandle()) {
+      view->windowHandle()->startSystemMove();
+    }
+  };
+  q.loop.afterEvent = [&renderer] { renderer.Sync(); };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = ExitBeforeStart(argc, argv)) return *status;
+  const std::string argument = ArgumentOf(argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  UseChineseFontFirst();
 
   std::string runtimeError;
   std::optional<std::string> runtime = vorlan::RuntimeDir(&runtimeError);
@@ -100,87 +205,25 @@ int main(int argc, char** argv) {
     return vorlan::kExitBadArgument;
   }
 
-  vorlan::qt::QtEventLoop loop;
-  vorlan::qt::QtSocket socket(loop);
-  vorlan::qt::QtWindowMessages windows(*runtime, loop);
-  vorlan::qt::QtDialogs dialogs;
-  vorlan::qt::QtBrowser browser;
-  vorlan::qt::ModuleSound sound(vorlan::ProgramDir() + "/libvorlan-sound.so",
-                                vorlan::ProgramDir() + "/../common");
+  QtParts q(*runtime);
   // End-to-end tests drive the table through a control socket; never set otherwise.
   const char* controlPath = std::getenv("VORLAN_TEST_CONTROL");
   const bool testControlOn = controlPath && *controlPath;
-  vorlan::qt::RecordingSound recordingSound(sound);
-  vorlan::InstanceLock lock;
-  // The prop plug-in is looked up beside the program only.
-  auto components =
-      vorlan::MakeDlopenComponentHost(vorlan::ProgramDir() + "/plugin/tools/libvorlan-props.so");
-  const std::string lockPath = *runtime + "/instance.lock";
-
-  vorlan::Platform platform{
-      .loop = loop,
-      .socket = socket,
-      .windows = windows,
-      .dialogs = dialogs,
-      .browser = browser,
-      .claimInstance = [&] { return lock.Acquire(lockPath); },
-      .screen = ScreenFor(app),
-#ifdef VORLAN_HAVE_PICTURE_STORE
-      .hasPicture = [](int n) { return vorlan::StoreHasPicture(n); },
-#else
-      .hasPicture = {},
-#endif
-      .stateDir = vorlan::StateDir(),
-      .sound = testControlOn ? static_cast<vorlan::SoundDevice&>(recordingSound) : sound,
-      .startCaptionDrag = {},  // set below, once the renderer exists
-#ifdef VORLAN_HAVE_PICTURE_STORE
-      .picturePixels = [](int number) { return vorlan::PicturePixelsFromStore(number); },
-#else
-      .picturePixels = {},
-#endif
-      .components = components.get(),
-  };
+  vorlan::Platform platform = PlatformOf(q, app, testControlOn);
   vorlan::Table table(platform);
-  vorlan::qt::Renderer renderer(table, [](int number, qreal ratio) {
-#ifdef VORLAN_HAVE_PICTURE_STORE
-    return vorlan::PictureFromStore(number, ratio);
-#else
-    (void)number;
-    (void)ratio;
-    return QPixmap();
-#endif
-  });
-  renderer.onTableClosing = [&] { vorlan::OnTableWindowClosing(table); };
-  // The sound starts once the table is on screen; should the window system
-  // never show the window, a second later all the same.
-  renderer.onTableShown = [&] { vorlan::OnTableShown(table); };
-  QTimer::singleShot(1000, &app, [&] { vorlan::OnTableShown(table); });
-  // The operator's site for the information page (main button 7).
-  if (const char* site = std::getenv("VORLAN_INFO_SITE"); site && *site) {
-    if (vorlan::InfoPageAddress(site)) {
-      table.ui.infoSite = site;
-    } else {
-      std::fprintf(stderr, "vorlan: VORLAN_INFO_SITE is not an http or https site; using %s\n",
-                   table.ui.infoSite.c_str());
-    }
-  }
-  browser.SetHost({.window = [&] { return renderer.viewOf("Table"); },
-                   .tableOrigin = QPoint(vorlan::TableOffsetX(table), vorlan::TableOffsetY(table))});
-  platform.startCaptionDrag = [&](const std::string& form) {
-    if (QWidget* view = renderer.viewOf(form); view && view->windowHandle()) {
-      view->windowHandle()->startSystemMove();
-    }
-  };
-  loop.afterEvent = [&] { renderer.Sync(); };
+  vorlan::TableScreen screen(table);
+  vorlan::qt::Renderer renderer(screen, StorePicture);
+  ReadInfoSite(table);
+  ConnectRenderer(renderer, table, q, platform, app);
   std::unique_ptr<vorlan::qt::TestControl> testControl;
   if (testControlOn) {
-    testControl = std::make_unique<vorlan::qt::TestControl>(renderer, QString::fromLocal8Bit(controlPath),
-                                                            &recordingSound);
+    testControl = std::make_unique<vorlan::qt::TestControl>(
+        renderer, QString::fromLocal8Bit(controlPath), &q.recordingSound);
   }
 
   // Start-up ends the program before the event loop runs when it fails.
-  if (!vorlan::TableStartup(table, argument) || loop.quitting()) {
-    return loop.quitting() ? loop.exitCode() : vorlan::kExitBadArgument;
+  if (!vorlan::TableStartup(table, argument) || q.loop.quitting()) {
+    return q.loop.quitting() ? q.loop.exitCode() : vorlan::kExitBadArgument;
   }
 #ifdef VORLAN_HAVE_PICTURE_STORE
   // The table's pictures decode on a second core while the window is set up.
@@ -188,5 +231,5 @@ int main(int argc, char** argv) {
 #endif
   renderer.Sync(/*force=*/true);
   int status = app.exec();
-  return loop.quitting() ? loop.exitCode() : status;
+  return q.loop.quitting() ? q.loop.exitCode() : status;
 }

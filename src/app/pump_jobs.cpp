@@ -71,12 +71,7 @@ void SendJob(Table& t) {
   // The leave notice went out through the ring: back to the lobby.
   if (IsType(*f, MsgType::TableNotice) && (*f)[kSubCodeByte] == notice::kStatus) {
     ++t.activity;
-    if (LobbyExists(t)) {
-      t.window.minimised = true;
-      ReturnToLobby(t);
-    } else {
-      EndProgram(t, kExitNoLobby);
-    }
+    BackToLobbyOrEnd(t);
   }
 }
 

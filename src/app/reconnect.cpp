@@ -5,13 +5,13 @@
 #include "app/proxy.h"
 #include "transport/login_frame.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
 
 namespace vorlan {
 namespace {
 
 // The reconnect's controller window: loaded for its timer, never shown.
-constexpr const char* kController = "frmReconnect";
 
 void GiveUp(Table& t) {
   StopReconnect(t);
@@ -23,7 +23,7 @@ void GiveUp(Table& t) {
 }  // namespace
 
 void StartReconnect(Table& t) {
-  t.forms[kController];
+  t.forms[kReconnectWindow];
   // A line that drops again before the server took the last attempt goes on
   // counting, so the limit holds however often the line comes and goes.
   if (!t.link.reconnecting) t.link.reconnectAttempts = 0;

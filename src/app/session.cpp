@@ -9,6 +9,7 @@
 #include "chat/chat_input.h"
 #include "chat/speech_bubble.h"
 #include "play/play_action.h"
+#include "props/prop_host.h"
 #include "protocol/gbk.h"
 #include "settlement/hand_record.h"
 #include "settlement/settlement_windows.h"
@@ -20,10 +21,10 @@
 #include "transport/login_frame.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
 #include "ui/window_chrome.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -44,7 +45,7 @@ void SetInitialState(Table& t) {
   RegisterSettlementInput(t);
   RegisterSoundSettingsInput(t);
   ResetTableForHand(t);
-  t.window.w("LblShuffle").caption = kShuffleTexts[0];
+  t.window.w(kShuffleText).caption = kShuffleTexts[0];
   ResetStartButton(t);
   RegisterPlayInput(t);
   SetUpChat(t);
@@ -59,25 +60,15 @@ bool FailStartup(Table& t, const std::string& reason) {
 }
 
 void SetRoomLabel(Table& t) {
-  Widget& room = t.window.w("Location");
+  Widget& room = t.window.w(kRoomName);
   room.caption = t.link.args.roomName;
   if (t.ui.scaleX != 1.0) room.fontSize = 10;
   if (SplitChars(t.link.args.roomName).size() > 10) room.fontSize -= 2;
 }
 
-}  // namespace
-
-bool TableStartup(Table& t, const std::string& argument) {
-  for (SeatRecord& s : t.table.seats) s.tallyA = s.tallyB = s.tallyC = 0;
-  ResetRings(t.link);
-  if (!t.platform.claimInstance()) {
-    t.platform.dialogs.MessageBox("Vorlan已经运行！", "警告");
-    ReturnToLobby(t);
-    EndProgram(t, kExitSecondInstance);
-    return false;
-  }
-  SetInitialState(t);
-
+// Reads the lobby's argument into the link; false when the start-up is to
+// end (the reason shown and the exit status set).
+bool ReadArgument(Table& t, const std::string& argument) {
   LaunchError error;
   std::optional<LaunchArgs> args;
   {
@@ -106,6 +97,37 @@ bool TableStartup(Table& t, const std::string& argument) {
     t.platform.browser.SetProxy(t.link.args.proxyHost, static_cast<uint16_t>(t.link.args.proxyPort),
                                 t.link.args.proxyUser, t.link.args.proxyPassword);
   }
+  return true;
+}
+
+// The table's caption and the lobby window's title: the argument's when its
+// caption mode is 1, else the defaults.
+void TakeCaptions(Table& t) {
+  if (t.link.args.captionMode == 1) {
+    t.window.caption = t.link.args.tableCaption;
+    t.table.turnSeconds = 1;
+    t.table.autoPlay = false;
+    t.link.lobbyWindowTitle = t.link.args.lobbyTitle;
+  } else {
+    t.link.lobbyWindowTitle = "Corvane";
+  }
+  t.window.w(kTitleText).caption = t.window.caption;
+}
+
+}  // namespace
+
+bool TableStartup(Table& t, const std::string& argument) {
+  for (SeatRecord& s : t.table.seats) ClearTallies(s);
+  ResetRings(t.link);
+  if (!t.platform.claimInstance()) {
+    t.platform.dialogs.MessageBox("Vorlan已经运行！", "警告");
+    ReturnToLobby(t);
+    EndProgram(t, kExitSecondInstance);
+    return false;
+  }
+  SetInitialState(t);
+
+  if (!ReadArgument(t, argument)) return false;
   SetRoomLabel(t);
 
   SetTickerLine(t, 0, "正在连接服务器...");
@@ -118,15 +140,7 @@ bool TableStartup(Table& t, const std::string& argument) {
 
   OpenConnection(t, /*resetRings=*/false);
 
-  if (t.link.args.captionMode == 1) {
-    t.window.caption = t.link.args.tableCaption;
-    t.table.turnSeconds = 1;
-    t.table.autoPlay = false;
-    t.link.lobbyWindowTitle = t.link.args.lobbyTitle;
-  } else {
-    t.link.lobbyWindowTitle = "Corvane";
-  }
-  t.window.w("lcaption").caption = t.window.caption;
+  TakeCaptions(t);
   ReturnToLobby(t);
   if (t.ended) {
     std::fprintf(stderr, "vorlan: the lobby window \"%s\" is not open\n", t.link.lobbyWindowTitle.c_str());
@@ -137,7 +151,6 @@ bool TableStartup(Table& t, const std::string& argument) {
 
   t.table.seats[0].seatBit = 0;
   t.table.seats[0].name = t.link.args.accountName;
-  if (t.link.args.watchSeatWord) t.table.players[0].seatWord = *t.link.args.watchSeatWord;
   t.link.reconnected = false;
   t.platform.windows.Listen(t.window.caption, [&t](WindowMessage m) { LobbyHook(t, m); });
   return true;
@@ -160,34 +173,34 @@ void TeardownSession(Table& t) {
   t.platform.loop.WaitPumping(kConnectTimeoutMs, [&] {
     return t.ended || t.platform.socket.State() != SocketState::Connected;
   });
-  t.forms["huifu"].Hide();
+  t.forms[kPhraseWindow].Hide();
   for (int p = 0; p < kSeats; ++p) {
     ClearPlayer(t, p);
-    t.table.seats[p].tallyA = t.table.seats[p].tallyB = t.table.seats[p].tallyC = 0;
+    ClearTallies(t.table.seats[p]);
     t.settlement.heroTotal[p] = 0;
-    t.window.w("OK", p).visible = false;
+    t.window.w(kReadyMark, p).visible = false;
   }
-  t.window.w("name1").caption.clear();
-  t.window.w("name2").caption.clear();
-  t.forms["Score"].Hide();
-  t.forms["Hero"].Hide();
+  t.window.w(kLeftSeatText).caption.clear();
+  t.window.w(kRightSeatText).caption.clear();
+  t.forms[kScoreWindow].Hide();
+  t.forms[kHeroWindow].Hide();
   ClearHeroList(t);
   RemoveHandRecordFile(t);
-  t.forms["Talk"].w("Text1").items.clear();
+  t.forms[kTalkWindow].w(kHistoryList).items.clear();
   t.table.playerCount = 0;
   t.table.handRunning = false;
   t.settlement.handRecordNumber = 0;
   t.window.minimised = true;
   HideBubbles(t);
-  t.window.w("lbwealth").caption = "0";
-  t.window.w("Imgwealth").visible = false;
-  t.window.w("lbwealth").visible = false;
-  t.window.w("lbfont", 1).visible = false;
-  t.window.w("lbfont", 2).visible = false;
+  t.window.w(kWealthFactor).caption = "0";
+  t.window.w(kWealthIcon).visible = false;
+  t.window.w(kWealthFactor).visible = false;
+  t.window.w(kStakeNote, 1).visible = false;
+  t.window.w(kStakeNote, 2).visible = false;
   t.table.seatWealth.fill(0);
   t.table.dealSeen = false;
   RequestPropClose(t);
-  t.window.w("Chat").caption.clear();
+  t.window.w(kChatBox).caption.clear();
 }
 
 void OnTableWindowClosing(Table& t) {

@@ -1,23 +1,31 @@
 #include "app/table.h"
 
 #include "app/connection.h"
+#include "app/leave.h"
+#include "app/lobby.h"
 #include "app/proxy.h"
 #include "app/pump_jobs.h"
 #include "app/reconnect.h"
+#include "app/session.h"
 #include "props/prop_host.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/web_panes.h"
 
 namespace vorlan {
 
-Form& Forms::operator[](const std::string& name) {
-  auto& slot = forms_[name];
-  if (!slot) slot = std::make_unique<Form>(name);
-  return *slot;
-}
-
-Table::Table(Platform& p) : platform(p), window(forms["Table"]) {
+Table::Table(Platform& p) : platform(p), window(forms[kTableWindow]) {
   window.caption = "Vorlan";
+  hooks = TableHooks{
+      .postToLobby = PostToLobby,
+      .returnToLobby = ReturnToLobby,
+      .backToLobbyOrEnd = BackToLobbyOrEnd,
+      .minimizeLobby = MinimizeLobby,
+      .startKeepAlive = StartKeepAlive,
+      .stopKeepAlive = StopKeepAlive,
+      .leaveTable = LeaveTable,
+      .teardownSession = TeardownSession,
+  };
   timers.bong = p.loop.CreateTimer(kPumpIntervalMs, [this] { TimerBongTick(*this); });
   timers.keepAlive = p.loop.CreateTimer(kKeepAliveIntervalMs, [this] { KeepAliveTick(*this); });
   timers.shuffle = p.loop.CreateTimer(300, [this] { ShuffleTick(*this); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/platform.h"
+#include "app/table_hooks.h"
 #include "chat/chat_state.h"
 #include "hint/hint_state.h"
 #include "play/play_state.h"
@@ -19,6 +20,7 @@
 #include "transport/link.h"
 #include "ui/input.h"
 #include "ui/model/form.h"
+#include "ui/model/forms.h"
 #include "ui/ui_state.h"
 
 namespace vorlan {
@@ -32,16 +34,6 @@ enum ExitCode : int {
   kExitRingOverflow = 4,
   kExitRemovedFromTable = 5,
   kExitReconnectFailed = 6,
-};
-
-class Forms {
- public:
-  // The window `name`, created on first use.
-  Form& operator[](const std::string& name);
-  const std::map<std::string, std::unique_ptr<Form>>& all() const { return forms_; }
-
- private:
-  std::map<std::string, std::unique_ptr<Form>> forms_;
 };
 
 struct TableTimers {
@@ -66,6 +58,7 @@ struct Table {
   InputRoutes input;  // who reacts to clicks and keys on which widget
   Form& window;       // the table window
   TableTimers timers;
+  TableHooks hooks;  // the subsystems' calls up into app/
 
   Link link;                    // transport/
   TableState table;             // table/

@@ -4,6 +4,7 @@
 #include "chat/talk_window.h"
 #include "protocol/messages.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/satellite_window.h"
 
@@ -14,7 +15,7 @@ constexpr int kBackground = 450;
 constexpr int kWidth = 150, kHeight = 298;
 constexpr int kLineHeight = 14;
 
-const char* ListName(int list) { return list == 1 ? "List1" : "List2"; }
+const char* ListName(int list) { return list == 1 ? kPhraseListBox1 : kPhraseListBox2; }
 
 std::string DigitsOf(const Frame& f) {
   std::string digits;
@@ -25,7 +26,7 @@ std::string DigitsOf(const Frame& f) {
 }  // namespace
 
 Form& PhraseWindow(Table& t) {
-  Form& f = t.forms["huifu"];
+  Form& f = t.forms[kPhraseWindow];
   if (f.caption.empty()) {
     SetUpSatelliteFrame(f, "常用语", kBackground, kWidth, kHeight);
     for (int list : {1, 2}) {
@@ -35,22 +36,22 @@ Form& PhraseWindow(Table& t) {
       w.color = Color{30, 30, 30};
       w.transparent = false;
     }
-    for (const char* phrase : kPhraseList1) f.w("List1").items.push_back(phrase);
-    for (const char* phrase : kPhraseList2) f.w("List2").items.push_back(phrase);
+    for (const char* phrase : kPhraseList1) f.w(kPhraseListBox1).items.push_back(phrase);
+    for (const char* phrase : kPhraseList2) f.w(kPhraseListBox2).items.push_back(phrase);
   }
   return f;
 }
 
 void ToggleCannedPhrases(Table& t, int list) {
-  t.forms["Talk"].Hide();
+  t.forms[kTalkWindow].Hide();
   Form& f = PhraseWindow(t);
   if (f.visible) {
     f.Hide();
     return;
   }
   PlaceOverTable(t, f);
-  f.w("List1").visible = list == 1;
-  f.w("List2").visible = list != 1;
+  f.w(kPhraseListBox1).visible = list == 1;
+  f.w(kPhraseListBox2).visible = list != 1;
   f.topmost = true;
   f.Show();
 }
@@ -75,9 +76,9 @@ void SendCannedPhrase(Table& t, int list, int index) {
   for (std::size_t i = 0; i < chat::kClipLen; ++i) f[chat::kClip + i] = digits[i];
   SendFrame(t.link, f);
   PlayOwnPhrase(t, DigitsOf(f));
-  t.window.w("Chat").caption.clear();
-  t.forms["huifu"].Hide();
-  t.window.focusWidget = "Chat";
+  t.window.w(kChatBox).caption.clear();
+  t.forms[kPhraseWindow].Hide();
+  t.window.focusWidget = kChatBox;
 }
 
 std::string ReceivedClipCode(const Frame& f, int position) {
@@ -105,14 +106,16 @@ std::string LookUpPhrase(const Frame& f) {
 void HoverPhraseButton(Table& t, int button) {
   if (button < 0 || button > 1 || t.chat.phraseHover[button]) return;
   t.chat.phraseHover[button] = true;
-  LoadResourcePicture(t, t.window.w(button == 0 ? "word1" : "word2"), t.ui.pictures.phraseHover[button]);
+  LoadResourcePicture(t, t.window.w(button == 0 ? kPhraseButton1 : kPhraseButton2),
+                      t.ui.pictures.phraseHover[button]);
 }
 
 void RestorePhraseButtons(Table& t) {
   for (int button : {0, 1}) {
     if (!t.chat.phraseHover[button]) continue;
     t.chat.phraseHover[button] = false;
-    LoadResourcePicture(t, t.window.w(button == 0 ? "word1" : "word2"), t.ui.pictures.phraseNormal[button]);
+    LoadResourcePicture(t, t.window.w(button == 0 ? kPhraseButton1 : kPhraseButton2),
+                        t.ui.pictures.phraseNormal[button]);
   }
 }
 

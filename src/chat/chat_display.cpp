@@ -10,6 +10,7 @@
 #include "table/handlers.h"
 #include "table/seats.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -61,7 +62,7 @@ void ShowChatMessage(Table& t, const Frame& f) {
     if (!phrase.empty() && !t.window.minimised) {
       EnsureBubble(t, p);
       showMe(t, p, phrase, kBubblePeak, kBubbleFadeIn, kBubbleFadeOut, kBubbleShowTime);
-      t.window.focusWidget = "Chat";
+      t.window.focusWidget = kChatBox;
     }
   }
   std::string line = FilterChatText(t.chat.filterWords, ComposeChatLine(t, f));

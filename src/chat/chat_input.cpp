@@ -6,6 +6,7 @@
 #include "chat/talk_window.h"
 #include "chat/word_filter.h"
 #include "platform/paths.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -24,9 +25,9 @@ int LineAt(const Widget& list, const MouseEvent& e) {
 }
 
 void OnChatBoxKey(Table& t, const KeyEvent& e) {
-  if (e.widget != "Chat") return;
+  if (e.widget != kChatBox) return;
   // Every key press in the chat box keeps the history from growing past its limit.
-  Widget& history = TalkWindow(t).w("Text1");
+  Widget& history = TalkWindow(t).w(kHistoryList);
   if (history.items.size() > kHistoryLimit) {
     history.items.clear();
     history.topIndex = 0;
@@ -37,27 +38,29 @@ void OnChatBoxKey(Table& t, const KeyEvent& e) {
 void RegisterPhraseInput(Table& t) {
   InputRoutes& in = t.input;
   for (int button : {0, 1}) {
-    in.OnMouse("Table", button == 0 ? "word1" : "word2", [button](Table& t, int, const MouseEvent& e) {
-      if (e.kind == MouseEvent::Kind::Move) HoverPhraseButton(t, button);
-      if (LeftPress(e)) ToggleCannedPhrases(t, button + 1);
-    });
+    in.OnMouse(kTableWindow, button == 0 ? kPhraseButton1 : kPhraseButton2,
+               [button](Table& t, int, const MouseEvent& e) {
+                 if (e.kind == MouseEvent::Kind::Move) HoverPhraseButton(t, button);
+                 if (LeftPress(e)) ToggleCannedPhrases(t, button + 1);
+               });
   }
-  in.AlsoOnMouse("Table", "imgLocation", [](Table& t, int, const MouseEvent& e) {
+  in.AlsoOnMouse(kTableWindow, kRoomPlate, [](Table& t, int, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::Move) return;
     RestorePhraseButtons(t);
     if (t.ui.bankHovered) {
-      LoadResourcePicture(t, t.window.w("Bank"), kBankPicture);
+      LoadResourcePicture(t, t.window.w(kPropBank), kBankPicture);
       t.ui.bankHovered = false;
     }
   });
   for (int list : {1, 2}) {
-    in.OnMouse("huifu", list == 1 ? "List1" : "List2", [list](Table& t, int, const MouseEvent& e) {
-      Widget& w = PhraseWindow(t).w(list == 1 ? "List1" : "List2");
-      const int line = LineAt(w, e);
-      if (line < 0) return;
-      if (e.kind == MouseEvent::Kind::Press) w.selected = line;
-      if (e.kind == MouseEvent::Kind::DoubleClick) SendCannedPhrase(t, list, line);
-    });
+    in.OnMouse(kPhraseWindow, list == 1 ? kPhraseListBox1 : kPhraseListBox2,
+               [list](Table& t, int, const MouseEvent& e) {
+                 Widget& w = PhraseWindow(t).w(list == 1 ? kPhraseListBox1 : kPhraseListBox2);
+                 const int line = LineAt(w, e);
+                 if (line < 0) return;
+                 if (e.kind == MouseEvent::Kind::Press) w.selected = line;
+                 if (e.kind == MouseEvent::Kind::DoubleClick) SendCannedPhrase(t, list, line);
+               });
   }
 }
 
@@ -68,8 +71,8 @@ void SetUpChat(Table& t) {
   t.timers.chat->SetEnabled(false);
   t.chat = ChatState{};
   t.chat.filterWords = LoadWordList(ProgramDir() + "/../common/" + kWordListFile);
-  t.window.w("Chat").maxLength = kChatBoxChars;
-  Widget& history = t.window.w("Lbchat");
+  t.window.w(kChatBox).maxLength = kChatBoxChars;
+  Widget& history = t.window.w(kChatHistoryButton);
   history.kind = WidgetKind::Label;
   history.caption = "聊\n天";  // the label is narrow: one character a line
   history.tooltip = "聊天记录";
@@ -77,18 +80,18 @@ void SetUpChat(Table& t) {
   PhraseWindow(t);
 
   InputRoutes& in = t.input;
-  in.OnKey("Table", OnChatBoxKey);
-  in.OnKey("Talk", TalkWindowKey);
-  in.OnText("Table", "Chat", [](Table& t, const std::string& text) {
-    t.window.w("Chat").caption = FirstChars(text, kChatBoxChars);
+  in.OnKey(kTableWindow, OnChatBoxKey);
+  in.OnKey(kTalkWindow, TalkWindowKey);
+  in.OnText(kTableWindow, kChatBox, [](Table& t, const std::string& text) {
+    t.window.w(kChatBox).caption = FirstChars(text, kChatBoxChars);
   });
-  in.OnMouse("Table", "Lbchat", [](Table& t, int, const MouseEvent& e) {
+  in.OnMouse(kTableWindow, kChatHistoryButton, [](Table& t, int, const MouseEvent& e) {
     if (LeftPress(e)) ToggleTalkWindow(t);
   });
-  in.OnMouse("Talk", "Close", [](Table& t, int, const MouseEvent& e) {
-    if (LeftPress(e)) t.forms["Talk"].Hide();
+  in.OnMouse(kTalkWindow, kTalkClose, [](Table& t, int, const MouseEvent& e) {
+    if (LeftPress(e)) t.forms[kTalkWindow].Hide();
   });
-  in.AlsoOnMouse("Table", "Tou", [](Table& t, int p, const MouseEvent& e) {
+  in.AlsoOnMouse(kTableWindow, kPortrait, [](Table& t, int p, const MouseEvent& e) {
     if (LeftPress(e)) AddressPlayer(t, p, /*doubleClick=*/false);
     if (e.kind == MouseEvent::Kind::DoubleClick) AddressPlayer(t, p, /*doubleClick=*/true);
   });

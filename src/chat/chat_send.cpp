@@ -5,6 +5,7 @@
 #include "protocol/gbk.h"
 #include "protocol/messages.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -32,12 +33,12 @@ void ChatTimerTick(Table& t) {
 }
 
 void SendTypedChat(Table& t, bool byEnter) {
-  Widget& box = t.window.w("Chat");
+  Widget& box = t.window.w(kChatBox);
   if (byEnter) {
     if (t.link.args.watchingMode) return;
     if (!t.chat.chatSendAllowed) {
       if (!box.caption.empty()) {
-        Widget& history = TalkWindow(t).w("Text1");
+        Widget& history = TalkWindow(t).w(kHistoryList);
         history.items.push_back(kFloodNotice);
         box.caption.clear();
         ScrollToLastLine(history);
@@ -74,10 +75,10 @@ void SendTypedChat(Table& t, bool byEnter) {
 
 void AddressPlayer(Table& t, int p, bool doubleClick) {
   if (p < 1 || p >= kSeats) return;
-  t.forms["ChuPai"].Hide();
+  t.forms[kIllegalPlayWindow].Hide();
   t.chat.lastClickedSeatBit = t.table.seats[p].seatBit;
   const std::string name = PlayerName(t, p);
-  Widget& box = t.window.w("Chat");
+  Widget& box = t.window.w(kChatBox);
   if (t.chat.chatAddressing) {
     const std::size_t colon = box.caption.find(kPrefixColon);
     const std::string kept =
@@ -91,7 +92,7 @@ void AddressPlayer(Table& t, int p, bool doubleClick) {
     box.caption = FirstChars("你对" + name + "说 ：", kChatBoxChars);
     t.chat.chatAddressing = true;
   }
-  if (!doubleClick) t.window.focusWidget = "Chat";
+  if (!doubleClick) t.window.focusWidget = kChatBox;
 }
 
 }  // namespace vorlan

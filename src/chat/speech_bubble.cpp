@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/game.h"
+#include "ui/model/widget_names.h"
 #include "ui/satellite_window.h"
 
 namespace vorlan {
@@ -37,7 +38,7 @@ void KeepOpenWindowsAbove(Table& t) {
 void RestoreBubble(Table& t, int p) {
   if (t.timers.fadeIn[p]) t.timers.fadeIn[p]->SetEnabled(false);
   Form& f = t.forms[BubbleName(p)];
-  f.w("labPhrase").caption.clear();
+  f.w(kBubbleText).caption.clear();
   OffScreen(f);
   SetWindowAlpha(f, 0);
   f.Show();
@@ -47,7 +48,7 @@ void RestoreBubble(Table& t, int p) {
 
 }  // namespace
 
-std::string BubbleName(int position) { return "speak" + std::to_string(position); }
+std::string BubbleName(int position) { return kBubbleWindows[position]; }
 
 bool SetWindowAlpha(Form& f, int alpha) {
   f.alpha = std::clamp(alpha, 0, 255);
@@ -91,7 +92,7 @@ void EnsureBubble(Table& t, int p) {
   const int height = pixels ? pixels->height : kBubbleSize[p][1];
   f.width = width * kTwipsPerPixel;
   f.height = height * kTwipsPerPixel;
-  Widget& back = f.w("Back");
+  Widget& back = f.w(kWindowBackground);
   PlaceWidget(back, WidgetKind::Picture, 0, 0, width, height);
   back.picture = kBubblePictures[p];
   back.z = -1000;
@@ -104,7 +105,7 @@ void EnsureBubble(Table& t, int p) {
   const LabelPlace& at = kLabel[p];
   const double left = (reduced ? at.reducedLeft : at.left) * sx;
   const double top = at.top * sy + (reduced && at.dropsWhenReduced ? 50 * sx : 0);
-  Widget& label = f.w("labPhrase");
+  Widget& label = f.w(kBubbleText);
   PlaceWidget(label, WidgetKind::Label, left / kTwipsPerPixel, top / kTwipsPerPixel,
               width - 2 * left / kTwipsPerPixel, 24);
   label.caption = "  ";
@@ -140,7 +141,7 @@ void showMe(Table& t, int seat, const std::string& phrase, int perc, int fadeIn,
   b.fadeIn = static_cast<int16_t>(fadeIn);
   b.fadeOut = static_cast<int16_t>(fadeOut);
   b.showTime = static_cast<int16_t>(showTime);
-  f.w("labPhrase").caption = phrase;
+  f.w(kBubbleText).caption = phrase;
   if (t.timers.fadeIn[seat]) t.timers.fadeIn[seat]->SetEnabled(true);
   b.alphaCounter = 0;
 }
@@ -156,7 +157,7 @@ void FadeTick(Table& t, int p) {
     if (b.perc >= 0) SetWindowAlpha(f, b.perc);
     if (b.perc <= 1) {
       t.timers.fadeIn[p]->SetEnabled(false);
-      f.w("labPhrase").caption.clear();
+      f.w(kBubbleText).caption.clear();
       OffScreen(f);
     }
   }
@@ -180,7 +181,7 @@ void CloseBubbles(Table& t) {
     if (t.timers.fadeIn[p]) t.timers.fadeIn[p]->SetEnabled(false);
     t.chat.bubbles[p] = BubbleState{};
     Form& f = t.forms[BubbleName(p)];
-    f.w("labPhrase").caption.clear();
+    f.w(kBubbleText).caption.clear();
     f.Hide();
   }
 }

@@ -4,6 +4,7 @@
 
 #include "chat/chat_lines.h"
 #include "ui/layout.h"
+#include "ui/model/widget_names.h"
 #include "ui/satellite_window.h"
 
 namespace vorlan {
@@ -18,15 +19,15 @@ constexpr int kLineHeight = 15;
 }  // namespace
 
 Form& TalkWindow(Table& t) {
-  Form& f = t.forms["Talk"];
+  Form& f = t.forms[kTalkWindow];
   if (f.caption.empty()) {
     SetUpSatelliteFrame(f, "聊天", kBackground, kWidth, kHeight);
-    Widget& list = f.w("Text1");
+    Widget& list = f.w(kHistoryList);
     PlaceWidget(list, WidgetKind::List, 8, 30, kWidth - 16, kHeight - 38);
     list.lineHeight = kLineHeight;
     list.color = Color{30, 30, 30};
     list.transparent = false;
-    Widget& close = f.w("Close");
+    Widget& close = f.w(kTalkClose);
     PlaceWidget(close, WidgetKind::Label, kWidth - 44, 4, 36, 22);
     close.caption = "关闭";
     close.color = Color{255, 255, 255};
@@ -41,7 +42,7 @@ void PlaceOverTable(Table& t, Form& f) {
     left = w.left + 0.27 * w.width;
     top = w.top + 0.60 * w.height;
   } else {
-    const Widget& pic = t.window.w("Pic1");
+    const Widget& pic = t.window.w(kTableBackdrop);
     left = w.left + (TableOffsetX(t) + pic.left + 0.30 * pic.width) * kTwipsPerPixel;
     top = w.top + (TableOffsetY(t) + pic.top + 0.66 * pic.height) * kTwipsPerPixel;
   }
@@ -55,14 +56,14 @@ void ToggleTalkWindow(Table& t) {
     f.Hide();
     return;
   }
-  t.forms["huifu"].Hide();
+  t.forms[kPhraseWindow].Hide();
   PlaceOverTable(t, f);
   f.topmost = true;
   f.Show();
 }
 
 void AddHistoryLine(Table& t, const std::string& line, bool fromPlayer) {
-  Widget& list = TalkWindow(t).w("Text1");
+  Widget& list = TalkWindow(t).w(kHistoryList);
   AddWrappedLines(list, line, kHistoryWidth, fromPlayer ? kPlayerLineIndent : "");
   ScrollToLastLine(list);
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/lobby.h"
 #include "cards/card_picture.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
@@ -17,7 +16,7 @@ constexpr int kPicturesPerSet = 9;
 void SetCardPicture(Table& t, int position, int pictureIndex, int code) {
   if (IsRejectedPictureCode(code)) {
     t.window.minimised = true;
-    ReturnToLobby(t);
+    t.hooks.returnToLobby(t);
     return;
   }
   if (position < 0 || position > 5) return;

@@ -7,11 +7,12 @@
 #include "app/table.h"
 #include "cards/card_picture.h"
 #include "play/card_view.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
 
-constexpr const char* kHandPictures = "cardImage0";
+constexpr const char* kHandPictures = kCardRow0;
 
 bool IsPictureIndex(int i) { return i >= 0 && i < kHandSize; }
 

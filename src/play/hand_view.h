@@ -5,10 +5,11 @@
 
 #include "app/table.h"
 #include "ui/input.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 
-inline constexpr const char* kHandPictures = "cardImage0";
+inline constexpr const char* kHandPictures = kCardRow0;
 
 inline bool IsPictureIndex(int i) { return i >= 0 && i < kHandSize; }
 

@@ -2,6 +2,7 @@
 
 #include "protocol/messages.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -12,14 +13,14 @@ void RaiseSlots(Table& t, const std::vector<int>& slots, int16_t handCardTop) {
     if (k < 0 || k >= kHandSize) continue;
     const int picture = hand[k].pictureIndex;
     if (picture < 0 || picture >= kHandSize) continue;
-    t.window.w("cardImage0", picture).top = handCardTop - kHintRaise;
+    t.window.w(kCardRow0, picture).top = handCardTop - kHintRaise;
   }
 }
 
 void AutoPass(Table& t) {
   Frame f = PassFrame(t.table.ownSeatBit());
   SendFrame(t.link, f);
-  for (int k = 0; k < 3; ++k) t.window.w("Operation", k).visible = false;
+  for (int k = 0; k < 3; ++k) t.window.w(kActionButton, k).visible = false;
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 #include "sound/effects.h"
 #include "table/clock.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
 
-constexpr const char* kNotice = "ChuPai";
 constexpr int kNoticeClosePicture = 445;
 constexpr int kNoticeBackground = 452;
 
@@ -71,7 +71,7 @@ void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
   for (int k = 0; k < n; ++k) {
     if (!framed(k)) continue;
     Widget* card = place(k);
-    Widget& f = t.window.w("imgQbkuang0", frame);
+    Widget& f = t.window.w(kWildFrame0, frame);
     LoadResourcePicture(t, f, kWildFramePicture);
     f.stretch = true;
     f.width = kPlayedCardWidth * t.ui.scaleX;
@@ -81,7 +81,7 @@ void LayOutOwnPlay(Table& t, std::span<const HandSlot> play) {
       f.top = card->top;
     }
     f.visible = true;
-    t.window.BringToFront("imgQbkuang0", frame);
+    t.window.BringToFront(kWildFrame0, frame);
     ++frame;
   }
   for (int k = 0; k < n; ++k) shown.pictures[k] = play[k].pictureIndex;
@@ -176,10 +176,10 @@ void PassTurn(Table& t) {
   HideCountdown(t);
   t.play.turnOpen = false;
   t.play.canAct = false;
-  for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;
+  for (int i = 0; i <= 2; ++i) t.window.w(kActionButton, i).visible = false;
   LowerHand(t);
   for (int i = 0; i <= 2; ++i) {
-    Widget& b = t.window.w("Operation", i);
+    Widget& b = t.window.w(kActionButton, i);
     b.enabled = false;
     LoadResourcePicture(t, b, t.ui.pictures.playButtons[3 * i]);
   }
@@ -216,19 +216,19 @@ void ActionButtonClick(Table& t, int i) {
 }
 
 void ShowIllegalNotice(Table& t) {
-  Form& notice = t.forms[kNotice];
+  Form& notice = t.forms[kIllegalPlayWindow];
   if (notice.caption.empty()) {
     // First use: the notice builds itself and sits over the table window.
     notice.caption = "出牌非法";
     notice.width = 240 * kTwipsPerPixel;
     notice.height = 110 * kTwipsPerPixel;
     notice.topmost = true;
-    Widget& back = notice.w("Picture1");
+    Widget& back = notice.w(kNoticePicture);
     LoadResourcePicture(t, back, kNoticeBackground);
     back.width = 240;
     back.height = 110;
     back.z = -1;
-    Widget& text = notice.w("Label2");
+    Widget& text = notice.w(kDialogNote);
     text.kind = WidgetKind::Label;
     text.caption = "不符合规则！";
     text.left = 70;
@@ -237,7 +237,7 @@ void ShowIllegalNotice(Table& t) {
     text.height = 24;
     text.fontSize = 12;
     text.color = Color{255, 255, 255};
-    Widget& close = notice.w("Label1");
+    Widget& close = notice.w(kDialogText);
     LoadResourcePicture(t, close, kNoticeClosePicture);
     close.left = 212;
     close.top = 6;
@@ -249,12 +249,12 @@ void ShowIllegalNotice(Table& t) {
 }
 
 void HideIllegalNotice(Table& t) {
-  if (t.forms[kNotice].visible) t.forms[kNotice].Hide();
+  if (t.forms[kIllegalPlayWindow].visible) t.forms[kIllegalPlayWindow].Hide();
 }
 
 void HideActionButtons(Table& t) {
   for (int i = 0; i <= 2; ++i) {
-    Widget& b = t.window.w("Operation", i);
+    Widget& b = t.window.w(kActionButton, i);
     b.visible = false;
     b.enabled = false;
   }
@@ -262,32 +262,32 @@ void HideActionButtons(Table& t) {
 
 void ShowActionButtons(Table& t, bool leading) {
   for (int i = 0; i <= 2; ++i) {
-    Widget& b = t.window.w("Operation", i);
+    Widget& b = t.window.w(kActionButton, i);
     b.enabled = true;
     b.visible = true;
-    t.window.BringToFront("Operation", i);
+    t.window.BringToFront(kActionButton, i);
   }
   if (leading) {
-    Widget& pass = t.window.w("Operation", 2);
+    Widget& pass = t.window.w(kActionButton, 2);
     pass.enabled = false;
     pass.visible = false;
   }
 }
 
 void RegisterPlayInput(Table& t) {
-  t.input.OnMouse("Table", kHandPictures, [](Table& t, int i, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kHandPictures, [](Table& t, int i, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press) HandCardPress(t, i, e.button);
   });
-  t.input.OnMouse("Table", "Operation", [](Table& t, int i, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kActionButton, [](Table& t, int i, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
       ActionButtonClick(t, i);
     } else if (e.kind == MouseEvent::Kind::Move && (i == 0 || i == 1) && !t.ui.playButtonHover[i]) {
       // Play and hint light up under the mouse; the table restores them.
       t.ui.playButtonHover[i] = true;
-      LoadResourcePicture(t, t.window.w("Operation", i), t.ui.pictures.playButtons[3 * i + 1]);
+      LoadResourcePicture(t, t.window.w(kActionButton, i), t.ui.pictures.playButtons[3 * i + 1]);
     }
   });
-  t.input.OnMouse(kNotice, "Label1", [](Table& t, int, const MouseEvent& e) {
+  t.input.OnMouse(kIllegalPlayWindow, kDialogText, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press) HideIllegalNotice(t);
   });
 }

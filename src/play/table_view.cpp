@@ -10,6 +10,7 @@
 #include "protocol/messages.h"
 #include "sound/effects.h"
 #include "table/seats.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
 
@@ -35,7 +36,7 @@ void LoadUnstretched(Table& t, Widget& w, int number, Size size) {
 // Picture p of `shanImage` shows the stack for `count` (1 to 5) cards.
 void LoadFewCards(Table& t, int position, int count) {
   const int i = std::clamp(count, 1, 5) - 1;
-  LoadUnstretched(t, t.window.w("shanImage", position), t.ui.pictures.fewCards[0][i],
+  LoadUnstretched(t, t.window.w(kFewCardsStack, position), t.ui.pictures.fewCards[0][i],
                   kFewCardsSizes[i]);
 }
 
@@ -97,19 +98,19 @@ void ShowDeal(Table& t, const Frame& f) {
       }
     }
   }
-  for (int p : {1, 3, 5}) {
+  for (int p : kSidePositions) {
     Widget& stack = t.window.w(StackName(p));
     LoadUnstretched(t, stack, kCardBackPicture, kCardBackSize);
     stack.visible = true;
-    Widget& few = t.window.w("shanImage", p);
+    Widget& few = t.window.w(kFewCardsStack, p);
     LoadUnstretched(t, few, kCardBackPicture, kCardBackSize);
-    t.window.BringToFront("shanImage", p);
+    t.window.BringToFront(kFewCardsStack, p);
     few.visible = false;
   }
   for (int p : {2, 4}) {
-    LoadUnstretched(t, t.window.w("shanImage", p), kCardBackPicture, kCardBackSize);
-    t.window.BringToFront("shanImage", p);
-    t.window.w("shanImage", p).visible = true;
+    LoadUnstretched(t, t.window.w(kFewCardsStack, p), kCardBackPicture, kCardBackSize);
+    t.window.BringToFront(kFewCardsStack, p);
+    t.window.w(kFewCardsStack, p).visible = true;
   }
 }
 
@@ -130,23 +131,23 @@ void MarkFinished(Table& t, int position) {
   t.play.finishCounter = static_cast<int16_t>(t.play.finishCounter + 1);
   t.table.seats[position].finishPlace = t.play.finishCounter;
   if (t.play.finishCounter < 1 || t.play.finishCounter > kSeats) return;
-  Widget& badge = t.window.w("MC_img", position);
+  Widget& badge = t.window.w(kFinishBadge, position);
   LoadResourcePicture(t, badge, t.ui.pictures.placeBadges[t.play.finishCounter - 1]);
   badge.visible = true;
-  t.window.BringToFront("MC_img", position);
+  t.window.BringToFront(kFinishBadge, position);
 }
 
 void ShowSideStacks(Table& t) {
-  for (int p : {1, 3, 5}) {
+  for (int p : kSidePositions) {
     t.window.w(StackName(p)).visible = t.table.seats[p].cardCount > 0;
-    t.window.w("shanImage", p).visible = false;
+    t.window.w(kFewCardsStack, p).visible = false;
   }
 }
 
 void ShowReportedPlay(Table& t, const Frame& f) {
   const int p = PositionOf(t, f[kSeatByte]);
   const uint8_t situation = f[report::kSituation];
-  if (situation == 1 || situation == 9 || situation == 10) OpenTrick(t.play.lastPlay);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
   PlayTableEffect(t, kSoundOtherPlay);
   if (p == 0) return;
 
@@ -206,22 +207,22 @@ void ShowReportedPlay(Table& t, const Frame& f) {
   if (seat.cardCount > 0) {
     if (seat.cardCount <= 5) {
       LoadFewCards(t, p, seat.cardCount);
-      SendToBack(t, "shanImage", p);
+      SendToBack(t, kFewCardsStack, p);
       if (IsSideSeat(p)) {
-        t.window.w("shanImage", p).visible = false;
+        t.window.w(kFewCardsStack, p).visible = false;
         t.window.w(StackName(p)).visible = true;
       } else {
-        t.window.w("shanImage", p).visible = true;
+        t.window.w(kFewCardsStack, p).visible = true;
       }
     }
-    for (int side : {1, 3, 5}) {
+    for (int side : kSidePositions) {
       if (t.table.seats[side].cardCount <= 0) continue;
-      t.window.w("shanImage", side).visible = false;
+      t.window.w(kFewCardsStack, side).visible = false;
       t.window.w(StackName(side)).visible = true;
     }
   } else {
     MarkFinished(t, p);
-    t.window.w("shanImage", p).visible = false;
+    t.window.w(kFewCardsStack, p).visible = false;
     if (IsSideSeat(p)) t.window.w(StackName(p)).picture = 0;
   }
 }

@@ -4,6 +4,7 @@
 #include "props/prop_object.h"
 #include "props/treasure_boxes.h"
 #include "settlement/settlement.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -131,10 +132,10 @@ void PropSettlementStep(Table& t) {
 void ResetPropDisplay(Table& t) {
   if (!PropsReady(t)) return;
   for (int i = 0; i <= t.props.extraBoxImages; ++i) {
-    Widget& box = t.window.w("ImgProp", i);
+    Widget& box = t.window.w(kPropButton, i);
     box.visible = box.enabled = false;
   }
-  Widget& panel = t.window.w("LbProp");
+  Widget& panel = t.window.w(kPropLabel);
   if (panel.visible) {
     panel.caption.clear();
     panel.visible = false;

@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 #include "settlement/settlement.h"
 #include "table/handlers.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -38,12 +39,12 @@ bool TakeDownDisplay(Table& t) {
   s.chosenBox.fill(-1);
   s.animStep = 0;
   for (int i = 1; i <= s.extraBoxImages; ++i) {
-    Widget& box = t.window.w("ImgProp", i);
+    Widget& box = t.window.w(kPropButton, i);
     box.visible = box.enabled = false;
   }
-  Widget& first = t.window.w("ImgProp", 0);
+  Widget& first = t.window.w(kPropButton, 0);
   first.visible = first.enabled = false;
-  Widget& label = t.window.w("LbProp");
+  Widget& label = t.window.w(kPropLabel);
   label.caption.clear();
   label.visible = false;
   return wasPending;
@@ -96,7 +97,7 @@ bool GetBaoInfo(Table& t) {
 void CreateBoxImages(Table& t) {
   const int wanted = static_cast<int>(t.props.boxes.boxPositions.size()) - 1;
   for (int i = 1; i <= std::min(wanted, kMaxBoxImages); ++i) {
-    Widget& box = t.window.w("ImgProp", i);
+    Widget& box = t.window.w(kPropButton, i);
     box.visible = box.enabled = false;
   }
   t.props.extraBoxImages = std::max(t.props.extraBoxImages, std::min(wanted, kMaxBoxImages));
@@ -120,11 +121,11 @@ int32_t CallProp(Table& t, const char* method, std::vector<vp_value>& args, vp_v
 
 void LoadPropPlugin(Table& t) {
   PropState& s = t.props;
-  t.window.w("Bank").visible = true;
-  t.window.w("Bank").tooltip = "单击打开您的道具仓库";
-  t.window.BringToFront("Bank");
-  if (!t.window.find("LbProp")) {
-    Widget& label = t.window.w("LbProp");
+  t.window.w(kPropBank).visible = true;
+  t.window.w(kPropBank).tooltip = "单击打开您的道具仓库";
+  t.window.BringToFront(kPropBank);
+  if (!t.window.find(kPropLabel)) {
+    Widget& label = t.window.w(kPropLabel);
     label.kind = WidgetKind::Label;
     label.visible = false;
     label.fontSize = 15;
@@ -165,7 +166,7 @@ void LoadPropPlugin(Table& t) {
   const bool boxes = GetBaoInfo(t);
   if (s.refused) return;
   s.propState = boxes ? kPropStateBoxes : kPropStateReady;
-  Widget& first = t.window.w("ImgProp", 0);
+  Widget& first = t.window.w(kPropButton, 0);
   first.visible = first.enabled = false;
   CreateBoxImages(t);
   s.propPumpOn = true;
@@ -277,10 +278,10 @@ void PropSoundState(Table& t, bool on) {
 }
 
 void RegisterPropInput(Table& t) {
-  t.input.OnKey("Table", [](Table& t, const KeyEvent& k) {
+  t.input.OnKey(kTableWindow, [](Table& t, const KeyEvent& k) {
     if (k.key >= kKeyF1 && k.key <= kKeyF1 + 5) PropKeyDown(t, k.key);
   });
-  t.input.OnMouse("Table", "ImgProp", [](Table& t, int index, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kPropButton, [](Table& t, int index, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) BoxClicked(t, index);
   });
 }

@@ -102,12 +102,6 @@ std::optional<int64_t> AsInt(const vp_value& v) {
   return v.i;
 }
 
-std::optional<double> AsDouble(const vp_value& v) {
-  if (v.kind == VP_DOUBLE) return v.d;
-  if (IsInteger(v.kind)) return static_cast<double>(v.i);
-  return std::nullopt;
-}
-
 std::optional<std::string> AsText(const vp_value& v) {
   if (v.kind != VP_TEXT) return std::nullopt;
   if (v.len == 0) return std::string();

@@ -46,7 +46,6 @@ vp_value Omitted();
 // garbage length never makes the host copy gigabytes.
 inline constexpr std::size_t kMaxPluginValueBytes = 1 << 20;
 std::optional<int64_t> AsInt(const vp_value& v);  // any integer kind or boolean
-std::optional<double> AsDouble(const vp_value& v);
 std::optional<std::string> AsText(const vp_value& v);
 std::optional<std::vector<uint8_t>> AsBytes(const vp_value& v, vp_kind kind = VP_BYTES);
 std::optional<std::vector<int32_t>> AsInt32Array(const vp_value& v);

@@ -9,6 +9,7 @@
 #include "props/prop_object.h"
 #include "props/treasure_boxes.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -47,7 +48,7 @@ void ShowFloatingLabel(Table& t, const PropOutput& out) {
       !Within(s[2], 1, 200) || !Within(s[4], 0, 2)) {
     return;
   }
-  Widget& label = t.window.w("LbProp");
+  Widget& label = t.window.w(kPropLabel);
   label.kind = WidgetKind::Label;
   label.visible = false;
   label.width = g[0];
@@ -63,7 +64,7 @@ void ShowFloatingLabel(Table& t, const PropOutput& out) {
   label.align = s[4] == 1 ? TextAlign::Right : s[4] == 2 ? TextAlign::Centre : TextAlign::Left;
   label.caption = out.text;
   label.visible = true;
-  t.window.BringToFront("LbProp");
+  t.window.BringToFront(kPropLabel);
   PropState& p = t.props;
   if (s[0] >= 1 && s[1] >= 1) {
     t.timers.prop->SetInterval(s[0]);
@@ -94,18 +95,18 @@ void Act(Table& t, PropOutput& out) {
       break;
     case 3:
       if (auto n = Number(out.text); n && *n >= 1 && *n <= 5) {
-        t.input.Mouse(t, "Table", "Tou", *n,
+        t.input.Mouse(t, kTableWindow, kPortrait, *n,
                       MouseEvent{MouseEvent::Kind::Press, MouseButton::Left, 0, 0});
       }
       break;
     case 4:
       if (auto n = Number(out.text); n && *n >= 1 && *n <= 255) {
-        t.input.Key(t, "Table", KeyEvent{*n, "", false});
+        t.input.Key(t, kTableWindow, KeyEvent{*n, "", false});
       }
       break;
     case 5:
       if (auto n = Number(out.text); n && *n >= 0 && *n <= 5) {
-        t.input.Mouse(t, "Table", "Tou", *n, MouseEvent{});
+        t.input.Mouse(t, kTableWindow, kPortrait, *n, MouseEvent{});
       }
       break;
     default: break;  // unknown kinds are the plug-in's business
@@ -147,7 +148,7 @@ void PropTimerTick(Table& t) {
     return;
   }
   if (s.labelShowing && ++s.labelCount >= s.labelTicks) {
-    Widget& label = t.window.w("LbProp");
+    Widget& label = t.window.w(kPropLabel);
     label.caption.clear();
     label.visible = false;
     s.labelCount = 0;

@@ -9,6 +9,7 @@
 #include "props/prop_boxes.h"
 #include "props/prop_host.h"
 #include "props/prop_object.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -41,7 +42,7 @@ std::vector<std::string> Items(const std::string& list) {
   return out;
 }
 
-Widget& Box(Table& t, int index) { return t.window.w("ImgProp", index); }
+Widget& Box(Table& t, int index) { return t.window.w(kPropButton, index); }
 
 void ShowGif(Table& t, bool on) {
   if (!PropsReady(t)) return;
@@ -85,13 +86,13 @@ void FlyPrizeToSeat(Table& t, int index, int p) {
   box.left = g.centre[0] - box.width / 2;
   box.top = g.centre[1] - box.height / 2;
   box.visible = true;
-  t.window.BringToFront("ImgProp", index);
+  t.window.BringToFront(kPropButton, index);
   Glide(t, index, g.prizeTargets[p], g.prizeTargets[p + kSeats]);
 }
 
 void ShowPrompt(Table& t, const std::string& prompt, Color colour) {
   const BoxGeometry& g = t.props.boxes;
-  Widget& panel = t.window.w("LbProp");
+  Widget& panel = t.window.w(kPropLabel);
   panel.kind = WidgetKind::Label;
   panel.width = 14.0 * DisplayWidth(prompt);
   panel.height = 50;
@@ -101,7 +102,7 @@ void ShowPrompt(Table& t, const std::string& prompt, Color colour) {
   panel.align = TextAlign::Centre;
   panel.caption = "5\n" + prompt;
   panel.visible = true;
-  t.window.BringToFront("LbProp");
+  t.window.BringToFront(kPropLabel);
 }
 
 std::string Amount(double gold, int width) {
@@ -128,7 +129,7 @@ int DisplayWidth(const std::string& text) {
 void StartTreasureRound(Table& t) {
   PropState& s = t.props;
   const BoxGeometry& g = s.boxes;
-  t.window.w("LbProp").caption.clear();
+  t.window.w(kPropLabel).caption.clear();
   s.chosenBox.fill(-1);
   int first = -1;
   for (int p = 0; p < kSeats && first < 0; ++p) {
@@ -147,7 +148,7 @@ void StartTreasureRound(Table& t) {
     box.picture = g.closedPicture;
     box.visible = true;
     box.enabled = clickable;
-    t.window.BringToFront("ImgProp", index);
+    t.window.BringToFront(kPropButton, index);
   };
   std::string prompt;
   if (first == 0) {
@@ -179,7 +180,7 @@ void TreasureCountdownTick(Table& t) {
     s.treasureCountdownOn = false;
     return;
   }
-  Widget& panel = t.window.w("LbProp");
+  Widget& panel = t.window.w(kPropLabel);
   const bool waiting = s.prizeGold[0] <= 0 && s.prizeItems[0].empty();
   panel.caption = std::to_string(s.secondsLeft) + "\n" +
                   (waiting ? "请等待玩家打开宝箱" : "请选择一个宝箱打开");
@@ -249,7 +250,7 @@ void PrizeCountUpTick(Table& t) {
 
 void PrizeText(Table& t, int step) {
   PropState& s = t.props;
-  Widget& panel = t.window.w("LbProp");
+  Widget& panel = t.window.w(kPropLabel);
   if (step < 0) {
     s.running.fill(0);
     s.increments.fill(0);
@@ -278,7 +279,7 @@ void PrizeText(Table& t, int step) {
     panel.align = TextAlign::Centre;
     panel.color = kYellow;
     panel.visible = true;
-    t.window.BringToFront("LbProp");
+    t.window.BringToFront(kPropLabel);
     return;
   }
   const bool last = step >= s.animSteps;

@@ -21,9 +21,6 @@ uint32_t ReadLE32(const Frame& f, std::size_t at) {
   return (uint32_t{At(f, at + 3)} << 24) | (uint32_t{At(f, at + 2)} << 16) |
          (uint32_t{At(f, at + 1)} << 8) | At(f, at);
 }
-uint16_t ReadLE16(const Frame& f, std::size_t at) {
-  return static_cast<uint16_t>((At(f, at + 1) << 8) | At(f, at));
-}
 double ReadLE64AsDouble(const Frame& f, std::size_t at) {
   double v = 0;
   for (int i = 7; i >= 0; --i) v = v * 256 + At(f, at + i);
@@ -38,10 +35,6 @@ void WriteBE16(Frame& f, std::size_t at, uint16_t v) {
 }
 void WriteLE32(Frame& f, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));
-}
-void WriteLE16(Frame& f, std::size_t at, uint16_t v) {
-  Put(f, at, static_cast<uint8_t>(v));
-  Put(f, at + 1, static_cast<uint8_t>(v >> 8));
 }
 void WriteLE64(Frame& f, std::size_t at, uint64_t v) {
   for (int i = 0; i < 8; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));

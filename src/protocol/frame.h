@@ -64,7 +64,6 @@ inline Frame MakeFrame(MsgType type) {
 uint32_t ReadBE32(const Frame& f, std::size_t at);
 uint16_t ReadBE16(const Frame& f, std::size_t at);
 uint32_t ReadLE32(const Frame& f, std::size_t at);
-uint16_t ReadLE16(const Frame& f, std::size_t at);
 // A 64-bit little-endian amount accumulated into a double, most significant
 // byte first (amounts can exceed what a double holds exactly; that is how the
 // peer's figures are kept).
@@ -72,7 +71,6 @@ double ReadLE64AsDouble(const Frame& f, std::size_t at);
 void WriteBE32(Frame& f, std::size_t at, uint32_t v);
 void WriteBE16(Frame& f, std::size_t at, uint16_t v);
 void WriteLE32(Frame& f, std::size_t at, uint32_t v);
-void WriteLE16(Frame& f, std::size_t at, uint16_t v);
 void WriteLE64(Frame& f, std::size_t at, uint64_t v);
 
 // Texts read one byte per character (account names, picture names), up to

@@ -4,6 +4,7 @@
 // the same in every frame (type, seat, sub-code, token) are in frame.h.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -78,6 +79,11 @@ inline constexpr std::size_t kHandNumber = 268;
 // Play report (6), server to client.
 namespace report {
 inline constexpr std::size_t kSituation = kSubCodeByte;
+// Situations 1 and 9 (the next seat leads) and 10 (the hand's play is over)
+// open a new trick.
+constexpr bool OpensTrick(uint8_t situation) {
+  return situation == 1 || situation == 9 || situation == 10;
+}
 inline constexpr std::size_t kNextSeat = 11;
 inline constexpr std::size_t kCount = 17;  // 0: a pass
 inline constexpr std::size_t kGroupSize = 18;
@@ -135,7 +141,9 @@ inline constexpr std::size_t kClipSex = 17, kClipListener = 18, kClipList = 19, 
 // waits for the next deal.
 namespace prop_request {
 inline constexpr std::size_t kCode = 8;  // 16-bit big-endian
-inline constexpr uint16_t kHeldA = 129, kHeldB = 386;
+// The two kinds parked between a hand's end and the next deal, as the
+// request code divided by 8 (codes 1032-1039 and 3088-3095).
+inline constexpr std::array<uint16_t, 2> kParkedKinds = {129, 386};
 }  // namespace prop_request
 
 // The prop store between the reference plug-in and the server: requests go

@@ -7,6 +7,7 @@
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
 #include "transport/ini_file.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan {
 namespace {
@@ -26,7 +27,7 @@ void ShowPortrait(Table& t, Form& score, int i, const std::string& face) {
   const long number = ParseNumber(face, -1);
   // The portrait table has twenty entries; other numbers leave the picture.
   if (number < 0 || number >= static_cast<long>(t.ui.pictures.portraits.size())) return;
-  LoadResourcePicture(t, score.w("Tou", i), t.ui.pictures.portraits[number]);
+  LoadResourcePicture(t, score.w(kPortrait, i), t.ui.pictures.portraits[number]);
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ std::string ColourKey(int position) { return CountKey(position) + " ForeColor"; 
 void WriteHandRecord(Table& t, int hand) {
   // Without a state folder there is no file to keep.
   if (t.platform.stateDir.empty()) return;
-  classIniFile ini;
-  ini.INIFileName = HandRecordPath(t);
+  IniFile ini;
+  ini.path = HandRecordPath(t);
   const std::string section = HandSection(hand);
   Form& score = ScoreWindow(t);
   for (int i = 0; i < kSeats; ++i) {
@@ -56,7 +57,7 @@ void WriteHandRecord(Table& t, int hand) {
     ini.WriteIniKey(section, PortraitKey(i), t.settlement.scoreFaces[i]);
   }
   for (int j = 0; j < kScoreLists; ++j) {
-    const std::vector<std::string>& items = score.w("State", j).items;
+    const std::vector<std::string>& items = score.w(kScoreColumns, j).items;
     const std::size_t count = std::min(items.size(), kRecordLinesPerList);
     ini.WriteIniKey(section, CountKey(j), std::to_string(count));
     for (std::size_t k = 0; k < count; ++k) {
@@ -64,18 +65,19 @@ void WriteHandRecord(Table& t, int hand) {
     }
   }
   for (int i = 0; i < kSeats; ++i) {
-    ini.WriteIniKey(section, ColourKey(i), std::to_string(ColourValue(score.w("State", i).color)));
+    ini.WriteIniKey(section, ColourKey(i),
+                    std::to_string(ColourValue(score.w(kScoreColumns, i).color)));
   }
 }
 
 void ReadHandRecord(Table& t, int hand) {
   if (hand == 0 || t.platform.stateDir.empty()) return;
-  classIniFile ini;
-  ini.INIFileName = HandRecordPath(t);
+  IniFile ini;
+  ini.path = HandRecordPath(t);
   const std::string section = HandSection(hand);
   Form& score = ScoreWindow(t);
   for (int i = 0; i < kSeats; ++i) {
-    score.w("ID", i).caption = ini.GetIniKey(section, NameKey(i));
+    score.w(kScoreName, i).caption = ini.GetIniKey(section, NameKey(i));
     ShowPortrait(t, score, i, ini.GetIniKey(section, PortraitKey(i)));
   }
   for (int j = 0; j < kScoreLists; ++j) {
@@ -84,7 +86,7 @@ void ReadHandRecord(Table& t, int hand) {
     // A count that is no number reads as none; a list never grows past
     // what a record holds.
     const long c = std::clamp(ParseNumber(count, 0), 0L, static_cast<long>(kRecordLinesPerList));
-    std::vector<std::string>& items = score.w("State", j).items;
+    std::vector<std::string>& items = score.w(kScoreColumns, j).items;
     items.resize(static_cast<std::size_t>(c), " ");
     for (long k = 0; k < c; ++k) {
       std::string line = ini.GetIniKey(section, LineKey(j, static_cast<int>(k)));
@@ -93,7 +95,7 @@ void ReadHandRecord(Table& t, int hand) {
   }
   for (int i = 0; i < kSeats; ++i) {
     const long v = ParseNumber(ini.GetIniKey(section, ColourKey(i)), -1);
-    if (v >= 0) score.w("State", i).color = ColourFromValue(static_cast<uint32_t>(v));
+    if (v >= 0) score.w(kScoreColumns, i).color = ColourFromValue(static_cast<uint32_t>(v));
   }
 }
 

@@ -1,15 +1,13 @@
 // The leave dialog `frmExit` and the removal dialog `frmOtherExit`.
 #include <string>
 
-#include "app/leave.h"
-#include "app/lobby.h"
-#include "app/session.h"
+#include "props/prop_host.h"
 #include "settlement/settlement_windows.h"
 #include "table/seats.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/satellite_window.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -23,50 +21,40 @@ void SetUpDialog(Form& f) {
 }
 
 Form& LeaveDialog(Table& t) {
-  Form& f = t.forms["frmExit"];
-  if (f.find("Back")) return f;
+  Form& f = t.forms[kLeaveWindow];
+  if (f.find(kWindowBackground)) return f;
   SetUpDialog(f);
-  Widget& question = f.w("Label1");
+  Widget& question = f.w(kDialogText);
   PlaceWidget(question, WidgetKind::Label, 40, 52, 250, 26);
   question.caption = "您真的要退出吗？";
   question.fontSize = 12;
   question.color = Color{90, 50, 20};
-  Widget& warning = f.w("Label2");
+  Widget& warning = f.w(kDialogNote);
   PlaceWidget(warning, WidgetKind::Label, 40, 88, 260, 24);
   warning.color = Color{200, 0, 0};
-  PlaceWidget(f.w("pbCloseMe"), WidgetKind::Picture, 70, 145, 65, 30);
-  PlaceWidget(f.w("pbCancel"), WidgetKind::Picture, 185, 145, 65, 30);
-  LoadResourcePicture(t, f.w("pbCloseMe"), t.ui.pictures.dialog[0]);
-  LoadResourcePicture(t, f.w("pbCancel"), t.ui.pictures.dialog[2]);
-  f.w("pbCloseMe").stretch = f.w("pbCancel").stretch = true;
+  PlaceWidget(f.w(kLeaveButton), WidgetKind::Picture, 70, 145, 65, 30);
+  PlaceWidget(f.w(kStayButton), WidgetKind::Picture, 185, 145, 65, 30);
+  LoadResourcePicture(t, f.w(kLeaveButton), t.ui.pictures.dialog[0]);
+  LoadResourcePicture(t, f.w(kStayButton), t.ui.pictures.dialog[2]);
+  f.w(kLeaveButton).stretch = f.w(kStayButton).stretch = true;
   return f;
 }
 
 Form& RemovalDialog(Table& t) {
-  Form& f = t.forms["frmOtherExit"];
-  if (f.find("Back")) return f;
+  Form& f = t.forms[kRemovalWindow];
+  if (f.find(kWindowBackground)) return f;
   SetUpDialog(f);
-  Widget& text = f.w("Label1");
+  Widget& text = f.w(kDialogText);
   const std::string kept = text.caption;
   PlaceWidget(text, WidgetKind::Label, 30, 46, 260, 80);
   text.caption = kept;
   text.fontSize = 11;
   text.color = Color{90, 50, 20};
-  PlaceWidget(f.w("imgOK"), WidgetKind::Picture, 70, 145, 70, 30);
-  PlaceWidget(f.w("imgCancel"), WidgetKind::Picture, 180, 145, 70, 30);
-  LoadResourcePicture(t, f.w("imgOK"), t.ui.pictures.dialog[0]);
-  LoadResourcePicture(t, f.w("imgCancel"), t.ui.pictures.dialog[2]);
+  PlaceWidget(f.w(kRemovalOk), WidgetKind::Picture, 70, 145, 70, 30);
+  PlaceWidget(f.w(kRemovalCancel), WidgetKind::Picture, 180, 145, 70, 30);
+  LoadResourcePicture(t, f.w(kRemovalOk), t.ui.pictures.dialog[0]);
+  LoadResourcePicture(t, f.w(kRemovalCancel), t.ui.pictures.dialog[2]);
   return f;
-}
-
-// The table is empty now: back to the lobby, or the end without one.
-void BackToLobby(Table& t) {
-  if (LobbyExists(t)) {
-    t.window.minimised = true;
-    ReturnToLobby(t);
-  } else {
-    EndProgram(t, kExitNoLobby);
-  }
 }
 
 }  // namespace
@@ -79,7 +67,7 @@ void ShowLeaveDialog(Table& t, LeaveTrigger trigger) {
     return;
   }
   f.CentreOver(t.window);
-  Widget& warning = f.w("Label2");
+  Widget& warning = f.w(kDialogNote);
   warning.visible = true;
   if (t.table.handRunning && !t.link.args.watchingMode) {
     warning.caption = "游戏正在进行，逃跑会扣分！";
@@ -98,35 +86,35 @@ void LeaveDialogLeave(Table& t) {
   t.table.handRunning = false;
   if (t.platform.socket.State() == SocketState::Connected) {
     DisableJob(t.link, kJobMonitor, true);
-    LeaveTable(t);
+    t.hooks.leaveTable(t);
     if (t.ended) return;
   }
   t.table.tableReady = false;
-  TeardownSession(t);
+  t.hooks.teardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
   ResetTableForHand(t);
-  BackToLobby(t);
-  t.window.w("OK", 0).picture = 0;
-  t.forms["frmExit"].Hide();
+  t.hooks.backToLobbyOrEnd(t);
+  t.window.w(kReadyMark, 0).picture = 0;
+  t.forms[kLeaveWindow].Hide();
 }
 
-void LeaveDialogStay(Table& t) { t.forms["frmExit"].Hide(); }
+void LeaveDialogStay(Table& t) { t.forms[kLeaveWindow].Hide(); }
 
 void RemovalDialogOk(Table& t) {
   t.table.tableReady = false;
-  TeardownSession(t);
+  t.hooks.teardownSession(t);
   if (t.ended) return;
   ClearHandState(t);
   ResetTableForHand(t);
-  t.forms["frmOtherExit"].Hide();
-  BackToLobby(t);
-  t.window.w("OK", 0).picture = 0;
+  t.forms[kRemovalWindow].Hide();
+  t.hooks.backToLobbyOrEnd(t);
+  t.window.w(kReadyMark, 0).picture = 0;
 }
 
 void RemovalDialogCancel(Table& t) {
   t.table.sessionEnded = true;
-  t.forms["frmOtherExit"].Hide();
+  t.forms[kRemovalWindow].Hide();
 }
 
 // Lays out the removal dialog before it is first shown, keeping its text.

@@ -6,6 +6,7 @@
 #include "protocol/gbk.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
@@ -24,19 +25,19 @@ constexpr std::array<const char*, kRows> kCaptionsSide = {
     "登录次数", "掉线次数", "胜场次数", "败场次数"};
 
 Form& InformationWindow(Table& t) {
-  Form& f = t.forms["Information"];
-  if (f.find("Back")) return f;
+  Form& f = t.forms[kPlayerInfoWindow];
+  if (f.find(kWindowBackground)) return f;
   f.width = kInfoWidth * kTwipsPerPixel;
   f.height = kInfoHeight * kTwipsPerPixel;
   f.alpha = 200;
-  Widget& back = f.w("Back");
+  Widget& back = f.w(kWindowBackground);
   back.picture = kInfoBackground;
   back.width = kInfoWidth;
   back.height = kInfoHeight;
   back.stretch = true;
   back.z = -1000;
   for (int r = 0; r < kRows; ++r) {
-    Widget& caption = f.w("Label", r);
+    Widget& caption = f.w(kInfoCaption, r);
     caption.kind = WidgetKind::Label;
     caption.left = 16;
     caption.top = 36 + r * 23;
@@ -44,7 +45,7 @@ Form& InformationWindow(Table& t) {
     caption.height = 20;
     caption.caption = kCaptionsFront[r];
     caption.color = Color{90, 50, 20};
-    Widget& value = f.w("Inf", r);
+    Widget& value = f.w(kInfoValue, r);
     value.kind = WidgetKind::Label;
     value.left = 96;
     value.top = caption.top - 2;
@@ -57,7 +58,7 @@ Form& InformationWindow(Table& t) {
 
 // A value label as wide as its text.
 void SetValue(Form& f, int row, const std::string& text) {
-  Widget& value = f.w("Inf", row);
+  Widget& value = f.w(kInfoValue, row);
   value.caption = text;
   value.width = DisplayColumns(text) * 9 + 4;
 }
@@ -70,7 +71,7 @@ void ShowPlayerInfo(Table& t, int p) {
   const PlayerInfo& info = t.table.players[p];
   if (f.visible || info.nickname.empty()) return;
 
-  const Widget& table = t.window.w("Pic1");
+  const Widget& table = t.window.w(kTableBackdrop);
   const double W = table.width, H = table.height;
   double dx = 0, dy = 0;
   switch (p) {
@@ -85,23 +86,24 @@ void ShowPlayerInfo(Table& t, int p) {
   f.top = t.window.top + static_cast<int>((table.top + dy) * kTwipsPerPixel);
 
   const bool side = p == 1 || p == 5;
-  for (int r : {1, 2, 4}) f.w("Label", r).caption = side ? kCaptionsSide[r] : kCaptionsFront[r];
+  for (int r : {1, 2, 4})
+    f.w(kInfoCaption, r).caption = side ? kCaptionsSide[r] : kCaptionsFront[r];
   SetValue(f, 0, info.nickname);
   SetValue(f, 1, side ? info.title : (info.sex != 0 ? "男" : "女"));
   SetValue(f, 2, side ? PlainNumber(info.gold) : info.location);
-  SetValue(f, 3, PlainNumber(info.number80));
+  SetValue(f, 3, PlainNumber(info.points));
   SetValue(f, 4, side ? info.levelName : PlainNumber(info.credit));
-  SetValue(f, 5, std::to_string(info.counter1));
-  SetValue(f, 6, std::to_string(info.counter2));
-  SetValue(f, 7, std::to_string(info.counter3));
-  SetValue(f, 8, std::to_string(info.counter4));
+  SetValue(f, 5, std::to_string(info.logins));
+  SetValue(f, 6, std::to_string(info.disconnects));
+  SetValue(f, 7, std::to_string(info.wins));
+  SetValue(f, 8, std::to_string(info.losses));
   f.Show();
 }
 
 void OnTableSurfaceHover(Table& t) {
-  t.forms["Information"].Hide();
+  t.forms[kPlayerInfoWindow].Hide();
   if (t.ui.bankHovered) {
-    LoadResourcePicture(t, t.window.w("Bank"), kBankPicture);
+    LoadResourcePicture(t, t.window.w(kPropBank), kBankPicture);
     t.ui.bankHovered = false;
   }
 }

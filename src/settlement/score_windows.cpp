@@ -6,6 +6,7 @@
 #include "settlement/hand_record.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/satellite_window.h"
 
@@ -28,7 +29,7 @@ constexpr int kHeroListTop = 110, kHeroListHeight = 272;
 // The parts both windows share: background, caption line and close button.
 void SetUpFrame(Form& f, const char* caption, int background, int width, int height) {
   SetUpSatelliteFrame(f, caption, background, width, height);
-  Widget& close = f.w("Image1");
+  Widget& close = f.w(kWindowPicture);
   PlaceWidget(close, WidgetKind::Picture, width - 28, 7, 20, 16);
   close.picture = kCloseButtonPicture;
 }
@@ -48,40 +49,40 @@ void CentreAndShow(Table& t, Form& f) {
 }  // namespace
 
 Form& ScoreWindow(Table& t) {
-  Form& f = t.forms["Score"];
-  if (f.find("Back")) return f;
+  Form& f = t.forms[kScoreWindow];
+  if (f.find(kWindowBackground)) return f;
   SetUpFrame(f, "战绩板", kScoreBackground, kScoreWidth, kScoreHeight);
   for (int p = 0; p < kSeats; ++p) {
     const double x = 12 + p * kScoreColumn;
-    Widget& id = f.w("ID", p);
+    Widget& id = f.w(kScoreName, p);
     const std::string name = id.caption;
     PlaceWidget(id, WidgetKind::Label, x, 36, kScoreColumn - 6, 18);
     id.caption = name;
     id.color = Color{90, 50, 20};
-    PlaceWidget(f.w("Tou", p), WidgetKind::Picture, x + 30, 56, 60, 64);
-    f.w("Tou", p).stretch = true;
-    SetUpList(f.w("State", p), x, 126, kScoreColumn - 6, 236);
-    SetUpList(f.w("State", p + kSeats), x, 366, kScoreColumn - 6, 96);
+    PlaceWidget(f.w(kPortrait, p), WidgetKind::Picture, x + 30, 56, 60, 64);
+    f.w(kPortrait, p).stretch = true;
+    SetUpList(f.w(kScoreColumns, p), x, 126, kScoreColumn - 6, 236);
+    SetUpList(f.w(kScoreColumns, p + kSeats), x, 366, kScoreColumn - 6, 96);
   }
   f.CentreOver(t.window);
   return f;
 }
 
 Form& HeroWindow(Table& t) {
-  Form& f = t.forms["Hero"];
-  if (f.find("Back")) return f;
+  Form& f = t.forms[kHeroWindow];
+  if (f.find(kWindowBackground)) return f;
   SetUpFrame(f, "英雄榜", kHeroBackground, kHeroWidth, kHeroHeight);
-  SetUpList(f.w("Num"), 8, kHeroListTop, 54, kHeroListHeight);
+  SetUpList(f.w(kHeroRanks), 8, kHeroListTop, 54, kHeroListHeight);
   for (int p = 0; p < kSeats; ++p) {
     const double x = 66 + p * kHeroColumn;
-    Widget& id = f.w("ID", p);
+    Widget& id = f.w(kScoreName, p);
     if (id.caption.empty()) id.caption = "玩家" + std::to_string(p + 1);
     PlaceWidget(id, WidgetKind::Label, x, 34, kHeroColumn - 4, 16);
     id.color = Color{90, 50, 20};
-    PlaceWidget(f.w("Tou", p), WidgetKind::Picture, x + 14, 52, 44, 48);
-    f.w("Tou", p).stretch = true;
-    SetUpList(f.w("Grade", p), x, kHeroListTop, kHeroColumn - 4, kHeroListHeight);
-    Widget& total = f.w("sunScore", p);
+    PlaceWidget(f.w(kPortrait, p), WidgetKind::Picture, x + 14, 52, 44, 48);
+    f.w(kPortrait, p).stretch = true;
+    SetUpList(f.w(kHeroList, p), x, kHeroListTop, kHeroColumn - 4, kHeroListHeight);
+    Widget& total = f.w(kHeroTotal, p);
     PlaceWidget(total, WidgetKind::Label, x, kHeroListTop + kHeroListHeight + 4, kHeroColumn - 4, 20);
     total.color = Color{160, 20, 20};
   }
@@ -113,12 +114,12 @@ void ToggleHeroWindow(Table& t) {
 void ShowScoreHeader(Table& t) {
   Form& score = ScoreWindow(t);
   for (int k = 0; k < kSeats; ++k) {
-    score.w("ID", k).caption = t.settlement.scoreNames[k];
+    score.w(kScoreName, k).caption = t.settlement.scoreNames[k];
     const std::string& face = t.settlement.scoreFaces[k];
     if (face.empty()) continue;
     const int number = std::atoi(face.c_str());
     if (number >= 0 && number < static_cast<int>(t.ui.pictures.portraits.size())) {
-      LoadResourcePicture(t, score.w("Tou", k), t.ui.pictures.portraits[number]);
+      LoadResourcePicture(t, score.w(kPortrait, k), t.ui.pictures.portraits[number]);
     }
   }
 }
@@ -129,10 +130,10 @@ void NoteScoreHeader(Table& t, int p) {
   const int face = PortraitNumberOf(info.faceName);
   t.settlement.scoreNames[p] = info.nickname;
   t.settlement.scoreFaces[p] = std::to_string(face);
-  LoadResourcePicture(t, ScoreWindow(t).w("Tou", p), t.ui.pictures.portraits[face]);
+  LoadResourcePicture(t, ScoreWindow(t).w(kPortrait, p), t.ui.pictures.portraits[face]);
   Form& hero = HeroWindow(t);
-  LoadResourcePicture(t, hero.w("Tou", p), t.ui.pictures.portraits[face]);
-  hero.w("ID", p).caption = info.nickname;
+  LoadResourcePicture(t, hero.w(kPortrait, p), t.ui.pictures.portraits[face]);
+  hero.w(kScoreName, p).caption = info.nickname;
 }
 
 int HandOfHeroLine(const Table& t, int list, int line) {
@@ -156,12 +157,12 @@ void OpenHeroLine(Table& t, int list, int line) {
 void ClearHeroList(Table& t) {
   Form& hero = HeroWindow(t);
   for (int p = 0; p < kSeats; ++p) {
-    hero.w("Grade", p).items.clear();
-    hero.w("Grade", p).topIndex = 0;
-    hero.w("sunScore", p).caption.clear();
+    hero.w(kHeroList, p).items.clear();
+    hero.w(kHeroList, p).topIndex = 0;
+    hero.w(kHeroTotal, p).caption.clear();
   }
-  hero.w("Num").items.clear();
-  hero.w("Num").topIndex = 0;
+  hero.w(kHeroRanks).items.clear();
+  hero.w(kHeroRanks).topIndex = 0;
   for (auto& hands : t.settlement.heroLineHands) hands.clear();
 }
 
@@ -171,9 +172,9 @@ void ScrollHeroLists(Table& t) {
   auto scroll = [rows](Widget& list) {
     list.topIndex = std::max(0, static_cast<int>(list.items.size()) - rows);
   };
-  for (int p = 0; p < kSeats; ++p) scroll(hero.w("Grade", p));
+  for (int p = 0; p < kSeats; ++p) scroll(hero.w(kHeroList, p));
   // The hand numbers scroll with the outcomes so the rows stay side by side.
-  scroll(hero.w("Num"));
+  scroll(hero.w(kHeroRanks));
 }
 
 }  // namespace vorlan

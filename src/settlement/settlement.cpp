@@ -5,6 +5,7 @@
 
 #include "cards/card_picture.h"
 #include "play/card_view.h"
+#include "props/prop_host.h"
 #include "protocol/gbk.h"
 #include "protocol/level_names.h"
 #include "protocol/messages.h"
@@ -14,9 +15,9 @@
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
 #include "ui/widget_sets.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -31,20 +32,20 @@ constexpr uint8_t kHandLost = 2;
 constexpr double kRevealX0[kSeats] = {0, 100, 100, 475, 712, 712};
 constexpr double kRevealY0[kSeats] = {0, 370, 160, 130, 160, 360};
 
-Widget& State(Table& t, int list) { return ScoreWindow(t).w("State", list); }
+Widget& State(Table& t, int list) { return ScoreWindow(t).w(kScoreColumns, list); }
 
 void Add(Widget& list, const std::string& line) { list.items.push_back(line); }
 
 // A line of the hero list, remembered with the hand it belongs to.
 void AddHeroLine(Table& t, int list, const std::string& line, int hand) {
   Form& hero = HeroWindow(t);
-  Widget& w = list < kSeats ? hero.w("Grade", list) : hero.w("Num");
+  Widget& w = list < kSeats ? hero.w(kHeroList, list) : hero.w(kHeroRanks);
   w.items.push_back(line);
   t.settlement.heroLineHands[list].push_back(static_cast<int16_t>(hand));
 }
 
 void ShowHeroTotal(Table& t, int n, double shown) {
-  HeroWindow(t).w("sunScore", n).caption = PlainNumber(shown);
+  HeroWindow(t).w(kHeroTotal, n).caption = PlainNumber(shown);
 }
 
 void ClearPrize(Table& t, int n) {
@@ -58,7 +59,7 @@ bool RevealCards(Table& t, int n, const Frame& f) {
   SeatRecord& seat = t.table.seats[n];
   seat.cardCount = f[result::kCount];
   const double c = seat.cardCount;
-  const Widget* first = t.window.find("cardImage1", 0);
+  const Widget* first = t.window.find(kCardRow1, 0);
   const double W = first && first->width > 0 ? first->width : 80 * t.ui.scaleX;
   const char* set = CardSetName(n);
   for (int i = 0; i < seat.cardCount && i < kHandSize; ++i) {
@@ -84,13 +85,13 @@ bool RevealCards(Table& t, int n, const Frame& f) {
 void CountHand(Table& t, int n, const Frame& f) {
   SeatRecord& seat = t.table.seats[n];
   const uint8_t outcome = f[result::kHandOutcome];
-  if (outcome == 1) ++seat.tallyA;
-  if (outcome == 2) ++seat.tallyB;
-  if (outcome == 0) ++seat.tallyC;
+  if (outcome == 1) ++seat.handsWon;
+  if (outcome == 2) ++seat.handsLost;
+  if (outcome == 0) ++seat.handsDrawn;
   Widget& tallies = State(t, n + kSeats);
-  Add(tallies, "胜：" + std::to_string(seat.tallyA) + "盘");
-  Add(tallies, "平：" + std::to_string(seat.tallyC) + "盘");
-  Add(tallies, "输：" + std::to_string(seat.tallyB) + "盘");
+  Add(tallies, "胜：" + std::to_string(seat.handsWon) + "盘");
+  Add(tallies, "平：" + std::to_string(seat.handsDrawn) + "盘");
+  Add(tallies, "输：" + std::to_string(seat.handsLost) + "盘");
 }
 
 void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
@@ -108,7 +109,7 @@ void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
   if (t.table.wealthMultiplier != 0) {
     const std::string subtotal = PlainNumber(ReadLE64AsDouble(f, result::kSubtotal));
     Add(main, (f[result::kGameSign] == 1 ? "小计:" : "小计:-") + subtotal + "金币");
-    Add(main, "财富加倍 ×" + t.window.w("lbwealth").caption);
+    Add(main, "财富加倍 ×" + t.window.w(kWealthFactor).caption);
     Add(main, f[result::kCapped] != 0 ? "金币封顶" : " ");
   }
   const std::string h = PlainNumber(handScore);
@@ -176,25 +177,26 @@ void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
   Add(main, f[result::kGameOutcome] == 1 ? "  本局赢" : "  本局输");
   t.settlement.clearTalliesPending = true;
   SeatRecord& seat = t.table.seats[n];
-  seat.tallyA = seat.tallyB = seat.tallyC = 0;
+  ClearTallies(seat);
 }
 
 void MoveGold(Table& t, int n, const Frame& f, double g) {
   PlayerInfo& info = t.table.players[n];
   if (f[result::kGameSign] == 1) {
-    ++info.counter3;
+    ++info.wins;
     info.gold += g;
   } else if (f[result::kGameSign] == 0 && g != 0) {
-    ++info.counter4;
+    ++info.losses;
     info.gold -= g;
   }
   if (info.gold < 0) info.gold = 0;
   const uint8_t level = f[result::kLevel];
   if (level >= 1 && level <= 40) {
-    t.window.w("Level", n).caption = kLevelNames[level];
-    t.window.BringToFront("Level", n);
+    t.window.w(kSeatLevel, n).caption = kLevelNames[level];
+    t.window.BringToFront(kSeatLevel, n);
   }
-  t.window.w("Cash", n).caption = PlainNumber(info.gold) + (f[result::kCurrency] == 1 ? "金币" : "金条");
+  t.window.w(kSeatGold, n).caption =
+      PlainNumber(info.gold) + (f[result::kCurrency] == 1 ? "金币" : "金条");
 }
 
 // Everything one position's frame adds to the board. False when the table
@@ -217,9 +219,9 @@ bool SettlePosition(Table& t, int n, int hand) {
 
 void HideHandPictures(Table& t) {
   Form& w = t.window;
-  for (int i : {5, 1, 2, 3, 4}) w.w("shanImage", i).visible = false;
-  for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) w.w(name).visible = false;
-  for (int p = 0; p < kSeats; ++p) w.w("MC_img", p).visible = false;
+  for (int i : {5, 1, 2, 3, 4}) w.w(kFewCardsStack, i).visible = false;
+  for (int p : kSidePositions) w.w(StackName(p)).visible = false;
+  for (int p = 0; p < kSeats; ++p) w.w(kFinishBadge, p).visible = false;
   t.play.finishCounter = 0;
 }
 
@@ -227,13 +229,13 @@ void StartReadyCountdown(Table& t) {
   t.table.countdown = 12;
   ArmJob(t.link, kJobReadyCountdown);
   Form& w = t.window;
-  Widget& number = w.w("Number");
+  Widget& number = w.w(kClockNumber);
   number.caption = "12";
   number.color = Color{0, 255, 0};
   number.visible = true;
-  w.w("Time_Img").visible = true;
-  w.BringToFront("Time_Img");
-  w.BringToFront("Number");
+  w.w(kClockFace).visible = true;
+  w.BringToFront(kClockFace);
+  w.BringToFront(kClockNumber);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // the players' pictures of the table.
 #include <string>
 
-#include "settlement/settlement_windows.h"
-#include "ui/pictures.h"
 #include "props/prop_host.h"
+#include "settlement/settlement_windows.h"
+#include "ui/model/widget_names.h"
+#include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
@@ -33,50 +34,51 @@ void RegisterSettlementInput(Table& t) {
   InputRoutes& in = t.input;
 
   // Score window: the left button anywhere on it moves it; Image1 closes it.
-  for (const char* surface : {"Back", "Caption", "State", "ID", "Tou"}) {
-    in.OnMouse("Score", surface, [](Table& t, int, const MouseEvent& e) { StartDrag(t, "Score", e); });
+  for (const char* surface : {kWindowBackground, kCaption, kScoreColumns, kScoreName, kPortrait}) {
+    in.OnMouse(kScoreWindow, surface,
+               [](Table& t, int, const MouseEvent& e) { StartDrag(t, kScoreWindow, e); });
   }
-  in.OnMouse("Score", "Image1", [](Table& t, int, const MouseEvent& e) {
-    if (LeftPress(e)) t.forms["Score"].Hide();
+  in.OnMouse(kScoreWindow, kWindowPicture, [](Table& t, int, const MouseEvent& e) {
+    if (LeftPress(e)) t.forms[kScoreWindow].Hide();
   });
 
   // Hero window: a double click on a line shows that hand's board.
-  in.OnMouse("Hero", "Image1", [](Table& t, int, const MouseEvent& e) {
-    if (LeftPress(e)) t.forms["Hero"].Hide();
+  in.OnMouse(kHeroWindow, kWindowPicture, [](Table& t, int, const MouseEvent& e) {
+    if (LeftPress(e)) t.forms[kHeroWindow].Hide();
   });
-  in.OnMouse("Hero", "Grade", [](Table& t, int p, const MouseEvent& e) {
+  in.OnMouse(kHeroWindow, kHeroList, [](Table& t, int p, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::DoubleClick) return;
-    OpenHeroLine(t, p, LineAt(t.forms["Hero"], "Grade", p, e));
+    OpenHeroLine(t, p, LineAt(t.forms[kHeroWindow], kHeroList, p, e));
   });
-  in.OnMouse("Hero", "Num", [](Table& t, int, const MouseEvent& e) {
+  in.OnMouse(kHeroWindow, kHeroRanks, [](Table& t, int, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::DoubleClick) return;
-    OpenHeroLine(t, kSeats, LineAt(t.forms["Hero"], "Num", 0, e));
+    OpenHeroLine(t, kSeats, LineAt(t.forms[kHeroWindow], kHeroRanks, 0, e));
   });
 
   // Player information on hovering a player's picture or labels.
-  for (const char* name : {"Tou", "Cash", "Level", "Nid"}) {
-    in.OnMouse("Table", name, [](Table& t, int p, const MouseEvent& e) {
+  for (const char* name : {kPortrait, kSeatGold, kSeatLevel, kSeatName}) {
+    in.OnMouse(kTableWindow, name, [](Table& t, int p, const MouseEvent& e) {
       if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, p);
     });
   }
-  in.OnMouse("Table", "name1", [](Table& t, int, const MouseEvent& e) {
+  in.OnMouse(kTableWindow, kLeftSeatText, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, 1);
   });
-  in.OnMouse("Table", "name2", [](Table& t, int, const MouseEvent& e) {
+  in.OnMouse(kTableWindow, kRightSeatText, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, 5);
   });
   auto wealthTip = [](Table& t, int, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::Move || t.table.wealthMultiplier == 0) return;
-    const std::string tip = "财富加倍 ×" + t.window.w("lbwealth").caption;
-    t.window.w("Imgwealth").tooltip = tip;
-    t.window.w("lbwealth").tooltip = tip;
+    const std::string tip = "财富加倍 ×" + t.window.w(kWealthFactor).caption;
+    t.window.w(kWealthIcon).tooltip = tip;
+    t.window.w(kWealthFactor).tooltip = tip;
   };
-  in.OnMouse("Table", "Imgwealth", wealthTip);
-  in.OnMouse("Table", "lbwealth", wealthTip);
-  in.OnMouse("Table", "Bank", [](Table& t, int, const MouseEvent& e) {
+  in.OnMouse(kTableWindow, kWealthIcon, wealthTip);
+  in.OnMouse(kTableWindow, kWealthFactor, wealthTip);
+  in.OnMouse(kTableWindow, kPropBank, [](Table& t, int, const MouseEvent& e) {
     if (LeftPress(e)) PropBankState(t, 0);
     if (e.kind != MouseEvent::Kind::Move || t.ui.bankHovered) return;
-    LoadResourcePicture(t, t.window.w("Bank"), kBankHoverPicture);
+    LoadResourcePicture(t, t.window.w(kPropBank), kBankHoverPicture);
     t.ui.bankHovered = true;
   });
 
@@ -84,17 +86,17 @@ void RegisterSettlementInput(Table& t) {
   auto escape = [](Table& t, const KeyEvent& k) {
     if (k.key == kKeyEscape) ShowLeaveDialog(t, LeaveTrigger::EscapeKey);
   };
-  in.OnKey("Table", escape);
-  in.OnKey("frmExit", escape);
+  in.OnKey(kTableWindow, escape);
+  in.OnKey(kLeaveWindow, escape);
   auto button = [](void (*action)(Table&)) {
     return [action](Table& t, int, const MouseEvent& e) {
       if (LeftPress(e)) action(t);
     };
   };
-  in.OnMouse("frmExit", "pbCloseMe", button(LeaveDialogLeave));
-  in.OnMouse("frmExit", "pbCancel", button(LeaveDialogStay));
-  in.OnMouse("frmOtherExit", "imgOK", button(RemovalDialogOk));
-  in.OnMouse("frmOtherExit", "imgCancel", button(RemovalDialogCancel));
+  in.OnMouse(kLeaveWindow, kLeaveButton, button(LeaveDialogLeave));
+  in.OnMouse(kLeaveWindow, kStayButton, button(LeaveDialogStay));
+  in.OnMouse(kRemovalWindow, kRemovalOk, button(RemovalDialogOk));
+  in.OnMouse(kRemovalWindow, kRemovalCancel, button(RemovalDialogCancel));
 }
 
 }  // namespace vorlan

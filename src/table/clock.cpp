@@ -2,34 +2,34 @@
 
 #include <string>
 
-#include "app/lobby.h"
 #include "play/hand_view.h"
 #include "play/hint_action.h"
 #include "play/play_action.h"
+#include "props/prop_host.h"
 #include "protocol/messages.h"
 #include "sound/effects.h"
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 
 void HideCountdown(Table& t) {
-  t.window.w("Time_Img").visible = false;
-  t.window.w("Number").visible = false;
+  t.window.w(kClockFace).visible = false;
+  t.window.w(kClockNumber).visible = false;
 }
 
 void ShowCountdownNumber(Table& t) {
-  Widget& number = t.window.w("Number");
+  Widget& number = t.window.w(kClockNumber);
   number.caption = std::to_string(t.table.countdown);
   number.color = t.table.countdown < 6 ? Color{255, 0, 0} : Color{0, 255, 0};
 }
 
 void ChatButtonBlink(Table& t) {
   // Main button 1 is the chat button: entry 2 its normal picture, 3 the lit one.
-  Widget& chat = t.window.w("AnNiu", 1);
+  Widget& chat = t.window.w(kMainButton, 1);
   if (t.ui.blinkCount < 1) {
     LoadResourcePicture(t, chat, t.ui.pictures.mainButtons[2]);
     chat.visible = true;
@@ -79,7 +79,7 @@ void TimedOutTurn(Table& t) {
     t.table.autoPlay = true;
     PropKeyDown(t, kKeyF1);
     t.window.minimised = true;
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.table.timeoutCount = 0;
   }
 }
@@ -94,7 +94,7 @@ void TurnCountdown(Table& t) {
     if (t.table.countdown < 6 && t.table.myTurn) PlayCountdownWarning(t);
     return;
   }
-  for (int i = 0; i <= 2; ++i) t.window.w("Operation", i).visible = false;
+  for (int i = 0; i <= 2; ++i) t.window.w(kActionButton, i).visible = false;
   if (t.table.myTurn) {
     LowerHand(t);
     if (t.table.autoPlay) {
@@ -125,7 +125,7 @@ void ReadyCountdown(Table& t) {
   }
   Frame ready = ReadyFrame(t.table.ownSeatBit());
   SendFrame(t.link, ready);
-  t.forms["frmExit"].Hide();
+  t.forms[kLeaveWindow].Hide();
   DisableJob(t.link, kJobReadyCountdown);
 }
 

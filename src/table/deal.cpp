@@ -3,53 +3,57 @@
 // appear. The cards themselves are drawn by the table view.
 #include <algorithm>
 
-#include "app/connection.h"
-#include "app/lobby.h"
 #include "chat/speech_bubble.h"
 #include "play/play_action.h"
 #include "play/table_view.h"
+#include "props/prop_boxes.h"
 #include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
+#include "transport/lobby_link.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/widget_sets.h"
-#include "props/prop_boxes.h"
 
 namespace vorlan {
 namespace {
 
 constexpr int kDefaultCountdown = 20;
 
-bool OpensTrick(uint8_t situation) { return situation == 1 || situation == 9 || situation == 10; }
-
-void ReleaseHeld(Table& t, Frame& request, bool hold) {
-  if (request[kTypeByte] == 0 || hold) return;
-  SendFrame(t.link, request);
-  request[kTypeByte] = 0;
+void ReleaseHeld(Table& t, ParkedRequest& request) {
+  if (request.frame[kTypeByte] == 0 || request.waiting) return;
+  SendFrame(t.link, request.frame);
+  request.frame[kTypeByte] = 0;
 }
 
 // `Time_Img` beside the seat that acts next, `Number` inside it.
 void PlaceCountdown(Table& t, int n) {
   Form& w = t.window;
-  Widget& clock = w.w("Time_Img");
+  Widget& clock = w.w(kClockFace);
   const double sx = t.ui.scaleX, sy = t.ui.scaleY;
   const double width = clock.width, height = clock.height;
   switch (n) {
     case 0: clock.left = 752 * sx; clock.top = 528 * sy; break;
-    case 1: clock.left = 0.5 * width; clock.top = w.w("ImageML").top - height; break;
+    case 1:
+      clock.left = 0.5 * width;
+      clock.top = w.w(kLeftPortraitFrame).top - height;
+      break;
     case 2: clock.left = 0.2 * width; clock.top = 130 * sy; break;
     case 3: clock.left = 390 * sx; clock.top = 95 * sy; break;
     case 4: clock.left = 1024 * sx - 2.5 * width; clock.top = 130 * sy; break;
-    default: clock.left = 1024 * sx - 1.5 * width; clock.top = w.w("ImageMR").top - height; break;
+    default:
+      clock.left = 1024 * sx - 1.5 * width;
+      clock.top = w.w(kRightPortraitFrame).top - height;
+      break;
   }
-  Widget& number = w.w("Number");
+  Widget& number = w.w(kClockNumber);
   number.left = clock.left + 48 * sx;
   number.top = clock.top + 5 * sy;
-  w.BringToFront("Time_Img");
-  w.BringToFront("Number");
+  w.BringToFront(kClockFace);
+  w.BringToFront(kClockNumber);
 }
 
 int CardsInHands(const Table& t) {
@@ -62,10 +66,10 @@ int CardsInHands(const Table& t) {
 
 void OnDeal(Table& t, const Frame& f) {
   t.table.leaveIsFreeHeld = false;
-  ReleaseHeld(t, t.link.heldRequestA, t.link.holdA);
-  ReleaseHeld(t, t.link.heldRequestB, t.link.holdB);
+  for (ParkedRequest& request : t.link.parked) ReleaseHeld(t, request);
   t.link.deferUserLeft = false;
-  t.link.holdB = false;
+  // Only the second kind stops waiting at the deal.
+  t.link.parked[1].waiting = false;
   t.table.dealSeen = true;
   t.table.randomSeatMode = false;
   ResetPropDisplay(t);
@@ -74,17 +78,17 @@ void OnDeal(Table& t, const Frame& f) {
   // finished game.
   Form& score = ScoreWindow(t);
   for (int p = 0; p < kSeats; ++p) {
-    score.w("State", p).items.clear();
-    if (t.settlement.clearTalliesPending) score.w("State", p + kSeats).items.clear();
+    score.w(kScoreColumns, p).items.clear();
+    if (t.settlement.clearTalliesPending) score.w(kScoreColumns, p + kSeats).items.clear();
   }
   t.settlement.clearTalliesPending = false;
 
   ResetTableForHand(t);
-  PostToLobby(t, kLobbyDealt);
+  t.hooks.postToLobby(t, kLobbyDealt);
   if (t.window.minimised && !t.table.timeoutAutoPlay) {
     t.window.minimised = false;
     RestoreBubbles(t);
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.window.focused = true;
   }
   if (t.ended) return;
@@ -92,19 +96,19 @@ void OnDeal(Table& t, const Frame& f) {
   t.table.tableChangePending = true;
 
   DisableJob(t.link, kJobReadyCountdown);
-  StopKeepAlive(t);
-  t.forms["frmExit"].Hide();
+  t.hooks.stopKeepAlive(t);
+  t.forms[kLeaveWindow].Hide();
 
   DisableJob(t.link, kJobTurnCountdown);
   for (int p = 0; p < kSeats; ++p) {
-    t.window.w("OK", p).visible = false;
+    t.window.w(kReadyMark, p).visible = false;
     t.table.seats[p].cardCount = 0;
   }
   ShowDeal(t, f);
 
   t.table.handRunning = true;
   for (int i = 0; i <= 1; ++i) {
-    Widget& marker = t.window.w("shou", i);
+    Widget& marker = t.window.w(kDealerHand, i);
     LoadResourcePicture(t, marker, t.ui.pictures.handMarker);
     marker.visible = true;
   }
@@ -112,25 +116,21 @@ void OnDeal(Table& t, const Frame& f) {
   t.play.turnOpen = false;
 
   if (t.table.wealthMultiplier != 0) {
-    t.window.w("lbfont", 1).visible = false;
-    t.window.w("lbfont", 2).visible = false;
-    t.window.w("Imgwealth").visible = true;
-    t.window.w("lbwealth").visible = true;
+    t.window.w(kStakeNote, 1).visible = false;
+    t.window.w(kStakeNote, 2).visible = false;
+    t.window.w(kWealthIcon).visible = true;
+    t.window.w(kWealthFactor).visible = true;
   } else {
-    t.window.w("Imgwealth").visible = false;
-    t.window.w("lbwealth").visible = false;
+    t.window.w(kWealthIcon).visible = false;
+    t.window.w(kWealthFactor).visible = false;
   }
 }
 
-void OnPlayReport(Table& t, const Frame& f) {
-  const uint8_t situation = f[report::kSituation];
-  const uint8_t next = f[report::kNextSeat];
-  const bool pass = f[report::kCount] == 0;
+namespace {
 
-  t.play.ownPlaySent = false;
-  for (int p = 0; p < kSeats; ++p) t.window.w("imgGuo", p).visible = false;
-  const int inHands = CardsInHands(t);
-
+// The turn's length: one second under auto-play; a new trick (situation 1)
+// gives 25 s, following (0) 15 s; other situations keep what was set.
+void SetTurnSeconds(Table& t, uint8_t situation) {
   if (t.table.autoPlay) {
     t.table.turnSeconds = 1;
   } else if (situation == 1) {
@@ -138,44 +138,48 @@ void OnPlayReport(Table& t, const Frame& f) {
   } else if (situation == 0) {
     t.table.turnSeconds = 15;
   }
-  t.play.turnOpen = false;
+}
 
-  const int p = PositionOf(t, f[kSeatByte]);
-  if (OpensTrick(situation)) {
+// Before the reported play is drawn: a new trick clears the table, a pass
+// is marked at the seat that passed, and that seat's earlier play goes.
+void ClearForReport(Table& t, uint8_t situation, int p, bool pass, int inHands) {
+  if (report::OpensTrick(situation)) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
   if (pass && inHands < kSeats * kHandSize && p >= 1) {
-    Widget& mark = t.window.w("imgGuo", p);
+    Widget& mark = t.window.w(kPassMark, p);
     LoadResourcePicture(t, mark, t.ui.pictures.passMarks[p - 1]);
     mark.visible = true;
-    t.window.BringToFront("imgGuo", p);
+    t.window.BringToFront(kPassMark, p);
   }
   // An earlier play of the seat that acted, if still lying there, goes.
   if (t.play.shownPlay[p].count >= 1 && t.play.shownPlay[p].count <= 8) TakeOffTable(t, p);
-  t.table.mustLead = false;
+}
 
-  if (next == t.table.ownSeatBit()) {
-    TakeOffTable(t, 0);
-    if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
-    if (situation == 10) {
-      for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
-        t.window.w(stack).visible = false;
-      }
-    }
-    if (situation < 10) {
-      const bool leading = situation == 9 || situation == 1;
-      ShowActionButtons(t, leading);
-      if (leading) {
-        t.table.mustLead = true;
-        for (int side : {1, 3, 5}) t.window.w("shanImage", side).visible = t.table.seats[side].cardCount > 0;
-        for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
-          t.window.w(stack).visible = false;
-        }
-      }
-    }
-    t.hint.hintCursor = 0;
+// The user's seat acts next: the action buttons come up, and a lead shows
+// which side seats still hold cards.
+void OfferOwnTurn(Table& t, uint8_t situation) {
+  TakeOffTable(t, 0);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+  if (situation == 10) {
+    for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
   }
+  if (situation < 10) {
+    const bool leading = situation == 9 || situation == 1;
+    ShowActionButtons(t, leading);
+    if (leading) {
+      t.table.mustLead = true;
+      for (int side : kSidePositions)
+        t.window.w(kFewCardsStack, side).visible = t.table.seats[side].cardCount > 0;
+      for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
+    }
+  }
+  t.hint.hintCursor = 0;
+}
 
+// The clock moves beside the seat that acts next; the turn is the user's
+// when that seat is theirs. Returns the seat's screen position.
+int PassTurnTo(Table& t, uint8_t next) {
   t.table.myTurn = false;
   const int n = PositionOf(t, next);
   PlaceCountdown(t, n);
@@ -186,34 +190,65 @@ void OnPlayReport(Table& t, const Frame& f) {
     t.play.canAct = true;
     t.play.turnOpen = true;
   }
+  return n;
+}
 
-  if (!pass) ShowReportedPlay(t, f);
-
+// The turn countdown runs from the reported seconds (one under timed-out
+// auto-play, the default when the report gives none).
+void StartTurnCountdown(Table& t, uint8_t reportedSeconds) {
   ArmJob(t.link, kJobTurnCountdown);
   if (t.table.timeoutAutoPlay) {
     t.table.countdown = 1;
   } else {
-    t.table.countdown = f[report::kCountdown] > 1 ? f[report::kCountdown] : kDefaultCountdown;
+    t.table.countdown = reportedSeconds > 1 ? reportedSeconds : kDefaultCountdown;
   }
   ShowCountdownNumber(t);
   Form& w = t.window;
-  w.w("Number").visible = true;
-  w.w("Time_Img").visible = true;
-  w.BringToFront("Time_Img");
-  w.BringToFront("Number");
+  w.w(kClockNumber).visible = true;
+  w.w(kClockFace).visible = true;
+  w.BringToFront(kClockFace);
+  w.BringToFront(kClockNumber);
+}
 
+// A new trick for a seat across the table shows the side seats' few cards
+// face down; the end of the hand's play takes the wild-card frames away.
+void ShowTrickEnd(Table& t, uint8_t situation, int n) {
   if (situation == 1 && (n == 2 || n == 4)) {
-    for (int side : {1, 3, 5}) {
+    for (int side : kSidePositions) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
-      t.window.w("shanImage", side).visible = true;
+      t.window.w(kFewCardsStack, side).visible = true;
       t.window.w(StackName(side)).visible = false;
     }
   }
   if (situation == 10) {
-    for (int j = 0; j < kHandSize; ++j) t.window.w("imgQbkuang0", j).visible = false;
+    for (int j = 0; j < kHandSize; ++j) t.window.w(kWildFrame0, j).visible = false;
   }
-  if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+}
+
+}  // namespace
+
+void OnPlayReport(Table& t, const Frame& f) {
+  const uint8_t situation = f[report::kSituation];
+  const uint8_t next = f[report::kNextSeat];
+  const bool pass = f[report::kCount] == 0;
+
+  t.play.ownPlaySent = false;
+  for (int p = 0; p < kSeats; ++p) t.window.w(kPassMark, p).visible = false;
+  const int inHands = CardsInHands(t);
+  SetTurnSeconds(t, situation);
+  t.play.turnOpen = false;
+
+  const int p = PositionOf(t, f[kSeatByte]);
+  ClearForReport(t, situation, p, pass, inHands);
+  t.table.mustLead = false;
+  if (next == t.table.ownSeatBit()) OfferOwnTurn(t, situation);
+  const int n = PassTurnTo(t, next);
+
+  if (!pass) ShowReportedPlay(t, f);
+  StartTurnCountdown(t, f[report::kCountdown]);
+  ShowTrickEnd(t, situation, n);
+  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }
 
 }  // namespace vorlan

@@ -1,6 +1,8 @@
 // Hand results and the end of a session by the server.
 #include <string>
 
+#include "props/prop_boxes.h"
+#include "props/prop_host.h"
 #include "protocol/messages.h"
 #include "settlement/settlement.h"
 #include "settlement/settlement_windows.h"
@@ -8,10 +10,9 @@
 #include "table/handlers.h"
 #include "table/seats.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
 #include "ui/widget_sets.h"
-#include "props/prop_boxes.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 
@@ -19,16 +20,14 @@ void OnHandResult(Table& t, const Frame& f) {
   // Until the next deal, prop requests are parked and user-left messages
   // wait until the board has been shown.
   if (!t.link.deferUserLeft) {
-    t.link.holdA = t.link.holdB = true;
-    t.link.heldRequestA.fill(0);
-    t.link.heldRequestB.fill(0);
+    t.link.parked.fill(ParkedRequest{.waiting = true});
     t.link.deferUserLeft = true;
   }
   HideCountdown(t);
   DisableJob(t.link, kJobTurnCountdown, true);
   t.table.handRunning = false;
   Form& score = ScoreWindow(t);
-  for (int list = 0; list < 2 * kSeats; ++list) score.w("State", list).items.clear();
+  for (int list = 0; list < 2 * kSeats; ++list) score.w(kScoreColumns, list).items.clear();
   for (int p = 1; p < kSeats; ++p) {
     const char* set = CardSetName(p);
     for (int i = 0; i < kHandSize; ++i) t.window.w(set, i).visible = false;
@@ -47,9 +46,9 @@ void OnSessionEnded(Table& t, const Frame& f) {
   DisableJob(t.link, kJobReadyCountdown);
   t.table.gameStarted = false;
   t.table.sessionEnded = true;
-  Form& dialog = t.forms["frmOtherExit"];
-  dialog.w("Label1").kind = WidgetKind::Label;
-  dialog.w("Label1").caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
+  Form& dialog = t.forms[kRemovalWindow];
+  dialog.w(kDialogText).kind = WidgetKind::Label;
+  dialog.w(kDialogText).caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
   DisableJob(t.link, kJobMonitor, true);
   t.table.tableReady = false;
   RequestPropClose(t);
@@ -58,9 +57,9 @@ void OnSessionEnded(Table& t, const Frame& f) {
 
 void EndSessionByServer(Table& t) {
   for (int p = 1; p < kSeats; ++p) {
-    t.window.w("OK", p).visible = false;
-    t.window.w("Tou", p).picture = 0;
-    t.window.w("Sysmsg", 0).items.clear();
+    t.window.w(kReadyMark, p).visible = false;
+    t.window.w(kPortrait, p).picture = 0;
+    t.window.w(kTicker, 0).items.clear();
     ClearPlayer(t, p);
   }
   t.platform.socket.Close();
@@ -74,7 +73,7 @@ void EndSessionByServer(Table& t) {
   t.platform.loop.Sleep(2000);
   ResetRings(t.link);
   t.table.playerCount = 0;
-  Form& dialog = t.forms["frmOtherExit"];
+  Form& dialog = t.forms[kRemovalWindow];
   dialog.caption = "退出";
   dialog.CentreOver(t.window);
   dialog.topmost = true;

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "app/connection.h"
-#include "app/lobby.h"
 #include "protocol/messages.h"
 #include "table/handlers.h"
+#include "transport/lobby_link.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/ticker.h"
 #include "ui/web_panes.h"
 
@@ -15,10 +15,8 @@ constexpr const char* kWelcomeLine = "欢迎光临 Vorlan 游戏中心 vorlan.ex
 }
 
 void OnLoginReply(Table& t, const Frame& f) {
-  StartKeepAlive(t);
-  t.link.holdA = t.link.holdB = false;
-  t.link.heldRequestA.fill(0);
-  t.link.heldRequestB.fill(0);
+  t.hooks.startKeepAlive(t);
+  t.link.parked.fill(ParkedRequest{});
   t.link.deferUserLeft = false;
   t.table.dealSeen = false;
   t.table.timeoutAutoPlay = false;
@@ -27,13 +25,13 @@ void OnLoginReply(Table& t, const Frame& f) {
 
   const uint8_t result = f[login::kResult];
   if (result != 1) {
-    PostToLobby(t, kLobbyConnecting);
+    t.hooks.postToLobby(t, kLobbyConnecting);
     SetTickerLine(t, 0, result == 2 ? "启动游戏失败，请重新在大厅就座后进入游戏！"
                                     : "验证错误，请重新在大厅就座后进入游戏！");
     return;
   }
   t.table.countdownsEnabled = true;
-  if (!t.table.dealSeen) PostToLobby(t, kLobbyConnected);
+  if (!t.table.dealSeen) t.hooks.postToLobby(t, kLobbyConnected);
   SetTickerLine(t, 0, "连接服务器成功！");
   SetTickerLine(t, 1, kWelcomeLine);
   SetTickerLine(t, 0, kWelcomeLine);
@@ -51,13 +49,13 @@ void OnLoginReply(Table& t, const Frame& f) {
 
 void StartSeatAnimation(Table& t) {
   Form& w = t.window;
-  w.w("ImgShuffle").visible = true;
-  w.BringToFront("ImgShuffle");
-  w.w("LblShuffle").visible = true;
-  w.BringToFront("LblShuffle");
+  w.w(kShuffleBanner).visible = true;
+  w.BringToFront(kShuffleBanner);
+  w.w(kShuffleText).visible = true;
+  w.BringToFront(kShuffleText);
   t.timers.shuffle->SetInterval(300);
   t.timers.shuffle->SetEnabled(true);
-  w.w("LblShuffle").caption = kShuffleTexts[0];
+  w.w(kShuffleText).caption = kShuffleTexts[0];
   t.table.seatAnimationStep = 0;
   t.table.seatAnimationRunning = true;
   OpenWebPane(t, kSeatPane, t.table.seatPanelUrl);
@@ -65,8 +63,8 @@ void StartSeatAnimation(Table& t) {
 
 void StopSeatPanel(Table& t) {
   t.timers.shuffle->SetEnabled(false);
-  t.window.w("LblShuffle").visible = false;
-  t.window.w("ImgShuffle").visible = false;
+  t.window.w(kShuffleText).visible = false;
+  t.window.w(kShuffleBanner).visible = false;
   t.table.seatPanelArmed = false;
   t.table.seatAnimationRunning = false;
   HideWebPane(t, kSeatPane);
@@ -77,20 +75,20 @@ void OnTableStatus(Table& t, const Frame& f) {
   if (t.table.tableChangePending && !t.link.args.watchingMode) {
     t.table.tableChangePending = false;
     if (f[notice::kRandomSeat] == 1) t.table.randomSeatMode = true;
-    const Widget& wealth = w.w("Imgwealth");
-    Widget& time = w.w("Time_Img");
+    const Widget& wealth = w.w(kWealthIcon);
+    Widget& time = w.w(kClockFace);
     time.left = wealth.left + wealth.width - 50 * t.ui.scaleY;
     time.top = wealth.top - 120 * t.ui.scaleY;
-    Widget& number = w.w("Number");
+    Widget& number = w.w(kClockNumber);
     number.left = time.left + 48 * t.ui.scaleX;
     number.top = time.top + 5 * t.ui.scaleY;
-    Widget& shuffle = w.w("ImgShuffle");
+    Widget& shuffle = w.w(kShuffleBanner);
     shuffle.left = time.left + time.width + 6 * t.ui.scaleY;
     shuffle.top = number.top + 2 * t.ui.scaleY;
-    Widget& label = w.w("LblShuffle");
+    Widget& label = w.w(kShuffleText);
     label.left = shuffle.left;
     label.top = shuffle.top + 6 * t.ui.scaleY;
-    Widget& pane = w.w("WebBrowser2");
+    Widget& pane = w.w(kSeatBrowser);
     pane.left = shuffle.left;
     pane.top = shuffle.top + shuffle.height;
     pane.width = shuffle.width;
@@ -103,13 +101,13 @@ void OnTableStatus(Table& t, const Frame& f) {
     if (f[notice::kLeaveIsFree] == 0) t.table.leaveIsFree = t.table.leaveIsFreeHeld = false;
   }
   if (t.table.wealthMultiplier == 0) {
-    w.w("Imgwealth").visible = false;
-    w.w("lbwealth").visible = false;
+    w.w(kWealthIcon).visible = false;
+    w.w(kWealthFactor).visible = false;
     return;
   }
   t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, notice::kWealth));
-  w.w("lbwealth").caption = std::to_string(t.table.wealthMultiplier);
-  w.w("lbwealth").fontSize = t.table.wealthMultiplier >= 100 ? 12 : 16;
+  w.w(kWealthFactor).caption = std::to_string(t.table.wealthMultiplier);
+  w.w(kWealthFactor).fontSize = t.table.wealthMultiplier >= 100 ? 12 : 16;
 }
 
 }  // namespace vorlan

@@ -3,20 +3,18 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/connection.h"
-#include "app/leave.h"
-#include "app/lobby.h"
 #include "chat/speech_bubble.h"
+#include "props/prop_host.h"
 #include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "table/handlers.h"
 #include "table/seats.h"
 #include "transport/pump.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/ticker.h"
 #include "ui/web_panes.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -30,11 +28,11 @@ void HideSeatPanel(Table& t) {
 void ShowWealth(Table& t) {
   Form& w = t.window;
   int32_t lowest = LowestWealth(t);
-  w.w("lbwealth").caption = std::to_string(lowest);
-  w.w("lbwealth").fontSize = lowest >= 100 ? 12 : 16;
-  w.w("lbwealth").visible = w.w("Imgwealth").visible = lowest != 0;
-  w.BringToFront("Imgwealth");
-  w.BringToFront("lbwealth");
+  w.w(kWealthFactor).caption = std::to_string(lowest);
+  w.w(kWealthFactor).fontSize = lowest >= 100 ? 12 : 16;
+  w.w(kWealthFactor).visible = w.w(kWealthIcon).visible = lowest != 0;
+  w.BringToFront(kWealthIcon);
+  w.BringToFront(kWealthFactor);
 }
 
 // Watching a table ends when a player leaves it.
@@ -60,23 +58,16 @@ void ReadPlayerInfo(PlayerInfo& r, const Frame& f) {
   if (r.faceName.empty()) r.faceName = "m1";
   r.sex = f[info::kSex];
   r.location = ReadGbkText(f, info::kLocation, info::kLocationLen);
-  r.number80 = ReadLE64AsDouble(f, info::kPoints);
+  r.points = ReadLE64AsDouble(f, info::kPoints);
   r.credit = ReadLE64AsDouble(f, info::kCredit);
   r.gold = ReadLE64AsDouble(f, info::kGold);
-  r.number104 = ReadLE64AsDouble(f, info::kLevelNumber);
   r.levelName = ReadGbkText(f, info::kLevelName, info::kLevelNameLen);
-  r.number128 = ReadLE64AsDouble(f, info::kNumber128);
-  r.number136 = ReadLE64AsDouble(f, info::kNumber136);
-  r.number144 = ReadLE64AsDouble(f, info::kNumber144);
-  r.counter1 = ReadLE32(f, info::kCounters);
-  r.counter2 = ReadLE32(f, info::kCounters + 4);
-  r.counter3 = ReadLE32(f, info::kCounters + 8);
-  r.counter4 = ReadLE32(f, info::kCounters + 12);
+  r.logins = ReadLE32(f, info::kCounters);
+  r.disconnects = ReadLE32(f, info::kCounters + 4);
+  r.wins = ReadLE32(f, info::kCounters + 8);
+  r.losses = ReadLE32(f, info::kCounters + 12);
   r.accountName = ReadByteText(f, info::kAccount, info::kAccountLen);
   r.title = ReadGbkText(f, info::kTitle, info::kTitleLen);
-  r.text210 = ReadByteText(f, info::kSoundSetting, info::kShortTextLen);
-  r.text218 = ReadByteText(f, info::kText218, info::kShortTextLen);
-  r.seatWord = ReadLE64AsDouble(f, info::kSeatWord);
 }
 
 std::string GoldText(double gold) {
@@ -92,7 +83,7 @@ int ReadyMarkPicture(const Table& t, double gold) {
 
 bool OthersAllReady(const Table& t) {
   for (int p = 1; p < kSeats; ++p) {
-    const Widget* mark = t.window.find("OK", p);
+    const Widget* mark = t.window.find(kReadyMark, p);
     if (!mark || !mark->visible) return false;
   }
   return true;
@@ -111,21 +102,21 @@ void ShowPlayerLabels(Table& t, int p) {
   const PlayerInfo& info = t.table.players[p];
   const std::string name =
       info.title.empty() ? info.nickname : info.nickname + "【" + info.title + "】";
-  w.w("Nid", p).caption = name;
-  w.w("Cash", p).caption = GoldText(info.gold);
-  w.w("Level", p).caption = info.levelName;
+  w.w(kSeatName, p).caption = name;
+  w.w(kSeatGold, p).caption = GoldText(info.gold);
+  w.w(kSeatLevel, p).caption = info.levelName;
   if (p == 1 || p == 5) {
-    w.w(p == 1 ? "name1" : "name2").caption =
+    w.w(p == 1 ? kLeftSeatText : kRightSeatText).caption =
         name + "\n" + GoldText(info.gold) + "\n" + info.levelName;
   }
 }
 
 void OnUserInfo(Table& t, const Frame& f) {
   Form& w = t.window;
-  if (t.table.seatPanelArmed || w.w("LblShuffle").visible || t.timers.shuffle->Enabled()) {
+  if (t.table.seatPanelArmed || w.w(kShuffleText).visible || t.timers.shuffle->Enabled()) {
     t.timers.shuffle->SetEnabled(false);
-    w.w("LblShuffle").visible = false;
-    w.w("ImgShuffle").visible = false;
+    w.w(kShuffleText).visible = false;
+    w.w(kShuffleBanner).visible = false;
     t.table.seatPanelArmed = false;
     t.table.seatAnimationRunning = false;
   }
@@ -141,7 +132,7 @@ void OnUserInfo(Table& t, const Frame& f) {
   if (++t.table.playerCount == 6 && !t.table.dealSeen) {
     t.window.minimised = false;
     RestoreBubbles(t);
-    MinimizeLobby(t);
+    t.hooks.minimizeLobby(t);
     t.window.focused = true;
     if (t.ended) return;
   }
@@ -150,15 +141,15 @@ void OnUserInfo(Table& t, const Frame& f) {
   if (p != 0) t.table.seats[p].seatBit = f[info::kSeatWord] & 0x3F;
   ReadPlayerInfo(t.table.players[p], f);
 
-  Widget& ready = w.w("OK", p);
+  Widget& ready = w.w(kReadyMark, p);
   ready.picture = ReadyMarkPicture(t, t.table.players[p].gold);
   PropsOnUserInfo(t, f, p);
-  Widget& portrait = w.w("Tou", p);
+  Widget& portrait = w.w(kPortrait, p);
   LoadResourcePicture(t, portrait, t.ui.pictures.portraits[PortraitNumberOf(t.table.players[p].faceName)]);
   portrait.visible = true;
   if (f[info::kReady] == 1) {
     ready.visible = true;
-    w.BringToFront("OK", p);
+    w.BringToFront(kReadyMark, p);
   }
   if (!t.table.dealSeen && OthersAllReady(t)) {
     ResetTableForHand(t);
@@ -197,13 +188,13 @@ void OnUserLeft(Table& t, const Frame& f) {
     if (account.empty() || t.table.seats[p].name != account) continue;
     --t.table.playerCount;
     t.table.tableReady = false;
-    w.w("OK", p).visible = false;
-    w.w("Tou", p).visible = false;
+    w.w(kReadyMark, p).visible = false;
+    w.w(kPortrait, p).visible = false;
     SetTickerLine(t, 0, t.table.players[p].nickname + "退出了游戏 " + TimeOfDayText());
     ClearPlayer(t, p);
     PropClearUser(t, p);
-    if (p == 1) w.w("name1").caption.clear();
-    if (p == 5) w.w("name2").caption.clear();
+    if (p == 1) w.w(kLeftSeatText).caption.clear();
+    if (p == 5) w.w(kRightSeatText).caption.clear();
     if (t.table.wealthMultiplier != 0) {
       t.table.seatWealth[p] = 0;
       ShowWealth(t);
@@ -217,14 +208,14 @@ void OnUserLeft(Table& t, const Frame& f) {
     if (!t.link.args.watchingMode) {
       ArmJob(t.link, kJobReadyCountdown);
       t.table.countdown = t.table.timeoutAutoPlay ? 1 : (f[account_notice::kShortCountdown] == 1 ? 10 : 12);
-      Widget& number = w.w("Number");
+      Widget& number = w.w(kClockNumber);
       number.caption = std::to_string(t.table.countdown);
-      number.visible = w.w("Time_Img").visible = true;
-      w.BringToFront("Time_Img");
-      w.BringToFront("Number");
+      number.visible = w.w(kClockFace).visible = true;
+      w.BringToFront(kClockFace);
+      w.BringToFront(kClockNumber);
     }
   }
-  if (!t.timers.keepAlive->Enabled()) StartKeepAlive(t);
+  if (!t.timers.keepAlive->Enabled()) t.hooks.startKeepAlive(t);
   t.table.tableChangePending = true;
   EndWatching(t);
 }
@@ -234,9 +225,9 @@ void OnReadyReport(Table& t, const Frame& f) {
       ReadByteText(f, account_notice::kAccount, account_notice::kAccountLen);
   if (f[kSubCodeByte] == notice::kReady) {
     for (int p = 0; p < kSeats; ++p) {
-      if (t.table.seats[p].name == account && !t.window.w("Nid", p).caption.empty()) {
-        t.window.w("OK", p).visible = true;
-        t.window.BringToFront("OK", p);
+      if (t.table.seats[p].name == account && !t.window.w(kSeatName, p).caption.empty()) {
+        t.window.w(kReadyMark, p).visible = true;
+        t.window.BringToFront(kReadyMark, p);
       }
     }
   }
@@ -256,14 +247,14 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
     t.table.tableReady = false;
     t.table.handRunning = false;
     if (p != 0) continue;
-    Form& score = t.forms["Score"];
+    Form& score = t.forms[kScoreWindow];
     score.CentreOver(t.window);
     score.Show();
-    Form& dialog = t.forms["frmOtherExit"];
-    dialog.w("Label1").kind = WidgetKind::Label;
-    dialog.w("Label1").caption = (f[notice::kChangeRoomBits] & t.table.ownSeatBit())
-                                     ? "您的金币不够，请更换房间或充值后继续游戏！"
-                                     : "您的金币不够，请领取低保或充值后继续游戏！";
+    Form& dialog = t.forms[kRemovalWindow];
+    dialog.w(kDialogText).kind = WidgetKind::Label;
+    dialog.w(kDialogText).caption = (f[notice::kChangeRoomBits] & t.table.ownSeatBit())
+                                        ? "您的金币不够，请更换房间或充值后继续游戏！"
+                                        : "您的金币不够，请领取低保或充值后继续游戏！";
     if (!t.window.minimised) {
       dialog.CentreOver(t.window);
       dialog.topmost = true;
@@ -271,17 +262,17 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
     }
     for (int other = 1; other < kSeats; ++other) {
       if (t.table.seats[other].name.empty()) continue;
-      t.window.w("OK", other).visible = false;
+      t.window.w(kReadyMark, other).visible = false;
       ClearPlayer(t, other);
       PropClearUser(t, other);
     }
-    StopKeepAlive(t);
+    t.hooks.stopKeepAlive(t);
     DisableJob(t.link, kJobReadyCountdown);
     DisableJob(t.link, kJobMonitor);
     t.table.handRunning = false;
     t.table.tableReady = false;
     EndSessionByServer(t);
-    LeaveTable(t);
+    t.hooks.leaveTable(t);
     if (t.ended) return;
   }
   EndWatching(t);

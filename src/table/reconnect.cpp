@@ -1,4 +1,3 @@
-#include "app/lobby.h"
 #include "props/prop_host.h"
 #include "table/handlers.h"
 #include "ui/ticker.h"
@@ -25,7 +24,7 @@ void OnReconnectReply(Table& t, const Frame& f) {
   ClosePropPlugin(t, /*programClosing=*/false);
   t.link.reconnecting = false;
   t.platform.dialogs.MessageBox("重连服务器失败，退出后请重新入座！", "警告");
-  ReturnToLobby(t);
+  t.hooks.returnToLobby(t);
   EndProgram(t, kExitReconnectFailed);
 }
 

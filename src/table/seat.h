@@ -17,26 +17,26 @@ struct SeatRecord {
   std::array<HandSlot, kHandSize> handSlots{};
   int16_t cardCount = 0;
   int16_t finishPlace = 0;
-  int16_t tallyA = 0, tallyB = 0, tallyC = 0;  // hands won, lost, drawn this game
+  // This game's hands, as the score board tallies them.
+  int16_t handsWon = 0, handsLost = 0, handsDrawn = 0;
 };
+
+// A new game, or a new stay at the table, starts the tallies from nothing.
+inline void ClearTallies(SeatRecord& s) { s.handsWon = s.handsLost = s.handsDrawn = 0; }
 
 struct PlayerInfo {
   std::string nickname;
   std::string faceName;
   uint8_t sex = 0;
   std::string location;
-  double number80 = 0;  // points
+  double points = 0;
   double credit = 0;
   double gold = 0;
-  double number104 = 0;
   std::string levelName;
-  double number128 = 0, number136 = 0, number144 = 0;
-  uint32_t counter1 = 0, counter2 = 0, counter3 = 0, counter4 = 0;
+  // Games over the account's life; the settlement counts wins and losses on.
+  uint32_t logins = 0, disconnects = 0, wins = 0, losses = 0;
   std::string accountName;
   std::string title;
-  std::string text210;
-  std::string text218;
-  double seatWord = 0;
 };
 
 }  // namespace vorlan

@@ -1,8 +1,10 @@
 #include "table/seats.h"
-#include "ui/widget_sets.h"
 
 #include <string>
+
 #include "props/prop_host.h"
+#include "ui/model/widget_names.h"
+#include "ui/widget_sets.h"
 
 namespace vorlan {
 
@@ -32,7 +34,7 @@ void ClearHandState(Table& t) {
 
 void ComputePlayAreas(Table& t) {
   const double sx = t.ui.scaleX, sy = t.ui.scaleY;
-  const double fewCardsLeft = t.window.w("shanImage", 3).left;
+  const double fewCardsLeft = t.window.w(kFewCardsStack, 3).left;
   const double areas[kSeats][2] = {
       {fewCardsLeft, 416 * sy},          {180 * sx, 370 * sy}, {180 * sx, 160 * sy},
       {fewCardsLeft + 50 * sx, 130 * sy}, {870 * sx, 160 * sy}, {870 * sx, 360 * sy},
@@ -48,7 +50,7 @@ void ResetTableForHand(Table& t) {
   ComputePlayAreas(t);
   Form& w = t.window;
   for (int i = 0; i < kHandSize; ++i) {
-    Widget& own = w.w("cardImage0", i);
+    Widget& own = w.w(kCardRow0, i);
     own.visible = false;
     own.enabled = true;
     own.width = 90 * t.ui.scaleX;
@@ -56,28 +58,26 @@ void ResetTableForHand(Table& t) {
     for (int p = 1; p < kSeats; ++p) w.w(CardSetName(p), i).visible = false;
     for (int p = 0; p < kSeats; ++p) w.w(WildFrameSetName(p), i).visible = false;
   }
-  for (int i = 1; i <= 5; ++i) w.w("shanImage", i).visible = false;
-  for (int i = 0; i <= 2; ++i) w.w("Operation", i).visible = false;
-  w.w("Time_Img").visible = false;
-  w.w("Number").visible = false;
+  for (int i = 1; i <= 5; ++i) w.w(kFewCardsStack, i).visible = false;
+  for (int i = 0; i <= 2; ++i) w.w(kActionButton, i).visible = false;
+  w.w(kClockFace).visible = false;
+  w.w(kClockNumber).visible = false;
   for (int p = 0; p < kSeats; ++p) {
-    w.w("imgGuo", p).visible = false;
-    w.w("MC_img", p).visible = false;
+    w.w(kPassMark, p).visible = false;
+    w.w(kFinishBadge, p).visible = false;
   }
-  w.w("shou", 0).visible = false;
-  w.w("shou", 1).visible = false;
-  for (const char* name : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
-    w.w(name).visible = false;
-  }
+  w.w(kDealerHand, 0).visible = false;
+  w.w(kDealerHand, 1).visible = false;
+  for (int p : kSidePositions) w.w(StackName(p)).visible = false;
   for (auto& seat : t.table.seats) seat.finishPlace = 0;
   t.play.handCardTop = static_cast<int16_t>(565 * t.ui.scaleY);
   t.play.playedSoFar.fill(0);
   t.play.shownPlay.fill({});
   t.play.finishCounter = 0;
   if (t.table.wealthMultiplier == 0) {
-    w.w("lbwealth").caption = "1";
-    w.w("lbwealth").visible = false;
-    w.w("Imgwealth").visible = false;
+    w.w(kWealthFactor).caption = "1";
+    w.w(kWealthFactor).visible = false;
+    w.w(kWealthIcon).visible = false;
   }
   ClearPropSettlementMarks(t);
 }
@@ -88,10 +88,10 @@ void ClearPlayer(Table& t, int position) {
   t.table.seats[position].seatBit = 0;
   t.table.players[position] = PlayerInfo{};
   Form& w = t.window;
-  w.w("Tou", position).picture = 0;
-  w.w("Nid", position).caption.clear();
-  w.w("Cash", position).caption.clear();
-  w.w("Level", position).caption.clear();
+  w.w(kPortrait, position).picture = 0;
+  w.w(kSeatName, position).caption.clear();
+  w.w(kSeatGold, position).caption.clear();
+  w.w(kSeatLevel, position).caption.clear();
 }
 
 }  // namespace vorlan

@@ -86,9 +86,9 @@ std::string CleanValue(const std::string& raw) {
 
 }  // namespace
 
-void classIniFile::WriteIniKey(const std::string& section, const std::string& key,
-                               const std::string& value) {
-  std::vector<std::string> lines = ReadLines(INIFileName);
+void IniFile::WriteIniKey(const std::string& section, const std::string& key,
+                          const std::string& value) {
+  std::vector<std::string> lines = ReadLines(path);
   // One key is one line: a line break or NUL in a value (text from the
   // network) would start lines of its own, even sections. Section and key
   // names are the program's own.
@@ -122,17 +122,17 @@ void classIniFile::WriteIniKey(const std::string& section, const std::string& ke
   }
   // Write the new content beside the file and move it into place, so a
   // failed write never leaves half a file behind.
-  const std::string temp = INIFileName + ".tmp";
+  const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     for (const std::string& l : lines) out << l << "\r\n";
     if (!out) return;
   }
-  std::rename(temp.c_str(), INIFileName.c_str());
+  std::rename(temp.c_str(), path.c_str());
 }
 
-std::string classIniFile::GetIniKey(const std::string& section, const std::string& key) const {
-  std::vector<std::string> lines = ReadLines(INIFileName);
+std::string IniFile::GetIniKey(const std::string& section, const std::string& key) const {
+  std::vector<std::string> lines = ReadLines(path);
   std::string name;
   bool inSection = false;
   for (const std::string& line : lines) {

@@ -1,4 +1,4 @@
-// `classIniFile`: reads and writes one key at a time of an INI file
+// An INI file: reads and writes one key at a time of an INI file
 // ("[section]" headings, "key=value" lines), with the semantics of the
 // Windows private-profile functions. Files are UTF-8 text.
 #pragma once
@@ -7,9 +7,9 @@
 
 namespace vorlan {
 
-class classIniFile {
+class IniFile {
  public:
-  std::string INIFileName;
+  std::string path;
 
   // Writes key=value into the section, creating the section and the file
   // when missing and replacing an existing key. Carriage returns, line feeds

@@ -25,7 +25,9 @@ struct LaunchArgs {
   int16_t propSwitch = 0;     // 14
   int16_t propArgument = 0;   // 15
   bool watchingMode = false;
-  std::optional<double> watchSeatWord;  // the number after field 5 in watching mode
+  // The number after field 5 in watching mode. Only checked: a rest that is
+  // no number fails the start-up; the table takes its seat from the server.
+  std::optional<double> watchSeatWord;
   int fieldsRead = 0;
 };
 

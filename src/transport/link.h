@@ -33,6 +33,13 @@ enum JobSlot : int {
 };
 inline constexpr int kJobSlots = 10;
 
+// A prop request of one parked kind: while `waiting`, the next request of
+// that kind is kept in `frame` instead of being sent.
+struct ParkedRequest {
+  Frame frame{};
+  bool waiting = false;
+};
+
 struct Link {
   LaunchArgs args;
   std::string lobbyWindowTitle = "Corvane";
@@ -43,9 +50,9 @@ struct Link {
   Frame currentFrame{};
   uint16_t sessionToken = 0;
   std::string pendingChatText;  // packed into the next typed chat frame
-  // Prop requests parked between a hand's end and the next deal.
-  Frame heldRequestA{}, heldRequestB{};
-  bool holdA = false, holdB = false;
+  // Prop requests parked between a hand's end and the next deal, one slot
+  // per kind of prop_request::kParkedKinds.
+  std::array<ParkedRequest, 2> parked{};
   bool deferUserLeft = false;  // user-left frames wait until the board has been shown
   // While the proxy handshake runs, received bytes go to it, not the ring.
   ReceiveMode receiveMode = ReceiveMode::kDirect;

@@ -34,10 +34,10 @@ bool PackChat(Link& link, Frame& f) {
 }
 
 // A prop request of the kind `code` parks in `held` while `hold` is set.
-bool Park(const Frame& f, uint16_t code, bool& hold, Frame& held) {
-  if (!hold || ReadBE16(f, prop_request::kCode) / 8 != code) return false;
-  held = f;
-  hold = false;
+bool Park(const Frame& f, uint16_t kind, ParkedRequest& slot) {
+  if (!slot.waiting || ReadBE16(f, prop_request::kCode) / 8 != kind) return false;
+  slot.frame = f;
+  slot.waiting = false;
   return true;
 }
 
@@ -90,9 +90,8 @@ std::optional<Frame> TakeFrameToSend(Link& link) {
   }
   Frame f = link.sendRing.Take();
   link.jobs[kJobSend].counter = 0;
-  if (IsType(f, MsgType::PropRequest) &&
-      (Park(f, prop_request::kHeldA, link.holdA, link.heldRequestA) ||
-       Park(f, prop_request::kHeldB, link.holdB, link.heldRequestB))) {
+  if (IsType(f, MsgType::PropRequest) && (Park(f, prop_request::kParkedKinds[0], link.parked[0]) ||
+                                          Park(f, prop_request::kParkedKinds[1], link.parked[1]))) {
     return std::nullopt;
   }
   return f;

@@ -44,8 +44,6 @@ class Ring {
     Skip(kFrameSize);
     return f;
   }
-  uint32_t readIndex() const { return read_; }
-  uint32_t writeIndex() const { return write_; }
 
  private:
   std::array<uint8_t, kSize> bytes_{};

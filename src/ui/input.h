@@ -9,31 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "ui/model/input_events.h"
+
 namespace vorlan {
 
 struct Table;
-
-enum class MouseButton { None, Left, Right };
-
-struct MouseEvent {
-  enum class Kind { Move, Press, DoubleClick, Release } kind = Kind::Move;
-  MouseButton button = MouseButton::None;
-  double x = 0, y = 0;  // inside the widget
-};
-
-// Key codes the table reacts to (the values are the usual virtual-key codes).
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyAlt = 18;
-// Letters use their upper-case character code ('A' .. 'Z').
-inline constexpr int kKeyF1 = 112;
-
-struct KeyEvent {
-  int key = 0;          // one of the codes above, or 0 for a typed character
-  std::string text;     // the typed character, UTF-8
-  bool alt = false;
-  std::string widget;   // the text box the key was typed into, or ""
-};
 
 using MouseHandler = std::function<void(Table&, int index, const MouseEvent&)>;
 using KeyHandler = std::function<void(Table&, const KeyEvent&)>;

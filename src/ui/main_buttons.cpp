@@ -4,18 +4,18 @@
 #include "chat/speech_bubble.h"
 #include "chat/talk_window.h"
 #include "play/play_action.h"
+#include "props/prop_host.h"
+#include "protocol/messages.h"
 #include "settlement/settlement_windows.h"
 #include "sound/sound_settings.h"
 #include "table/clock.h"
 #include "table/handlers.h"
 #include "table/seats.h"
-#include "app/lobby.h"
 #include "transport/pump.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 #include "ui/web_panes.h"
 #include "ui/window_chrome.h"
-#include "protocol/messages.h"
-#include "props/prop_host.h"
 
 namespace vorlan {
 namespace {
@@ -27,11 +27,13 @@ int MainEntry(const Table& t, int i) {
 }
 
 void SetButtonPicture(Table& t, int i, bool hover) {
-  LoadResourcePicture(t, t.window.w("AnNiu", i), MainButtonPicture(t, i, hover));
+  LoadResourcePicture(t, t.window.w(kMainButton, i), MainButtonPicture(t, i, hover));
 }
 
 void HideSatellites(Table& t) {
-  for (const char* name : {"huifu", "Hero", "Score", "Talk", "VosSet"}) t.forms[name].Hide();
+  for (const char* name :
+       {kPhraseWindow, kHeroWindow, kScoreWindow, kTalkWindow, kSoundSettingsWindow})
+    t.forms[name].Hide();
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void ShowMainButtons(Table& t) {
   for (int i = 0; i < kMainButtons; ++i) {
     t.ui.mainButtonHover[i] = false;
     SetButtonPicture(t, i, false);
-    t.window.BringToFront("AnNiu", i);
+    t.window.BringToFront(kMainButton, i);
   }
 }
 
@@ -63,13 +65,15 @@ void RestoreButtonPictures(Table& t) {
   for (int i = 0; i < 3; ++i) {
     if (!t.ui.playButtonHover[i]) continue;
     t.ui.playButtonHover[i] = false;
-    LoadResourcePicture(t, t.window.w("Operation", i), t.ui.pictures.playButtons[3 * i]);
+    LoadResourcePicture(t, t.window.w(kActionButton, i), t.ui.pictures.playButtons[3 * i]);
   }
   OnTableSurfaceHover(t);
 }
 
 void BossKey(Table& t) {
-  for (const char* name : {"Information", "VosSet", "frmExit", "ChuPai"}) t.forms[name].Hide();
+  for (const char* name :
+       {kPlayerInfoWindow, kSoundSettingsWindow, kLeaveWindow, kIllegalPlayWindow})
+    t.forms[name].Hide();
   HideSatellites(t);
   t.table.autoPlay = true;
   t.table.turnSeconds = 0;
@@ -77,86 +81,92 @@ void BossKey(Table& t) {
   // The key itself reaches the plug-in with the other function keys.
   t.window.minimised = true;
   HideBubbles(t);
-  MinimizeLobby(t);
+  t.hooks.minimizeLobby(t);
 }
 
-void MainButtonClick(Table& t, int i) {
-  t.forms["ChuPai"].Hide();
-  switch (i) {
-    case 0:
+namespace {
+
+// Ready for the next hand; once the server has ended the session, back to
+// the lobby instead.
+void StartButtonClick(Table& t) {
+  if (t.table.sessionEnded) {
+    t.table.tableReady = false;
+    ClearHandState(t);
+    ResetTableForHand(t);
+    t.hooks.backToLobbyOrEnd(t);
+    return;
+  }
+  t.ui.startButtonFirst = false;
+  if (t.ui.startButtonPressed) return;
+  LoadResourcePicture(t, t.window.w(kMainButton, IndexOf(MainButton::Start)),
+                      t.ui.pictures.mainButtons[6]);
+  t.window.w(kReadyMark, 0).visible = true;
+  t.window.BringToFront(kReadyMark, 0);
+  DisableJob(t.link, kJobReadyCountdown);
+  HideCountdown(t);
+  t.ui.startButtonPressed = true;
+  if (!t.table.tableReady) {
+    ResetTableForHand(t);
+    ClearHandState(t);
+    t.table.tableReady = true;
+  }
+  // Pressed while a hand runs the button has nothing to send.
+  if (!t.table.handRunning) {
+    Frame ready = ReadyFrame(t.table.ownSeatBit());
+    SendFrame(t.link, ready);
+  }
+  if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
+}
+
+void LeaveButtonClick(Table& t) {
+  ShowLeaveDialog(t, LeaveTrigger::ExitButton);
+  if (t.forms[kLeaveWindow].visible) HideSatellites(t);
+  CloseBubbles(t);
+}
+
+}  // namespace
+
+void MainButtonClick(Table& t, MainButton button) {
+  t.forms[kIllegalPlayWindow].Hide();
+  switch (button) {
+    case MainButton::SendChat:
       SendTypedChat(t, /*byEnter=*/false);
       return;
-    case 1:
-      t.forms["huifu"].Hide();
+    case MainButton::ChatHistory:
+      t.forms[kPhraseWindow].Hide();
       ToggleTalkWindow(t);
       return;
-    case 2:
-      if (t.table.sessionEnded) {
-        t.table.tableReady = false;
-        ClearHandState(t);
-        ResetTableForHand(t);
-        if (LobbyExists(t)) {
-          t.window.minimised = true;
-          ReturnToLobby(t);
-        } else {
-          EndProgram(t, kExitNoLobby);
-        }
-        return;
-      }
-      t.ui.startButtonFirst = false;
-      if (t.ui.startButtonPressed) return;
-      LoadResourcePicture(t, t.window.w("AnNiu", 2), t.ui.pictures.mainButtons[6]);
-      t.window.w("OK", 0).visible = true;
-      t.window.BringToFront("OK", 0);
-      DisableJob(t.link, kJobReadyCountdown);
-      HideCountdown(t);
-      t.ui.startButtonPressed = true;
-      if (!t.table.tableReady) {
-        ResetTableForHand(t);
-        ClearHandState(t);
-        t.table.tableReady = true;
-      }
-      // Pressed while a hand runs the button has nothing to send.
-      if (!t.table.handRunning) {
-        Frame ready = ReadyFrame(t.table.ownSeatBit());
-        SendFrame(t.link, ready);
-      }
-      if (t.table.seatPanelArmed && t.table.randomSeatMode) StartSeatAnimation(t);
+    case MainButton::Start:
+      StartButtonClick(t);
       return;
-    case 3:
+    case MainButton::SoundSettings:
       ShowSoundSettings(t);
       return;
-    case 4:
+    case MainButton::Hide:
       t.window.minimised = true;
-      t.forms["huifu"].Hide();
+      t.forms[kPhraseWindow].Hide();
       HideSatellites(t);
       BossKey(t);
       return;
-    case 5:
+    case MainButton::ScoreBoard:
       ToggleScoreWindow(t);
       PropBankState(t, 2);
       return;
-    case 6:
+    case MainButton::HeroList:
       ToggleHeroWindow(t);
       PropBankState(t, 2);
       return;
-    case 7:
+    case MainButton::InfoPage:
       if (auto page = InfoPageAddress(t.ui.infoSite)) t.platform.browser.OpenExternal(*page);
       return;
-    case 8:
-      ShowLeaveDialog(t, LeaveTrigger::ExitButton);
-      if (t.forms["frmExit"].visible) {
-        for (const char* name : {"Hero", "Score", "Talk", "VosSet", "huifu"}) t.forms[name].Hide();
-      }
-      CloseBubbles(t);
-      return;
-    default:
+    case MainButton::Leave:
+      LeaveButtonClick(t);
       return;
   }
 }
 
 void RegisterMainButtonInput(Table& t) {
-  t.input.OnMouse("Table", "AnNiu", [](Table& t, int i, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kMainButton, [](Table& t, int i, const MouseEvent& e) {
     if (i < 0 || i >= kMainButtons) return;
     if (e.kind == MouseEvent::Kind::Move) {
       if (!t.ui.mainButtonHover[i]) {
@@ -164,21 +174,21 @@ void RegisterMainButtonInput(Table& t) {
         SetButtonPicture(t, i, true);
       }
     } else if (e.kind == MouseEvent::Kind::Press && e.button == MouseButton::Left) {
-      MainButtonClick(t, i);
+      MainButtonClick(t, static_cast<MainButton>(i));
     }
   });
   auto restore = [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) RestoreButtonPictures(t);
   };
-  t.input.OnMouse("Table", "imgDilan", restore);
-  t.input.OnMouse("Table", "imgDinglan", [](Table& t, int, const MouseEvent& e) {
-    if (e.kind == MouseEvent::Kind::Move) t.forms["Information"].Hide();
+  t.input.OnMouse(kTableWindow, kBottomBar, restore);
+  t.input.OnMouse(kTableWindow, kTopBar, [](Table& t, int, const MouseEvent& e) {
+    if (e.kind == MouseEvent::Kind::Move) t.forms[kPlayerInfoWindow].Hide();
   });
-  t.input.OnMouse("Table", "Pic1", [](Table& t, int, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kTableBackdrop, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) {
       RestoreButtonPictures(t);
       RestoreTitleButtons(t);
-      t.forms["ChuPai"].Hide();
+      t.forms[kIllegalPlayWindow].Hide();
       return;
     }
     if (e.kind != MouseEvent::Kind::Press) return;
@@ -188,14 +198,15 @@ void RegisterMainButtonInput(Table& t) {
       if (!t.table.countdownsEnabled) return;
       PlaySelection(t);
     }
-    for (const char* name : {"Score", "Hero", "Talk", "ChuPai"}) t.forms[name].Hide();
+    for (const char* name : {kScoreWindow, kHeroWindow, kTalkWindow, kIllegalPlayWindow})
+      t.forms[name].Hide();
   });
 }
 
 void ShuffleTick(Table& t) {
   ++t.activity;
   t.table.seatAnimationStep = (t.table.seatAnimationStep + 1) % 4;
-  t.window.w("LblShuffle").caption = kShuffleTexts[t.table.seatAnimationStep];
+  t.window.w(kShuffleText).caption = kShuffleTexts[t.table.seatAnimationStep];
 }
 
 }  // namespace vorlan

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "ui/model/widget_names.h"
+
 namespace vorlan {
 namespace {
 
@@ -21,7 +23,7 @@ std::optional<std::string_view> AfterScheme(std::string_view url) {
   return std::nullopt;
 }
 
-const char* PaneName(int pane) { return pane == kAdPane ? "WebBrowser1" : "WebBrowser2"; }
+const char* PaneName(int pane) { return pane == kAdPane ? kAdBrowser : kSeatBrowser; }
 
 bool IsPane(int pane) { return pane == kAdPane || pane == kSeatPane; }
 
@@ -79,7 +81,7 @@ void OnWebPageLoaded(Table& t, int pane) {
   }
   if (pane == kAdPane) {
     // The advertisement sits inside the `Bird` picture's frame.
-    const Widget& bird = t.window.w("Bird");
+    const Widget& bird = t.window.w(kAdFrame);
     Widget& w = t.window.w(PaneName(pane));
     w.left = bird.left + 2;
     w.top = bird.top + 2;

@@ -4,26 +4,24 @@
 
 #include <array>
 
+#include "ui/model/widget_names.h"
+
 namespace vorlan {
 
+// The side positions, whose seats show a stack of card backs.
+inline constexpr std::array<int, 3> kSidePositions = {1, 3, 5};
+
 inline const char* CardSetName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {
-      "cardImage0", "cardImage1", "cardImage2", "cardImage3", "cardImage4", "cardImage5"};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kCardRows[position] : "";
 }
 
 inline const char* WildFrameSetName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {
-      "imgQbkuang0", "imgQbkuang1", "imgQbkuang2", "imgQbkuang3", "imgQbkuang4", "imgQbkuang5"};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kWildFrames[position] : "";
 }
 
-// The card-back stacks exist for the side seats 1, 3 and 5.
+// The card-back stacks exist for the side positions.
 inline const char* StackName(int position) {
-  static constexpr std::array<const char*, 6> kNames = {
-      "duishouImage0", "duishouImage1", "duishouImage2", "duishouImage3", "duishouImage4",
-      "duishouImage5"};
-  return position >= 0 && position < 6 ? kNames[position] : "";
+  return position >= 0 && position < 6 ? kCardBackStacks[position] : "";
 }
 
 }  // namespace vorlan

@@ -1,17 +1,16 @@
 #include "ui/window_chrome.h"
 
-#include "app/lobby.h"
 #include "chat/speech_bubble.h"
 #include "props/prop_host.h"
 #include "ui/layout.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/pictures.h"
 
 namespace vorlan {
 namespace {
 
-constexpr const char* kSkinPart = "SkinPart";
-constexpr const char* kTitleButtons[2] = {"ImgMin", "ImgClose"};
+constexpr const char* kTitleButtons[2] = {kMinimiseButton, kCloseButton};
 constexpr int kMinimise = 0, kClose = 1;
 // Elements 1, 2 and 3 of a title button hold these pictures.
 enum TitlePicture { kNormal = 1, kHover = 2, kPressed = 3 };
@@ -59,14 +58,15 @@ void TitleButtonMouse(Table& t, int button, const MouseEvent& e) {
       ui.titleButtonDown = -1;
       if (!click) return;
       // Minimising by the title strip is the minimise button of the table.
-      MainButtonClick(t, button == kClose ? 8 : 4);
+      MainButtonClick(t, button == kClose ? MainButton::Leave : MainButton::Hide);
       return;
     }
   }
 }
 
 void HideSatelliteWindows(Table& t) {
-  for (const char* name : {"Talk", "huifu", "VosSet", "Hero", "Score", "Information"}) {
+  for (const char* name : {kTalkWindow, kPhraseWindow, kSoundSettingsWindow, kHeroWindow,
+                           kScoreWindow, kPlayerInfoWindow}) {
     t.forms[name].Hide();
   }
 }
@@ -93,7 +93,7 @@ bool HasBorder(const Table& t) { return TableOffsetX(t) > 0 && TableOffsetY(t) >
 void PaintSkin(Table& t) {
   Form& f = t.window;
   const bool border = HasBorder(t);
-  Widget& skin = f.w("Skin");
+  Widget& skin = f.w(kSkin);
   skin.picture = kSkinPicture;
   skin.visible = false;
   const auto slices = SkinSlices(f.width, f.height);
@@ -112,7 +112,7 @@ void PaintSkin(Table& t) {
     part.visible = border;
   }
 
-  Widget& icon = f.w("ImgIcon");
+  Widget& icon = f.w(kWindowIcon);
   icon.picture = kIconPicture;
   icon.stretch = true;
   PlaceInWindow(t, icon, 50, 50, 240, 240);
@@ -129,8 +129,8 @@ void PaintSkin(Table& t) {
   }
   const double closeLeft = f.width - kButtonWidth - 70;
   const double minLeft = closeLeft - kButtonWidth - 30;
-  PlaceInWindow(t, f.w("ImgClose"), closeLeft, 25, kButtonWidth, kButtonHeight);
-  PlaceInWindow(t, f.w("ImgMin"), minLeft, 25, kButtonWidth, kButtonHeight);
+  PlaceInWindow(t, f.w(kCloseButton), closeLeft, 25, kButtonWidth, kButtonHeight);
+  PlaceInWindow(t, f.w(kMinimiseButton), minLeft, 25, kButtonWidth, kButtonHeight);
   for (int b : {kMinimise, kClose}) {
     f.w(kTitleButtons[b]).stretch = true;
     ShowTitlePicture(t, b, kNormal);
@@ -139,18 +139,18 @@ void PaintSkin(Table& t) {
   t.ui.titleButtonsNormal = true;
   t.ui.titleButtonDown = -1;
 
-  Widget& move = f.w("LbMove");
+  Widget& move = f.w(kTitleStrip);
   move.kind = WidgetKind::Label;
   PlaceInWindow(t, move, 290, 0, minLeft - 290, kButtonHeight + 50);
 
-  Widget& caption = f.w("lcaption");
+  Widget& caption = f.w(kTitleText);
   caption.kind = WidgetKind::Label;
   caption.caption = f.caption;
   caption.color = Color{255, 255, 255};
   caption.fontSize = 9;
   PlaceInWindow(t, caption, 300, 25, minLeft - 300 - 60, kButtonHeight);
 
-  for (const char* name : {"ImgIcon", "ImgMin", "ImgClose", "LbMove", "lcaption"}) {
+  for (const char* name : {kWindowIcon, kMinimiseButton, kCloseButton, kTitleStrip, kTitleText}) {
     f.w(name).visible = border;
   }
 }
@@ -174,7 +174,7 @@ void OnTableWindowState(Table& t, bool minimised) {
   // windows back beside the table; the speech bubbles come back.
   t.window.focused = true;
   RestoreBubbles(t);
-  MinimizeLobby(t);
+  t.hooks.minimizeLobby(t);
   if (t.ended) return;
   PropFixBuffPos(t);
   // Auto-play that F1 or the timeouts switched on ends with the user's return.
@@ -187,11 +187,11 @@ void OnTableWindowState(Table& t, bool minimised) {
 
 void RegisterWindowChromeInput(Table& t) {
   for (int b : {kMinimise, kClose}) {
-    t.input.OnMouse("Table", kTitleButtons[b], [b](Table& t, int index, const MouseEvent& e) {
+    t.input.OnMouse(kTableWindow, kTitleButtons[b], [b](Table& t, int index, const MouseEvent& e) {
       if (index == 0) TitleButtonMouse(t, b, e);
     });
   }
-  t.input.OnMouse("Table", "LbMove", [](Table& t, int, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kTitleStrip, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) {
       RestoreTitleButtons(t);
       t.window.moveCursor = false;
@@ -199,14 +199,14 @@ void RegisterWindowChromeInput(Table& t) {
     }
     // Only the left button drags; the window system moves the window.
     if (e.kind != MouseEvent::Kind::Press || e.button != MouseButton::Left) return;
-    t.forms["Talk"].Hide();
+    t.forms[kTalkWindow].Hide();
     t.window.moveCursor = true;
     if (t.platform.startCaptionDrag) t.platform.startCaptionDrag(t.window.name());
   });
-  t.input.OnMouse("Table", kSkinPart, [](Table& t, int, const MouseEvent& e) {
+  t.input.OnMouse(kTableWindow, kSkinPart, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) RestoreTitleButtons(t);
   });
-  t.input.OnKey("Table", [](Table& t, const KeyEvent& k) {
+  t.input.OnKey(kTableWindow, [](Table& t, const KeyEvent& k) {
     if (k.key == kKeyF1) BossKey(t);
   });
 }

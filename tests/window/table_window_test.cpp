@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStyleHints>
 
+#include "app/table_screen.h"
 #include "platform/qt/caret_rest.h"
 
 #include "platform/qt/picture_store.h"
@@ -37,8 +38,9 @@ class TableWindowTest : public TableFixture {
     TableFixture::SetUp();
     fp.platform.startCaptionDrag = [this](const std::string& form) { drags.push_back(form); };
     ASSERT_TRUE(Start());
+    screen = std::make_unique<TableScreen>(t());
     renderer = std::make_unique<qt::Renderer>(
-        t(), [](int n, qreal ratio) { return PictureFromStore(n, ratio); });
+        *screen, [](int n, qreal ratio) { return PictureFromStore(n, ratio); });
     renderer->Sync(true);
     view = renderer->viewOf("Table");
     ASSERT_NE(view, nullptr);
@@ -55,6 +57,7 @@ class TableWindowTest : public TableFixture {
   }
 
   std::vector<std::string> drags;
+  std::unique_ptr<TableScreen> screen;
   std::unique_ptr<qt::Renderer> renderer;
   QWidget* view = nullptr;
 };

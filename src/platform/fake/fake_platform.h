@@ -61,7 +61,6 @@ class FakeSocket : public TcpSocket {
   // Test side.
   bool acceptConnects = true;   // Connect reaches Connected at once
   bool refuseConnects = false;  // Connect fails at once (nobody listens)
-  void FinishConnect() { state_ = SocketState::Connected; }
   void FailConnect() {
     failed_ = true;
     state_ = SocketState::Closed;

@@ -15,9 +15,7 @@
 #include <vector>
 
 #include "platform/qt/read_image.h"
-#include "ui/layout.h"
 #include "ui/model/fingerprint.h"
-#include "ui/window_chrome.h"
 
 namespace vorlan::qt {
 namespace {
@@ -52,7 +50,7 @@ class FormView : public QWidget {
       if (edit != watched) continue;
       KeyEvent k = KeyOf(static_cast<QKeyEvent*>(event));
       k.widget = name;
-      renderer_.table().input.Key(renderer_.table(), form_.name(), k);
+      renderer_.screen().Key(form_.name(), k);
       renderer_.Sync();
       return k.key == kKeyEnter || k.key == kKeyEscape || k.key >= kKeyF1;
     }
@@ -111,7 +109,8 @@ class FormView : public QWidget {
     SyncEditors();
     // Satellite windows go where the model puts them (centred over the
     // table); a window the user moved stays until the model moves it again.
-    if (&form_ != &renderer_.table().window && (form_.left != placedLeft_ || form_.top != placedTop_)) {
+    if (&form_ != &renderer_.screen().tableWindow() &&
+        (form_.left != placedLeft_ || form_.top != placedTop_)) {
       placedLeft_ = form_.left;
       placedTop_ = form_.top;
       move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);
@@ -182,7 +181,7 @@ class FormView : public QWidget {
     const bool minimised = isMinimized();
     if (minimised == minimised_) return;
     minimised_ = minimised;
-    OnTableWindowState(renderer_.table(), minimised);
+    renderer_.screen().TableWindowState(minimised);
     // Not from inside this event: a state change can arrive while the
     // renderer is bringing this very window in line.
     // Every window is compared again: bubbles follow the table's state.
@@ -226,12 +225,12 @@ class FormView : public QWidget {
   }
 
   void keyPressEvent(QKeyEvent* e) override {
-    renderer_.table().input.Key(renderer_.table(), form_.name(), KeyOf(e));
+    renderer_.screen().Key(form_.name(), KeyOf(e));
     renderer_.Sync();
   }
 
   void closeEvent(QCloseEvent* e) override {
-    if (&form_ == &renderer_.table().window && renderer_.onTableClosing) {
+    if (&form_ == &renderer_.screen().tableWindow() && renderer_.onTableClosing) {
       renderer_.onTableClosing();
     } else {
       form_.visible = false;
@@ -240,7 +239,7 @@ class FormView : public QWidget {
   }
 
  private:
-  bool IsTable() const { return &form_ == &renderer_.table().window; }
+  bool IsTable() const { return &form_ == &renderer_.screen().tableWindow(); }
 
   // The pixels drawing `w` may change: its box, and the few pixels past it
   // that a text's dark backing reaches. Null for a picture without a size,
@@ -304,7 +303,7 @@ class FormView : public QWidget {
     p.setFont(font);
     QColor colour(w.color.r, w.color.g, w.color.b);
     // Black text on the dark table would vanish; other windows are light.
-    const bool onTable = &form_ == &renderer_.table().window;
+    const bool onTable = &form_ == &renderer_.screen().tableWindow();
     switch (w.kind) {
       case WidgetKind::Label:
       case WidgetKind::Button:
@@ -354,22 +353,22 @@ class FormView : public QWidget {
   }
 
   QPoint Origin() const {
-    const bool isTable = &form_ == &renderer_.table().window;
-    return isTable ? QPoint(TableOffsetX(renderer_.table()), TableOffsetY(renderer_.table()))
+    const bool isTable = &form_ == &renderer_.screen().tableWindow();
+    return isTable ? QPoint(renderer_.screen().tableOffsetX(), renderer_.screen().tableOffsetY())
                    : QPoint(0, 0);
   }
 
   // Hands the event to the topmost visible widget under the pointer that
   // reacts to the mouse.
   void Route(QMouseEvent* e, MouseEvent::Kind kind) {
-    Table& t = renderer_.table();
+    ScreenModel& screen = renderer_.screen();
     const QPointF at = e->position() - QPointF(Origin());
     const std::pair<const std::pair<std::string, int>, Widget>* hit = nullptr;
     for (const auto& entry : form_.widgets()) {
       const Widget& w = entry.second;
       if (!w.visible || !w.enabled) continue;
       if (at.x() < w.left || at.y() < w.top || at.x() >= w.right() || at.y() >= w.bottom()) continue;
-      if (!t.input.HandlesMouse(form_.name(), entry.first.first)) continue;
+      if (!screen.HandlesMouse(form_.name(), entry.first.first)) continue;
       if (!hit || w.z > hit->second.z) hit = &entry;
     }
     if (!hit) return;
@@ -380,7 +379,7 @@ class FormView : public QWidget {
                                                : MouseButton::None;
     m.x = at.x() - hit->second.left;
     m.y = at.y() - hit->second.top;
-    t.input.Mouse(t, form_.name(), hit->first.first, hit->first.second, m);
+    screen.Mouse(form_.name(), hit->first.first, hit->first.second, m);
     renderer_.Sync();
   }
 
@@ -398,9 +397,8 @@ class FormView : public QWidget {
         edit->installEventFilter(&renderer_.caretRest());
         const std::string name = key.first;
         connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
-          Table& t = renderer_.table();
           form_.w(name).caption = text.toStdString();
-          t.input.Text(t, form_.name(), name, form_.w(name).caption);
+          renderer_.screen().Text(form_.name(), name, form_.w(name).caption);
           renderer_.Sync();
         });
       }
@@ -439,12 +437,13 @@ class FormView : public QWidget {
   int raised_ = 0;
 };
 
-Renderer::Renderer(Table& t, PictureSource pictures) : table_(t), pictures_(std::move(pictures)) {}
+Renderer::Renderer(ScreenModel& screen, PictureSource pictures)
+    : screen_(screen), pictures_(std::move(pictures)) {}
 Renderer::~Renderer() = default;
 
 QPixmap Renderer::Picture(int number, qreal ratio) {
   if (!SuppliedPictures::IsSupplied(number)) return pictures_(number, ratio);
-  const std::vector<uint8_t>* png = table_.ui.supplied.Find(number);
+  const std::vector<uint8_t>* png = screen_.suppliedPictures().Find(number);
   if (!png) {
     supplied_.erase(number);
     return {};
@@ -458,7 +457,7 @@ QPixmap Renderer::Picture(int number, qreal ratio) {
 }
 
 bool Renderer::TableMinimised() {
-  QWidget* table = viewOf(table_.window.name());
+  QWidget* table = viewOf(screen_.tableWindow().name());
   return table && table->isMinimized();
 }
 
@@ -468,9 +467,9 @@ QWidget* Renderer::viewOf(const std::string& formName) {
 }
 
 void Renderer::Sync(bool force) {
-  if (!force && table_.activity == seenActivity_) return;
-  seenActivity_ = table_.activity;
-  for (const auto& [name, form] : table_.forms.all()) {
+  if (!force && screen_.activity() == seenActivity_) return;
+  seenActivity_ = screen_.activity();
+  for (const auto& [name, form] : screen_.forms().all()) {
     auto& view = views_[name];
     if (!view) {
       if (!form->visible) {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/table.h"
 #include "platform/qt/caret_rest.h"
+#include "platform/screen_model.h"
 
 namespace vorlan::qt {
 
@@ -21,7 +21,7 @@ class Renderer {
  public:
   // Picture by number, for a screen of the given device pixel ratio.
   using PictureSource = std::function<QPixmap(int, qreal)>;
-  Renderer(Table& t, PictureSource pictures);
+  Renderer(ScreenModel& screen, PictureSource pictures);
   ~Renderer();
 
   // Brings every window in line with its form, when the table did any work
@@ -36,7 +36,7 @@ class Renderer {
   // Picture `number` for a screen of device pixel ratio `ratio`: from the
   // store, or one supplied at run time; null when there is none.
   QPixmap Picture(int number, qreal ratio);
-  Table& table() { return table_; }
+  ScreenModel& screen() { return screen_; }
   QWidget* viewOf(const std::string& formName);
   // The window system shows the table window minimised.
   bool TableMinimised();
@@ -44,7 +44,7 @@ class Renderer {
   CaretRest& caretRest() { return caretRest_; }
 
  private:
-  Table& table_;
+  ScreenModel& screen_;
   PictureSource pictures_;
   std::map<int, QPixmap> supplied_;  // decoded once: a supplied number never changes
   std::map<std::string, std::unique_ptr<FormView>> views_;

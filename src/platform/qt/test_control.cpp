@@ -1,26 +1,26 @@
 #include "platform/qt/test_control.h"
 
 #include <QApplication>
-#include <QLocalSocket>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMouseEvent>
 #include <algorithm>
 #include <sstream>
 
-#include "ui/layout.h"
+#include "ui/model/widget_names.h"
 
 namespace vorlan::qt {
 namespace {
 
 // The widget that a click at (x, y) of the form reaches, as the view routes
 // it: the topmost visible, enabled one that has a handler.
-const Widget* TopmostAt(const Table& t, const Form& form, double x, double y) {
+const Widget* TopmostAt(const ScreenModel& screen, const Form& form, double x, double y) {
   const Widget* hit = nullptr;
   for (const auto& [key, w] : form.widgets()) {
     if (!w.visible || !w.enabled) continue;
     if (x < w.left || y < w.top || x >= w.right() || y >= w.bottom()) continue;
-    if (!t.input.HandlesMouse(form.name(), key.first)) continue;
+    if (!screen.HandlesMouse(form.name(), key.first)) continue;
     if (!hit || w.z > hit->z) hit = &w;
   }
   return hit;
@@ -55,7 +55,7 @@ std::string TestControl::Command(const std::string& line) {
   in >> verb;
   if (verb == "state") return State();
   if (verb == "click") {
-    std::string name, button, form = "Table";
+    std::string name, button, form = kTableWindow;
     int index = 0;
     if (!(in >> name >> index >> button)) return "error: click NAME INDEX left|right [FORM]";
     in >> form;
@@ -76,7 +76,7 @@ std::string TestControl::Command(const std::string& line) {
   if (verb == "visible") {
     std::string form;
     if (!(in >> form)) return "error: visible FORM";
-    const auto& forms = renderer_.table().forms.all();
+    const auto& forms = renderer_.screen().forms().all();
     auto it = forms.find(form);
     return (it != forms.end() && it->second->visible) ? "1" : "0";
   }
@@ -123,7 +123,7 @@ std::string TestControl::Type(const std::string& formName, const std::string& na
 
 std::string TestControl::Window(const std::string& formName) {
   renderer_.Sync(/*force=*/true);
-  const auto& forms = renderer_.table().forms.all();
+  const auto& forms = renderer_.screen().forms().all();
   auto it = forms.find(formName);
   if (it == forms.end()) return "error: no window " + formName;
   const Form& f = *it->second;
@@ -134,7 +134,7 @@ std::string TestControl::Window(const std::string& formName) {
 }
 
 std::string TestControl::WidgetState(const std::string& formName, const std::string& name, int index) {
-  const auto& forms = renderer_.table().forms.all();
+  const auto& forms = renderer_.screen().forms().all();
   auto it = forms.find(formName);
   const Widget* w = it == forms.end() ? nullptr : it->second->find(name, index);
   if (!w) return "error: no widget " + name;
@@ -172,7 +172,7 @@ std::string TestControl::Key(const std::string& formName, int code) {
 
 std::string TestControl::Text(const std::string& formName, const std::string& name, int index,
                               bool lines) {
-  const auto& forms = renderer_.table().forms.all();
+  const auto& forms = renderer_.screen().forms().all();
   auto it = forms.find(formName);
   const Widget* w = it == forms.end() ? nullptr : it->second->find(name, index);
   if (!w) return "";
@@ -192,10 +192,10 @@ std::string TestControl::Text(const std::string& formName, const std::string& na
 
 std::string TestControl::Click(const std::string& formName, const std::string& name, int index,
                                bool right) {
-  Table& t = renderer_.table();
+  const ScreenModel& screen = renderer_.screen();
   renderer_.Sync(/*force=*/true);
-  auto it = t.forms.all().find(formName);
-  Form* form = it == t.forms.all().end() ? nullptr : it->second.get();
+  auto it = screen.forms().all().find(formName);
+  const Form* form = it == screen.forms().all().end() ? nullptr : it->second.get();
   QWidget* view = renderer_.viewOf(formName);
   if (!form || !view) return "error: no window " + formName;
   const Widget* target = form->find(name, index);
@@ -206,10 +206,11 @@ std::string TestControl::Click(const std::string& formName, const std::string& n
   for (double y = target->top + 2; y < target->bottom(); y += 4) {
     for (double x = target->left + 2; x < target->right(); x += 4) points.emplace_back(x, y);
   }
-  const bool isTable = form == &t.window;
-  const QPointF origin = isTable ? QPointF(TableOffsetX(t), TableOffsetY(t)) : QPointF(0, 0);
+  const bool isTable = form == &screen.tableWindow();
+  const QPointF origin =
+      isTable ? QPointF(screen.tableOffsetX(), screen.tableOffsetY()) : QPointF(0, 0);
   for (const QPointF& p : points) {
-    if (TopmostAt(t, *form, p.x(), p.y()) != target) continue;
+    if (TopmostAt(screen, *form, p.x(), p.y()) != target) continue;
     const QPointF local = p + origin;
     const QPointF global = view->mapToGlobal(local);
     const Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
@@ -222,30 +223,6 @@ std::string TestControl::Click(const std::string& formName, const std::string& n
   return "error: " + name + " is covered";
 }
 
-std::string TestControl::State() {
-  const Table& t = renderer_.table();
-  std::ostringstream out;
-  out << "own " << int{t.table.ownSeatBit()} << " counts";
-  for (const SeatRecord& s : t.table.seats) out << ' ' << s.cardCount;
-  out << " myTurn " << t.table.myTurn << " canAct " << t.play.canAct << " turnOpen " << t.play.turnOpen
-      << " mustLead " << t.table.mustLead << " autoPlay " << t.table.autoPlay << " handRunning "
-      << t.table.handRunning << " last " << t.play.lastPlay.lastPlayGroupSize << ' '
-      << t.play.lastPlay.lastPlayCardCount;
-  for (int k = 0; k < std::clamp<int>(t.play.lastPlay.lastPlayCardCount, 0, kHandSize); ++k) {
-    out << (k ? ',' : ' ') << (t.play.lastPlay.lastPlayCards[k] & 0xFF);
-  }
-  if (t.play.lastPlay.lastPlayCardCount <= 0) out << " -";
-  // The hand: rank, wild flag and picture of each slot, in hand order.
-  out << " hand";
-  const int count = std::clamp<int>(t.table.seats[0].cardCount, 0, kHandSize);
-  for (int k = 0; k < count; ++k) {
-    const HandSlot& s = t.table.seats[0].handSlots[k];
-    out << (k ? ',' : ' ') << int{RankOf(s.card)} << ':' << IsWild(s.card) << ':' << s.pictureIndex;
-  }
-  if (count == 0) out << " -";
-  const auto notice = t.forms.all().find("ChuPai");
-  out << " notice " << (notice != t.forms.all().end() && notice->second->visible);
-  return out.str();
-}
+std::string TestControl::State() { return renderer_.screen().DescribeState(); }
 
 }  // namespace vorlan::qt

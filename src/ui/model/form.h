@@ -49,7 +49,9 @@ class Form {
 
   const std::string& name() const { return name_; }
 
-  // The widget `name`(index), created on first use.
+  // The widget `name`(index), created on first use. A name that is not in
+  // widget_names.h is refused: a debug build stops on it; otherwise the
+  // caller gets a loose widget that belongs to no form and is never drawn.
   Widget& w(std::string_view name, int index = 0);
   const Widget* find(std::string_view name, int index = 0) const;
   const WidgetMap& widgets() const { return widgets_; }
@@ -88,8 +90,11 @@ class Form {
   void CentreOver(const Form& other);
 
  private:
+  Widget& Refused(std::string_view name);
+
   std::string name_;
   WidgetMap widgets_;
+  Widget refused_;
   int nextZ_ = 1;
 };
 

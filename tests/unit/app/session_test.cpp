@@ -150,7 +150,7 @@ TEST_F(SessionTest, TeardownEmptiesTheTable) {
   t().table.seats[0].seatBit = 8;
   t().table.seats[3].name = "bob";
   t().table.players[3].nickname = "小明";
-  t().table.seats[3].tallyA = 2;
+  t().table.seats[3].handsWon = 2;
   t().table.playerCount = 6;
   t().table.seatWealth = {1, 2, 3, 4, 5, 6};
   t().table.dealSeen = true;
@@ -159,7 +159,7 @@ TEST_F(SessionTest, TeardownEmptiesTheTable) {
   EXPECT_EQ(t().table.ownSeatBit(), 0);
   EXPECT_TRUE(t().table.seats[3].name.empty());
   EXPECT_TRUE(t().table.players[3].nickname.empty());
-  EXPECT_EQ(t().table.seats[3].tallyA, 0);
+  EXPECT_EQ(t().table.seats[3].handsWon, 0);
   EXPECT_EQ(t().table.seats[0].name, "") << "the own position is emptied too";
   EXPECT_EQ(t().table.playerCount, 0);
   EXPECT_EQ(t().table.seatWealth, (std::array<int32_t, 6>{}));

@@ -150,7 +150,7 @@ TEST_F(ChatDisplayTest, MarkupIsKeptAsText) {
 TEST_F(ChatDisplayTest, HistoryWindowTogglesAndSitsOverTheTable) {
   Form& talk = TalkWindow(t());
   t().forms["huifu"].Show();
-  MainButtonClick(t(), 1);
+  MainButtonClick(t(), MainButton::ChatHistory);
   EXPECT_TRUE(talk.visible);
   EXPECT_FALSE(t().forms["huifu"].visible);
   // Full layout: 8 + 30 % of 1024 across, 20 + 66 % of 768 down, in twips.
@@ -161,7 +161,7 @@ TEST_F(ChatDisplayTest, HistoryWindowTogglesAndSitsOverTheTable) {
   EXPECT_LE(talk.top + talk.height, (20 + t().window.w("word1").top) * 15);
   t().input.Mouse(t(), "Table", "Lbchat", 0, MouseEvent{MouseEvent::Kind::Press, MouseButton::Left});
   EXPECT_FALSE(talk.visible);
-  MainButtonClick(t(), 1);
+  MainButtonClick(t(), MainButton::ChatHistory);
   // Alt, then C, in the history window closes it; another key between does not.
   t().input.Key(t(), "Talk", KeyEvent{kKeyAlt});
   t().input.Key(t(), "Talk", KeyEvent{'X', "x"});
@@ -182,7 +182,7 @@ class ReducedChatTest : public ChatFixture {
 
 TEST_F(ReducedChatTest, WindowsSitOverTheSmallTableAndStayInsideIt) {
   Form& talk = TalkWindow(t());
-  MainButtonClick(t(), 1);
+  MainButtonClick(t(), MainButton::ChatHistory);
   EXPECT_EQ(talk.left, static_cast<int>(0.27 * 800 * 15));
   EXPECT_EQ(talk.top, static_cast<int>(0.60 * 600 * 15));
   EXPECT_LE(talk.top + talk.height, t().window.w("word1").top * 15);

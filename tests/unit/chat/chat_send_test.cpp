@@ -37,7 +37,7 @@ TEST_F(ChatSendTest, EnterWithinTheFloodLimitGivesTheNoticeAndTheSendButtonStill
   TypeAndEnter("");
   EXPECT_EQ(History().size(), 1u);
   ChatBox() = "three";
-  MainButtonClick(t(), 0);
+  MainButtonClick(t(), MainButton::SendChat);
   Advance(150);  // 850 ms after the first line: Enter works again
   TypeAndEnter("four");
   std::vector<std::string> texts;
@@ -49,7 +49,7 @@ TEST_F(ChatSendTest, HiddenCodeOnlyFromEnter) {
   t().table.autoPlay = true;
   t().table.turnSeconds = 30;
   ChatBox() = kHiddenCode;
-  MainButtonClick(t(), 0);  // the button sends it as typed
+  MainButtonClick(t(), MainButton::SendChat);  // the button sends it as typed
   EXPECT_TRUE(t().table.autoPlay);
   TypeAndEnter(kHiddenCode);
   EXPECT_FALSE(t().table.autoPlay);
@@ -64,7 +64,7 @@ TEST_F(ChatSendTest, WatchingModeIgnoresEnterButNotTheButton) {
   t().link.args.watchingMode = true;
   TypeAndEnter("seen?");
   EXPECT_EQ(ChatBox(), "seen?");
-  MainButtonClick(t(), 0);
+  MainButtonClick(t(), MainButton::SendChat);
   EXPECT_EQ(SentChat().size(), 1u);
 }
 

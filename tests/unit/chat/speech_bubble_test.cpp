@@ -135,7 +135,7 @@ TEST_F(BubbleTest, NoBubbleWhileMinimisedAndBubblesFollowTheWindow) {
   EXPECT_EQ(Bubble(1).alpha, 0);
   EXPECT_FALSE(t().timers.fadeIn[1]->Enabled());
   // The leave dialog closes them; the next phrase builds the window again.
-  MainButtonClick(t(), 8);
+  MainButtonClick(t(), MainButton::Leave);
   EXPECT_FALSE(Bubble(1).visible);
   Show(Phrase(1, 1, 1));
   EXPECT_TRUE(Bubble(1).visible);
@@ -146,7 +146,7 @@ TEST_F(BubbleTest, BubblesComeBackAfterEveryWayOfMinimisingAndRestoring) {
   using Act = std::function<void()>;
   const std::pair<const char*, Act> minimise[] = {
       {"F1", [&] { t().input.Key(t(), "Table", KeyEvent{.key = kKeyF1}); }},
-      {"the minimise button", [&] { MainButtonClick(t(), 4); }},
+      {"the minimise button", [&] { MainButtonClick(t(), MainButton::Hide); }},
       {"the task bar", [&] { OnTableWindowState(t(), true); }},
       {"the lobby", [&] { fp.windows.ToTable(kWmSysCommand, kScMinimize); }},
   };
@@ -205,7 +205,7 @@ TEST_F(BubbleTest, BubblesComeBackWhenTheTableReturnsAfterATeardown) {
 
 TEST_F(BubbleTest, WindowsTheUserOpenedStayAboveBubbles) {
   ShowSoundSettings(t());
-  MainButtonClick(t(), 1);  // the chat history
+  MainButtonClick(t(), MainButton::ChatHistory);
   Form& settings = t().forms["VosSet"];
   Form& history = t().forms["Talk"];
   ASSERT_TRUE(settings.visible);

@@ -5,6 +5,7 @@
 #include "props/prop_state.h"
 #include "table/handlers.h"
 #include "ui/main_buttons.h"
+#include "ui/model/widget_names.h"
 #include "ui/window_chrome.h"
 
 namespace vorlan::testing {
@@ -247,16 +248,16 @@ TEST_F(PropHostTest, TableEventsAreTold) {
   // The score board and hero list buttons tell the bank state; minimising
   // by the button is no key press.
   plugin.calls.clear();
-  MainButtonClick(t(), 5);
-  MainButtonClick(t(), 6);
-  MainButtonClick(t(), 4);
+  MainButtonClick(t(), MainButton::ScoreBoard);
+  MainButtonClick(t(), MainButton::HeroList);
+  MainButtonClick(t(), MainButton::Hide);
   EXPECT_EQ(plugin.Methods(), (std::vector<std::string>{"setbankstate", "setbankstate"}));
   // F1 hides the table and reaches the plug-in once, from the table or the
   // chat box.
-  for (const char* box : {"", "Chat"}) {
+  for (const char* box : {"", kChatBox}) {
     OnTableWindowState(t(), false);
     plugin.calls.clear();
-    t().input.Key(t(), "Table", KeyEvent{.key = kKeyF1, .widget = box});
+    t().input.Key(t(), kTableWindow, KeyEvent{.key = kKeyF1, .widget = box});
     EXPECT_TRUE(t().window.minimised);
     EXPECT_EQ(plugin.Methods(), std::vector<std::string>{"SetKeyDown"}) << "from \"" << box << "\"";
     EXPECT_EQ(plugin.calls[0].numbers, std::vector<int64_t>{112});

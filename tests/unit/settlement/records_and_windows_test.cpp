@@ -17,9 +17,9 @@ using Lines = std::vector<std::string>;
 class HandRecordTest : public SettlementFixture {
  protected:
   Widget& List(int j) { return t().forms["Score"].w("State", j); }
-  classIniFile File() {
-    classIniFile ini;
-    ini.INIFileName = HandRecordPath(t());
+  IniFile File() {
+    IniFile ini;
+    ini.path = HandRecordPath(t());
     return ini;
   }
 };
@@ -32,7 +32,7 @@ TEST_F(HandRecordTest, KeysAreWrittenInTheirExactForms) {
   List(0).items = {"a", " ", "  本盘赢", "d", "e"};
   List(0).color = Color{0, 0, 255};
   WriteHandRecord(t(), 3);
-  classIniFile ini = File();
+  IniFile ini = File();
   EXPECT_EQ(ini.GetIniKey("juNum:3", "name( 4 )"), "小李");
   EXPECT_EQ(ini.GetIniKey("juNum:3", "PicIndex( 4 )"), "13");
   EXPECT_EQ(ini.GetIniKey("juNum:3", "count( 0 )"), "5");
@@ -70,7 +70,7 @@ TEST_F(HandRecordTest, ReadingMakesEachListHoldTheFilesCount) {
 }
 
 TEST_F(HandRecordTest, MissingCountStopsAndHandZeroDoesNothing) {
-  classIniFile ini = File();
+  IniFile ini = File();
   ini.WriteIniKey("juNum:2", "count( 0 )", "1");
   ini.WriteIniKey("juNum:2", "count( 0 )( 0 )", "only");
   List(0).items = {"old"};
@@ -98,7 +98,7 @@ TEST_F(HandRecordTest, NamesFromTheWireCannotWriteLinesOfTheirOwn) {
   EXPECT_EQ(text.find('\0'), std::string::npos);
   EXPECT_EQ(text.find("[juNum:2]"), text.find("阿强") + std::string("阿强").size())
       << "the forged heading stays inside the name's line";
-  classIniFile ini = File();
+  IniFile ini = File();
   EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "阿强[juNum:2]name( 0 )=假冒");
   EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 1 )"), "乙count( 0 )=4096");
   EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 0 )"), "1");
@@ -117,7 +117,7 @@ TEST_F(HandRecordTest, CountsAreHeldToWhatARecordHolds) {
   EXPECT_EQ(File().GetIniKey("juNum:1", "count( 3 )"), std::to_string(kRecordLinesPerList));
 
   // Read: a forged count in every list makes no list longer than that.
-  classIniFile ini = File();
+  IniFile ini = File();
   for (int j = 0; j < 12; ++j) ini.WriteIniKey("juNum:2", CountKey(j), "4096");
   ini.WriteIniKey("juNum:2", LineKey(5, 0), "first");
   ReadHandRecord(t(), 2);

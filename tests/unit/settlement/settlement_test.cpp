@@ -133,8 +133,8 @@ TEST_P(OutcomeTest, LinesGoldAndTotals) {
     EXPECT_EQ(State(6), c.second);
     EXPECT_EQ(Grade(0), c.grade);
     EXPECT_EQ(t().table.players[0].gold, c.goldAfter);
-    EXPECT_EQ(t().table.players[0].counter3, c.won);
-    EXPECT_EQ(t().table.players[0].counter4, c.lost);
+    EXPECT_EQ(t().table.players[0].wins, c.won);
+    EXPECT_EQ(t().table.players[0].losses, c.lost);
     EXPECT_EQ(t().settlement.heroTotal[0], c.heroTotal);
     EXPECT_EQ(t().forms["Hero"].w("sunScore", 0).caption, PlainNumber(c.heroTotal));
     EXPECT_EQ(t().window.w("Cash", 0).caption, PlainNumber(c.goldAfter) + "金币");
@@ -157,8 +157,8 @@ TEST_F(SettlementTest, TalliesRunThroughAGameAndStopAtItsEnd) {
   Hand(hand);
   hand.handOutcome = 0;
   Hand(hand);
-  EXPECT_EQ(t().table.seats[0].tallyA, 1);
-  EXPECT_EQ(t().table.seats[0].tallyC, 1);
+  EXPECT_EQ(t().table.seats[0].handsWon, 1);
+  EXPECT_EQ(t().table.seats[0].handsDrawn, 1);
   EXPECT_EQ((Lines(State(6).begin(), State(6).begin() + 3)), (Lines{"胜：1盘", "平：1盘", "输：0盘"}));
   EXPECT_FALSE(t().settlement.clearTalliesPending);
   hand.handOutcome = 2;
@@ -168,7 +168,9 @@ TEST_F(SettlementTest, TalliesRunThroughAGameAndStopAtItsEnd) {
   Hand(hand);
   EXPECT_EQ((Lines(State(6).begin(), State(6).begin() + 3)), (Lines{"胜：1盘", "平：1盘", "输：1盘"}));
   EXPECT_TRUE(t().settlement.clearTalliesPending);
-  EXPECT_EQ(t().table.seats[0].tallyA + t().table.seats[0].tallyB + t().table.seats[0].tallyC, 0);
+  EXPECT_EQ(
+      t().table.seats[0].handsWon + t().table.seats[0].handsLost + t().table.seats[0].handsDrawn,
+      0);
   // Three outcomes and the game score; the hand numbers and an empty line
   // after the game's last hand.
   EXPECT_EQ(Grade(0), (Lines{"     赢", "     平", "     输", "50     -"}));

@@ -94,7 +94,7 @@ TEST_F(SoundTest, AnEffectEndsTheTuneAndMusicSwitchedBackOnRestartsIt) {
   EXPECT_EQ(Device().effect, kSoundRaise);
   EXPECT_FALSE(Device().effectLoops);
 
-  MainButtonClick(t(), 3);
+  MainButtonClick(t(), MainButton::SoundSettings);
   Click("Command2", kSwitchMusic);  // off: the voice stops
   EXPECT_FALSE(t().sound.musicOn);
   EXPECT_FALSE(Device().effectPlaying);
@@ -160,15 +160,15 @@ TEST_F(SoundTest, TheWarningFollowsTheAlertSwitchAndADeviceFailure) {
 
   // The device goes away: the next effect fails and the alert goes off,
   // which the window shows when it next opens.
-  MainButtonClick(t(), 3);
-  MainButtonClick(t(), 3);
+  MainButtonClick(t(), MainButton::SoundSettings);
+  MainButtonClick(t(), MainButton::SoundSettings);
   EXPECT_EQ(Check(kSwitchAlert).picture, t().ui.pictures.dialog[4]);
   Device().deviceFails = true;
   PlayTableEffect(t(), kSoundRaise);
   EXPECT_FALSE(t().sound.alertOn);
   PlayCountdownWarning(t());
   EXPECT_EQ(Device().CountOf(kWarning), 2);
-  MainButtonClick(t(), 3);
+  MainButtonClick(t(), MainButton::SoundSettings);
   EXPECT_EQ(Check(kSwitchAlert).picture, t().ui.pictures.dialog[5]);
   // The user may switch it on again.
   Device().deviceFails = false;
@@ -222,7 +222,7 @@ TEST_F(SettingsWindowTest, KeepLeavesTheChangesAndUndoTakesBackOnlySwitchesFlipp
     table = std::make_unique<Table>(fp.platform);
     fp.sound = fake::FakeSound{};
     ASSERT_TRUE(Start());
-    MainButtonClick(t(), 3);
+    MainButtonClick(t(), MainButton::SoundSettings);
     const SwitchView before = View();
     for (int i : c.flips) Click("Command2", i);
     const size_t askedBeforeClose = Device().played.size();
@@ -236,7 +236,7 @@ TEST_F(SettingsWindowTest, KeepLeavesTheChangesAndUndoTakesBackOnlySwitchesFlipp
     }
     // The marks are cleared: a second undo changes nothing.
     const SwitchView after = View();
-    MainButtonClick(t(), 3);
+    MainButtonClick(t(), MainButton::SoundSettings);
     Click("Command1", 1);
     EXPECT_EQ(View(), after);
   }
@@ -244,7 +244,7 @@ TEST_F(SettingsWindowTest, KeepLeavesTheChangesAndUndoTakesBackOnlySwitchesFlipp
 
 TEST_F(SettingsWindowTest, TheBackgroundSwitchSwapsTheTableOnlyInTheFullLayout) {
   StartAt(1280, 1024);
-  MainButtonClick(t(), 3);
+  MainButtonClick(t(), MainButton::SoundSettings);
   const auto& dialog = t().ui.pictures.dialog;
   EXPECT_EQ(Check(kSwitchBackground).picture, dialog[6]);
   EXPECT_TRUE(Check(kSwitchBackground).enabled);
@@ -263,7 +263,7 @@ TEST_F(SettingsWindowTest, TheBackgroundSwitchSwapsTheTableOnlyInTheFullLayout) 
 
   table = std::make_unique<Table>(fp.platform);
   StartAt(800, 600);
-  MainButtonClick(t(), 3);
+  MainButtonClick(t(), MainButton::SoundSettings);
   const SwitchView before = View();
   Click("Command2", kSwitchBackground);
   EXPECT_EQ(View(), before) << "the reduced table has no other background";
@@ -278,7 +278,7 @@ TEST_F(SettingsWindowTest, MainButtonThreeTogglesTheWindowOverTheTablesBottomRig
     table = std::make_unique<Table>(fp.platform);
     StartAt(screen.width, screen.height);
     Form& f = t().forms["VosSet"];
-    MainButtonClick(t(), 3);
+    MainButtonClick(t(), MainButton::SoundSettings);
     ASSERT_TRUE(f.visible);
     EXPECT_EQ(f.caption, "音效设置");
     const Widget& table = t().window.w("Pic1");
@@ -302,7 +302,7 @@ TEST_F(SettingsWindowTest, MainButtonThreeTogglesTheWindowOverTheTablesBottomRig
     for (int b = 0; b < 2; ++b) {
       EXPECT_LE((f.w("Command1", b).top + f.w("Command1", b).height) * kTwipsPerPixel, f.height);
     }
-    MainButtonClick(t(), 3);
+    MainButtonClick(t(), MainButton::SoundSettings);
     EXPECT_FALSE(f.visible);
   }
 }

@@ -64,7 +64,7 @@ TEST_F(PlayersTest, PlayersLandAtTheirPositionsWithTheirLabels) {
   EXPECT_EQ(t().table.seats[2].seatBit, 32);
   EXPECT_EQ(t().table.players[2].nickname, "鲍勃");
   EXPECT_EQ(t().table.players[2].location, "北京");
-  EXPECT_EQ(t().table.players[2].counter3, 7u);
+  EXPECT_EQ(t().table.players[2].wins, 7u);
   EXPECT_EQ(t().window.w("Nid", 2).caption, "鲍勃【大侠】");
   EXPECT_EQ(t().window.w("Cash", 2).caption, "20000金币");
   EXPECT_EQ(t().window.w("Level", 2).caption, "高手");

@@ -16,17 +16,17 @@ class IniFileTest : public ::testing::Test {
           ("vorlan-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
-    ini.INIFileName = (dir / "info.qb").string();
+    ini.path = (dir / "info.qb").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Content() {
-    std::ifstream in(ini.INIFileName, std::ios::binary);
+    std::ifstream in(ini.path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
   std::filesystem::path dir;
-  classIniFile ini;
+  IniFile ini;
 };
 
 TEST_F(IniFileTest, WritesCreateAndReplace) {
@@ -41,7 +41,7 @@ TEST_F(IniFileTest, WritesCreateAndReplace) {
 }
 
 TEST_F(IniFileTest, ReadsLikeTheProfileReader) {
-  std::ofstream(ini.INIFileName, std::ios::binary)
+  std::ofstream(ini.path, std::ios::binary)
       << "[a]\nplain=x\n padded =   two blanks  \nquoted=\"  quoted\"\nempty=\n"
       << "long=" << std::string(1500, 'z') << "\n[b]\nplain=other\n";
   struct Case {
@@ -57,7 +57,7 @@ TEST_F(IniFileTest, ReadsLikeTheProfileReader) {
 
 TEST_F(IniFileTest, MissingFileReadsEmpty) {
   EXPECT_EQ(ini.GetIniKey("1", "x"), "");
-  ini.INIFileName = (dir / "no" / "such" / "dir.qb").string();
+  ini.path = (dir / "no" / "such" / "dir.qb").string();
   ini.WriteIniKey("1", "x", "y");  // not reported, nothing thrown
   EXPECT_EQ(ini.GetIniKey("1", "x"), "");
 }

@@ -134,8 +134,8 @@ TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
 }
 
 TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
-  t().link.holdA = true;
-  t().link.holdB = true;
+  t().link.parked[0].waiting = true;
+  t().link.parked[1].waiting = true;
   auto request = [](uint16_t v, uint8_t mark) {
     Frame f = MakeFrame(MsgType::PropRequest);
     WriteBE16(f, 8, v);
@@ -150,10 +150,10 @@ TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
   std::vector<uint8_t> marks;
   for (const Frame& f : Sent()) marks.push_back(f[20]);
   EXPECT_EQ(marks, (std::vector<uint8_t>{2, 4, 5}));
-  EXPECT_EQ(t().link.heldRequestA[20], 1);
-  EXPECT_EQ(t().link.heldRequestB[20], 3);
-  EXPECT_FALSE(t().link.holdA);
-  EXPECT_FALSE(t().link.holdB);
+  EXPECT_EQ(t().link.parked[0].frame[20], 1);
+  EXPECT_EQ(t().link.parked[1].frame[20], 3);
+  EXPECT_FALSE(t().link.parked[0].waiting);
+  EXPECT_FALSE(t().link.parked[1].waiting);
 }
 
 TEST_F(PumpTest, DeferredUserLeftHoldsTheQueueInOrder) {

@@ -155,7 +155,7 @@ TEST(Restore, EndsOnlyTheAutoPlayOfF1OrTheTimeouts) {
     int turnSecondsAfter;
   } cases[] = {
       {"F1 on the table", [](Table& t) { t.input.Key(t, "Table", KeyEvent{kKeyF1}); }, false, 10},
-      {"main button 4", [](Table& t) { MainButtonClick(t, 4); }, false, 10},
+      {"main button 4", [](Table& t) { MainButtonClick(t, MainButton::Hide); }, false, 10},
       {"the table clock after too many timeouts",
        [](Table& t) {
          t.table.timeoutAutoPlay = t.table.autoPlay = true;
