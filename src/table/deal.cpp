@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kDefaultCountdown = 20;
 
-bool OpensTrick(uint8_t situation) { return situation == 1 || situation == 9 || situation == 10; }
-
 void ReleaseHeld(Table& t, Frame& request, bool hold) {
   if (request[kTypeByte] == 0 || hold) return;
   SendFrame(t.link, request);
@@ -86,7 +84,8 @@ void OnDeal(Table& t, const Frame& f) {
     t.window.focused = true;
   }
   if (t.ended) return;
-  t.table.handNumber = ReadLE32(f, deal::kHandNumber);
+  const DealMsg deal = DecodeDeal(f);
+  t.table.handNumber = deal.handNumber;
   t.table.tableChangePending = true;
 
   DisableJob(t.link, kJobReadyCountdown);
@@ -98,7 +97,7 @@ void OnDeal(Table& t, const Frame& f) {
     t.window.w("OK", p).visible = false;
     t.table.seats[p].cardCount = 0;
   }
-  ShowDeal(t, f);
+  ShowDeal(t, deal);
 
   t.table.handRunning = true;
   for (int i = 0; i <= 1; ++i) {
@@ -121,9 +120,10 @@ void OnDeal(Table& t, const Frame& f) {
 }
 
 void OnPlayReport(Table& t, const Frame& f) {
-  const uint8_t situation = f[report::kSituation];
-  const uint8_t next = f[report::kNextSeat];
-  const bool pass = f[report::kCount] == 0;
+  const PlayReportMsg report = DecodePlayReport(f);
+  const Situation situation = report.situation;
+  const uint8_t next = report.nextBit;
+  const bool pass = report.pass();
 
   t.play.ownPlaySent = false;
   for (int p = 0; p < kSeats; ++p) t.window.w("imgGuo", p).visible = false;
@@ -131,14 +131,14 @@ void OnPlayReport(Table& t, const Frame& f) {
 
   if (t.table.autoPlay) {
     t.table.turnSeconds = 1;
-  } else if (situation == 1) {
+  } else if (situation == Situation::kNewTrick) {
     t.table.turnSeconds = 25;
-  } else if (situation == 0) {
+  } else if (situation == Situation::kFollow) {
     t.table.turnSeconds = 15;
   }
   t.play.turnOpen = false;
 
-  const int p = PositionOf(t, f[kSeatByte]);
+  const int p = PositionOf(t, report.actorBit);
   if (OpensTrick(situation)) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
@@ -155,13 +155,13 @@ void OnPlayReport(Table& t, const Frame& f) {
   if (next == t.table.ownSeatBit()) {
     TakeOffTable(t, 0);
     if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
-    if (situation == 10) {
+    if (situation == Situation::kHandOver) {
       for (const char* stack : {"duishouImage1", "duishouImage3", "duishouImage5"}) {
         t.window.w(stack).visible = false;
       }
     }
-    if (situation < 10) {
-      const bool leading = situation == 9 || situation == 1;
+    if (situation < Situation::kHandOver) {
+      const bool leading = MustLead(situation);
       ShowActionButtons(t, leading);
       if (leading) {
         t.table.mustLead = true;
@@ -185,13 +185,13 @@ void OnPlayReport(Table& t, const Frame& f) {
     t.play.turnOpen = true;
   }
 
-  if (!pass) ShowReportedPlay(t, f);
+  if (!pass) ShowReportedPlay(t, report);
 
   ArmJob(t.link, kJobTurnCountdown);
   if (t.table.timeoutAutoPlay) {
     t.table.countdown = 1;
   } else {
-    t.table.countdown = f[report::kCountdown] > 1 ? f[report::kCountdown] : kDefaultCountdown;
+    t.table.countdown = report.countdown > 1 ? report.countdown : kDefaultCountdown;
   }
   ShowCountdownNumber(t);
   Form& w = t.window;
@@ -200,7 +200,7 @@ void OnPlayReport(Table& t, const Frame& f) {
   w.BringToFront("Time_Img");
   w.BringToFront("Number");
 
-  if (situation == 1 && (n == 2 || n == 4)) {
+  if (situation == Situation::kNewTrick && (n == 2 || n == 4)) {
     for (int side : {1, 3, 5}) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
@@ -208,7 +208,7 @@ void OnPlayReport(Table& t, const Frame& f) {
       t.window.w(StackName(side)).visible = false;
     }
   }
-  if (situation == 10) {
+  if (situation == Situation::kHandOver) {
     for (int j = 0; j < kHandSize; ++j) t.window.w("imgQbkuang0", j).visible = false;
   }
   if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);

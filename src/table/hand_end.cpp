@@ -49,7 +49,7 @@ void OnSessionEnded(Table& t, const Frame& f) {
   t.table.sessionEnded = true;
   Form& dialog = t.forms["frmOtherExit"];
   dialog.w("Label1").kind = WidgetKind::Label;
-  dialog.w("Label1").caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
+  dialog.w("Label1").caption = DecodeSessionEnded(f).text;
   DisableJob(t.link, kJobMonitor, true);
   t.table.tableReady = false;
   RequestPropClose(t);

@@ -53,29 +53,29 @@ void SetGold(Table& t, int position, double amount) {
 
 }  // namespace
 
-void ReadPlayerInfo(PlayerInfo& r, const Frame& f) {
-  r.nickname = ReadGbkText(f, info::kNickname, info::kNicknameLen);
-  r.faceName = ReadByteText(f, info::kFace, info::kFaceLen);
+void ReadPlayerInfo(PlayerInfo& r, const UserInfoMsg& m) {
+  r.nickname = m.nickname;
+  r.faceName = m.face;
   if (r.faceName.empty()) r.faceName = "m1";
-  r.sex = f[info::kSex];
-  r.location = ReadGbkText(f, info::kLocation, info::kLocationLen);
-  r.number80 = ReadLE64AsDouble(f, info::kPoints);
-  r.credit = ReadLE64AsDouble(f, info::kCredit);
-  r.gold = ReadLE64AsDouble(f, info::kGold);
-  r.number104 = ReadLE64AsDouble(f, info::kLevelNumber);
-  r.levelName = ReadGbkText(f, info::kLevelName, info::kLevelNameLen);
-  r.number128 = ReadLE64AsDouble(f, info::kNumber128);
-  r.number136 = ReadLE64AsDouble(f, info::kNumber136);
-  r.number144 = ReadLE64AsDouble(f, info::kNumber144);
-  r.counter1 = ReadLE32(f, info::kCounters);
-  r.counter2 = ReadLE32(f, info::kCounters + 4);
-  r.counter3 = ReadLE32(f, info::kCounters + 8);
-  r.counter4 = ReadLE32(f, info::kCounters + 12);
-  r.accountName = ReadByteText(f, info::kAccount, info::kAccountLen);
-  r.title = ReadGbkText(f, info::kTitle, info::kTitleLen);
-  r.text210 = ReadByteText(f, info::kSoundSetting, info::kShortTextLen);
-  r.text218 = ReadByteText(f, info::kText218, info::kShortTextLen);
-  r.seatWord = ReadLE64AsDouble(f, info::kSeatWord);
+  r.sex = m.sex;
+  r.location = m.location;
+  r.number80 = AmountAsDouble(m.points);
+  r.credit = AmountAsDouble(m.credit);
+  r.gold = AmountAsDouble(m.gold);
+  r.number104 = AmountAsDouble(m.level);
+  r.levelName = m.levelName;
+  r.number128 = AmountAsDouble(m.spare128);
+  r.number136 = AmountAsDouble(m.spare136);
+  r.number144 = AmountAsDouble(m.spare144);
+  r.counter1 = m.logins;
+  r.counter2 = m.disconnects;
+  r.counter3 = m.wins;
+  r.counter4 = m.losses;
+  r.accountName = m.account;
+  r.title = m.title;
+  r.text210 = m.setting;
+  r.text218 = m.spareText;
+  r.seatWord = AmountAsDouble(m.seatWord);
 }
 
 std::string GoldText(double gold) {
@@ -131,10 +131,11 @@ void OnUserInfo(Table& t, const Frame& f) {
   HideWebPane(t, kSeatPane);
   t.table.sessionEnded = false;
 
-  const std::string account = ReadByteText(f, info::kAccount, info::kAccountLen);
+  const UserInfoMsg player = DecodeUserInfo(f);
+  const std::string& account = player.account;
   ++t.table.userInfoCount;
-  if (t.table.ownSeatBit() == 0) t.table.seats[0].seatBit = f[kSeatByte] & 0x3F;
-  const int p = PositionOf(t, f[info::kSeatWord]);
+  if (t.table.ownSeatBit() == 0) t.table.seats[0].seatBit = player.receiverBit & 0x3F;
+  const int p = PositionOf(t, player.seatBit());
   if (p == 0) ResetStartButton(t);
 
   if (++t.table.playerCount == 6 && !t.table.dealSeen) {
@@ -145,16 +146,16 @@ void OnUserInfo(Table& t, const Frame& f) {
   }
   PropClearUser(t, p);
   t.table.seats[p].name = account;
-  if (p != 0) t.table.seats[p].seatBit = f[info::kSeatWord] & 0x3F;
-  ReadPlayerInfo(t.table.players[p], f);
+  if (p != 0) t.table.seats[p].seatBit = player.seatBit() & 0x3F;
+  ReadPlayerInfo(t.table.players[p], player);
 
   Widget& ready = w.w("OK", p);
   ready.picture = ReadyMarkPicture(t, t.table.players[p].gold);
-  PropsOnUserInfo(t, f, p);
+  PropsOnUserInfo(t, player.propsOff, p);
   Widget& portrait = w.w("Tou", p);
   LoadResourcePicture(t, portrait, t.ui.pictures.portraits[PortraitNumberOf(t.table.players[p].faceName)]);
   portrait.visible = true;
-  if (f[info::kReady] == 1) {
+  if (player.ready) {
     ready.visible = true;
     w.BringToFront("OK", p);
   }
@@ -172,20 +173,16 @@ void OnUserInfo(Table& t, const Frame& f) {
     SetTickerLine(t, 0, "游戏将在15秒内开始");
   }
   if (t.table.userInfoCount == 5) t.table.userInfoCount = 6;
-  if (f[kSeatByte] == 0) return;
-  t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, info::kWealth));
+  if (player.receiverBit == 0) return;
+  t.table.wealthMultiplier = static_cast<int32_t>(player.wealth);
   t.table.seatWealth[p] = t.table.wealthMultiplier;
   ShowWealth(t);
 }
 
 void OnUserLeft(Table& t, const Frame& f) {
   HideSeatPanel(t);
-  Frame copy = f;
-  if (f[account_notice::kAdjustLastByte] == 1) {
-    copy[account_notice::kAccount] = static_cast<uint8_t>(copy[account_notice::kAccount] - 1);
-  }
-  const std::string account =
-      ReadByteText(copy, account_notice::kAccount, account_notice::kAccountLen);
+  const UserLeftMsg left = DecodeUserLeft(f);
+  const std::string& account = left.account;
   if (!account.empty() && account == t.table.seats[0].name) {
     EndProgram(t, kExitRemovedFromTable);
     return;
@@ -214,7 +211,7 @@ void OnUserLeft(Table& t, const Frame& f) {
     t.table.tableReady = false;
     if (!t.link.args.watchingMode) {
       ArmJob(t.link, kJobReadyCountdown);
-      t.table.countdown = t.table.timeoutAutoPlay ? 1 : (f[account_notice::kShortCountdown] == 1 ? 10 : 12);
+      t.table.countdown = t.table.timeoutAutoPlay ? 1 : (left.shortCountdown ? 10 : 12);
       Widget& number = w.w("Number");
       number.caption = std::to_string(t.table.countdown);
       number.visible = w.w("Time_Img").visible = true;
@@ -228,9 +225,9 @@ void OnUserLeft(Table& t, const Frame& f) {
 }
 
 void OnReadyReport(Table& t, const Frame& f) {
-  const std::string account =
-      ReadByteText(f, account_notice::kAccount, account_notice::kAccountLen);
-  if (f[kSubCodeByte] == notice::kReady) {
+  const ReadyReportMsg report = DecodeReadyReport(f);
+  const std::string& account = report.account;
+  if (report.ready) {
     for (int p = 0; p < kSeats; ++p) {
       if (t.table.seats[p].name == account && !t.window.w("Nid", p).caption.empty()) {
         t.window.w("OK", p).visible = true;
@@ -247,8 +244,9 @@ void OnReadyReport(Table& t, const Frame& f) {
 
 void OnPlayersRemoved(Table& t, const Frame& f) {
   HideSeatPanel(t);
+  const RemovalMsg removal = DecodeRemoval(f);
   for (uint8_t bit = 1; bit <= 32; bit <<= 1) {
-    if (!(f[kSeatByte] & bit)) continue;
+    if (!(removal.removedBits & bit)) continue;
     const int p = PositionOf(t, bit);
     SetTickerLine(t, 0, "玩家" + t.table.players[p].nickname + "金币不够，退出游戏！");
     t.table.tableReady = false;
@@ -259,7 +257,7 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
     score.Show();
     Form& dialog = t.forms["frmOtherExit"];
     dialog.w("Label1").kind = WidgetKind::Label;
-    dialog.w("Label1").caption = (f[notice::kChangeRoomBits] & t.table.ownSeatBit())
+    dialog.w("Label1").caption = (removal.changeRoomBits & t.table.ownSeatBit())
                                      ? "您的金币不够，请更换房间或充值后继续游戏！"
                                      : "您的金币不够，请领取低保或充值后继续游戏！";
     if (!t.window.minimised) {
@@ -286,13 +284,14 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
 }
 
 void OnGoldChange(Table& t, const Frame& f) {
-  double amount = ReadLE64AsDouble(f, gold::kAmount);
-  if (f[gold::kSign] != 0) amount = -amount;
-  if (IsType(f, MsgType::OwnGoldChange)) {
+  const GoldChangeMsg change = DecodeGoldChange(f);
+  double amount = AmountAsDouble(change.amount);
+  if (change.negative) amount = -amount;
+  if (change.own) {
     SetGold(t, 0, amount);
     return;
   }
-  const std::string account = ReadGbkText(f, gold::kAccount, gold::kAccountLen);
+  const std::string& account = change.account;
   for (int p = 1; p < kSeats; ++p) {
     if (!account.empty() && t.table.players[p].accountName == account) SetGold(t, p, amount);
   }

@@ -146,15 +146,13 @@ TEST(PlayerStore, AccountsSurviveReopeningAndNamesAreOnlyData) {
 
 TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
   auto play = [](uint8_t n, uint8_t rank, uint8_t suit, uint8_t marks) {
-    Frame f = MakeFrame(MsgType::Play);
-    f[15] = 2;
-    f[17] = n;
-    for (int k = 0; k < 9; ++k) {
-      f[32 + 4 * k] = rank;
-      f[34 + 4 * k] = suit;
-      f[35 + 4 * k] = marks;
-    }
-    return f;
+    PlayMsg m;
+    m.kind = play::kPlay;
+    m.count = n;
+    // Every slot holds the card, so a count past nine still finds cards.
+    const CardWord card = static_cast<CardWord>(rank | uint32_t{suit} << 16 | uint32_t{marks} << 24);
+    m.cards.fill(card);
+    return EncodePlay(m);
   };
   EXPECT_TRUE(ParsePlay(play(2, 5, 1, 0)));
   EXPECT_TRUE(ParsePlay(play(1, 17, 0, 0x10)));
@@ -162,8 +160,7 @@ TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
                        play(1, 5, 3, 0),    play(1, 5, 0, 0),    play(1, 17, 2, 0), play(1, 5, 1, 0x80),
                        MakeFrame(MsgType::Play)};
   for (const Frame& f : bad) EXPECT_FALSE(ParsePlay(f));
-  Frame pass = MakeFrame(MsgType::Play);
-  pass[15] = 1;
+  const Frame pass = vorlan::PassFrame(0);
   ASSERT_TRUE(ParsePlay(pass));
   EXPECT_TRUE(ParsePlay(pass)->pass);
 }
