@@ -184,7 +184,7 @@ TEST_F(SixAtATable, RefusedPlaysChangeNothingAndTheTurnGoesOn) {
     }
   }
   for (const auto& [name, frame] : refused) {
-    table_->player(frame[6] == (1 << other) ? other : t).client->Send(frame);
+    table_->player(DecodePlay(frame).seatBit == (1 << other) ? other : t).client->Send(frame);
     EXPECT_TRUE(AllQuiet(Ms(150))) << name;
   }
   // The lead goes on: a play by the right seat is reported at once.
