@@ -25,12 +25,11 @@ int SenderOf(const Table& t, const ChatMsg& m) {
   return bit == 0 ? -1 : PositionOf(t, bit);
 }
 
-std::string TextOf(const ChatMsg& m) { return IsCanned(m) ? LookUpPhrase(m) : m.text; }
-
 }  // namespace
 
 std::string ComposeChatLine(const Table& t, const ChatMsg& m) {
-  const std::string text = TextOf(m);
+  const std::string phrase = IsCanned(m) ? LookUpPhrase(m) : std::string();
+  const std::string& text = IsCanned(m) ? phrase : m.text;
   const int p = SenderOf(t, m);
   if (p < 0) return text;
   const bool addressed = m.addressed == 1;
