@@ -177,7 +177,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     const Frame& f = in_;
     switch (TypeOf(f)) {
       case MsgType::Login:
-        loggedIn_ = f[kSubCodeByte] == kLoginAccepted;
+        loggedIn_ = DecodeLoginReply(f).result == kLoginAccepted;
         SendReady();
         break;
       case MsgType::UserInfo:

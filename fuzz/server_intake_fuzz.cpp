@@ -123,25 +123,23 @@ class Intake {
   void Move(int i, uint8_t pick) {
     const auto [t, seat] = Place(i);
     if (!t) return;
-    Frame f{};
-    f[kTypeByte] = static_cast<uint8_t>(MsgType::TableNotice);
-    f[kSeatByte] = static_cast<uint8_t>(1u << seat);
-    f[kSubCodeByte] = 1;  // ready
+    const auto seatBit = static_cast<uint8_t>(1u << seat);
+    Frame f = ReadyFrame(seatBit);
     if (const Hand* h = t->hand()) {
       const Cards& held = h->cards(seat);
       Cards chosen;
       for (std::size_t k = 0; k < held.size() && k < 8; ++k) {
         if (pick & (1u << k)) chosen.push_back(held[k]);
       }
-      f = Frame{};
-      f[kTypeByte] = static_cast<uint8_t>(MsgType::Play);
-      f[kSeatByte] = static_cast<uint8_t>(1u << seat);
-      f[kSubCodeByte] = chosen.empty() ? 1 : 2;
-      f[17] = f[18] = static_cast<uint8_t>(chosen.size());
+      PlayMsg m;
+      m.seatBit = seatBit;
+      m.kind = chosen.empty() ? play::kPass : play::kPlay;
+      m.count = m.groupSize = static_cast<uint8_t>(chosen.size());
       for (std::size_t k = 0; k < chosen.size(); ++k) {
-        f[20 + k] = TagOf(chosen[k]);
-        WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(chosen[k]));
+        m.tags[k] = TagOf(chosen[k]);
+        m.cards[k] = chosen[k];
       }
+      f = EncodePlay(m);
     }
     Write(i, f.data(), f.size());
   }
@@ -222,17 +220,11 @@ class Intake {
   // store's own listing.
   int64_t ItemsWorth(const Account& account) {
     Account copy = account;
-    Frame list{};
-    list[kTypeByte] = static_cast<uint8_t>(MsgType::PropRequest);
-    WriteBE16(list, prop_store::kCode, prop_store::kList);
+    const Frame list = EncodeStoreRequest({prop_store::kList, 0});
     const std::optional<ShopAnswer> answer = AnswerShopRequest(*store_, copy, list);
     if (!answer) Broken("the store does not list");
-    const Frame& f = answer->reply;
     int64_t worth = 0;
-    for (std::size_t i = 0; i < f[prop_store::kCount] && i < prop_store::kMaxEntries; ++i) {
-      const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
-      worth += int64_t{f[at + prop_store::kEntryOwned]} * ReadLE32(f, at + prop_store::kEntryPrice);
-    }
+    for (const StoreEntryMsg& e : DecodeStoreReply(answer->reply).entries) worth += int64_t{e.owned} * e.price;
     return worth;
   }
 
@@ -281,8 +273,9 @@ class Intake {
       c.countsFor = t->handNumber();
       c.counts.fill(kHandSize);
     } else if (IsType(f, MsgType::PlayReport)) {
+      const PlayReportMsg report = DecodePlayReport(f);
       for (int s = 0; s < kSeats; ++s) {
-        if (f[kSeatByte] == (1u << s)) c.counts[s] -= f[17];
+        if (report.actorBit == (1u << s)) c.counts[s] -= report.count;
       }
     }
   }

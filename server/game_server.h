@@ -16,6 +16,7 @@
 #include "server/player.h"
 #include "server/player_store.h"
 #include "server/table.h"
+#include "server/wire.h"
 
 namespace vorlan::server {
 
@@ -53,8 +54,8 @@ class GameServer {
   void Accept();
   void OnConnection(asio::ip::tcp::socket socket);
   void OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys);
-  void Login(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
-  void Reconnect(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
+  void Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req);
+  void Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
   void AcceptAdmin();

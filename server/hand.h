@@ -7,17 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol/messages.h"
 #include "server/game_rules.h"
 
 namespace vorlan::server {
-
-// What the next seat is asked to do, as the play report tells it.
-enum class Situation : uint8_t {
-  kFollow = 0,       // beat the last play or pass
-  kNewTrick = 1,     // everyone passed: the last player leads again
-  kAfterFinish = 9,  // the trick's winner went out; the next seat leads
-  kHandOver = 10,    // play is over for this hand
-};
 
 enum class Refusal {
   kNone,

@@ -25,24 +25,18 @@ const CatalogueItem* Find(uint8_t id) {
 }
 
 Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t status) {
-  Frame f = MakeFrame(MsgType::PropMessage);
-  WriteBE16(f, prop_store::kCode, code);
-  f[prop_store::kStatus] = status;
-  WriteLE64(f, prop_store::kGold, static_cast<uint64_t>(std::max<int64_t>(account.gold, 0)));
+  StoreReplyMsg m;
+  m.code = code;
+  m.status = status;
+  m.gold = static_cast<uint64_t>(std::max<int64_t>(account.gold, 0));
   const std::map<int, int> owned = store.Items(account.name);
-  std::size_t i = 0;
   for (const CatalogueItem& item : kCatalogue) {
-    if (i == prop_store::kMaxEntries) break;
-    const std::size_t at = prop_store::kEntries + i++ * prop_store::kEntrySize;
-    f[at + prop_store::kEntryId] = item.id;
+    if (m.entries.size() == prop_store::kMaxEntries) break;
     auto it = owned.find(item.id);
-    f[at + prop_store::kEntryOwned] =
-        static_cast<uint8_t>(it == owned.end() ? 0 : std::min(it->second, 255));
-    WriteLE32(f, at + prop_store::kEntryPrice, item.price);
-    WriteGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen, item.name);
+    const auto count = static_cast<uint8_t>(it == owned.end() ? 0 : std::min(it->second, 255));
+    m.entries.push_back({item.id, count, item.price, item.name});
   }
-  f[prop_store::kCount] = static_cast<uint8_t>(i);
-  return f;
+  return EncodeStoreReply(m);
 }
 
 }  // namespace
@@ -59,25 +53,24 @@ std::array<Prize, kSeats> DrawPrizes(const std::array<int64_t, kSeats>& gameScor
 }
 
 Frame PrizeFrame(const std::array<Prize, kSeats>& prizes) {
-  Frame f = MakeFrame(MsgType::PropScore);
+  PrizesMsg m;
   for (int s = 0; s < kSeats; ++s) {
-    WriteLE32(f, prop_prize::kGold + 4 * s,
-              static_cast<uint32_t>(std::clamp<int64_t>(prizes[s].gold, 0, 0x7FFFFFFF)));
+    m.gold[s] = static_cast<uint32_t>(std::clamp<int64_t>(prizes[s].gold, 0, 0x7FFFFFFF));
     const CatalogueItem* item = Find(static_cast<uint8_t>(prizes[s].item));
     if (!item) continue;
-    f[prop_prize::kItem + s] = item->id;
-    WriteGbkText(f, prop_prize::kItemName + s * prop_prize::kItemNameLen, prop_prize::kItemNameLen,
-                 item->name);
+    m.item[s] = item->id;
+    m.itemName[s] = item->name;
   }
-  return f;
+  return EncodePrizes(m);
 }
 
 std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
                                             const Frame& request) {
-  const uint16_t code = ReadBE16(request, prop_store::kCode);
+  const StoreRequestMsg asked = DecodeStoreRequest(request);
+  const uint16_t code = asked.code;
   if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, prop_store::kOk)};
   if (code != prop_store::kBuy) return std::nullopt;
-  const CatalogueItem* item = Find(request[prop_store::kItem]);
+  const CatalogueItem* item = Find(asked.item);
   if (!item) return ShopAnswer{Listing(store, account, code, prop_store::kNoSuchItem)};
   if (account.gold < item->price) return ShopAnswer{Listing(store, account, code, prop_store::kNoGold)};
   if (!store.BuyItem(account, item->id, item->price)) {

@@ -91,9 +91,9 @@ void Table::SeatPlayer(const std::shared_ptr<Player>& player, int seat) {
     if (s != seat && seats_[s]) SendTo(s, BuildUserInfo({&player->account, seat, false, o.wealth}, s));
   }
   if (!player->bot) {
-    Frame notice = MakeFrame(MsgType::Chat);  // seat byte 0: a notice from the server
-    WriteGbkText(notice, 16, 200, "欢迎来到" + o.room + "，打完一局（3盘）再走！");
-    SendTo(seat, notice);
+    ChatMsg welcome;  // no seat: a notice from the server
+    welcome.text = "欢迎来到" + o.room + "，打完一局（3盘）再走！";
+    SendTo(seat, EncodeChat(welcome));
   }
   server_.Log("table " + std::to_string(id_) + ": " + player->account.name + " sits at seat " + std::to_string(seat));
 
@@ -221,9 +221,9 @@ void Table::OnFrame(Player& player, const Frame& frame) {
     case MsgType::KeepAlive:
       break;
     case MsgType::TableNotice:
-      if (frame[kSubCodeByte] == 1) {
+      if (NoticeKindOf(frame) == notice::kReady) {
         MarkReady(seat);
-      } else if (frame[kSubCodeByte] == 0) {
+      } else if (NoticeKindOf(frame) == notice::kStatus) {  // the player leaves
         HandleLeave(player, false);
       }
       break;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "protocol/frame.h"
+#include "protocol/messages.h"
 #include "server/game_rules.h"
 #include "server/hand.h"
 #include "server/player_store.h"
@@ -19,12 +20,12 @@ inline constexpr uint8_t SeatBit(int seat) { return static_cast<uint8_t>(1u << s
 // Seat number of a one-bit seat byte; -1 unless exactly one of bits 0..5 is set.
 int SeatOfBit(uint8_t bit);
 
-// Login reply codes (byte 15).
-inline constexpr uint8_t kLoginAccepted = 1;
-inline constexpr uint8_t kLoginStartFailed = 2;
-inline constexpr uint8_t kLoginBadKey = 3;
+// The login results by the names the session code uses.
+inline constexpr LoginResult kLoginAccepted = LoginResult::kAccepted;
+inline constexpr LoginResult kLoginStartFailed = LoginResult::kStartFailed;
+inline constexpr LoginResult kLoginBadKey = LoginResult::kBadKey;
 
-Frame BuildLoginReply(uint8_t result, int timeouts, int turnSeconds, std::string_view adUrl);
+Frame BuildLoginReply(LoginResult result, int timeouts, int turnSeconds, std::string_view adUrl);
 Frame BuildReconnectReply(bool accepted);
 Frame BuildTableStatus(uint32_t wealth, bool leaveIsFree);
 
@@ -64,14 +65,8 @@ Frame BuildHandResult(const HandResultFields& r);
 // Type 91 for the player's own gold, 92 (with the account name) for others.
 Frame BuildGoldChange(bool own, int64_t amount, std::string_view account);
 
-// Login (18) or reconnect request (28).
-struct LoginRequest {
-  bool reconnect = false;
-  std::string account;
-  std::string key;
-  uint16_t token = 0;
-  uint32_t handNumber = 0;
-};
+// Login (18) or reconnect request (28) with a valid name and a key.
+using LoginRequest = LoginMsg;
 std::optional<LoginRequest> ParseLogin(const Frame& f);
 // Login names: 1..16 of A-Z a-z 0-9 _ . -
 bool ValidAccountName(std::string_view name);

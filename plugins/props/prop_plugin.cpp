@@ -201,18 +201,15 @@ void PropPlugin::SetUser(vp_value* args, size_t argc) {
 }
 
 void PropPlugin::TakePrizes(const Frame& f) {
+  const PrizesMsg prizes = DecodePrizes(f);
   for (int seat = 0; seat < 6; ++seat) {
     int p = -1;
     for (int q = 0; q < 6; ++q) {
       if (seatBits_[q] == (1u << seat)) p = q;
     }
     if (p < 0) continue;
-    const double gold = ReadLE32(f, prop_prize::kGold + 4 * seat);
-    const std::string item =
-        f[prop_prize::kItem + seat] == 0
-            ? std::string()
-            : ReadGbkText(f, prop_prize::kItemName + seat * prop_prize::kItemNameLen,
-                          prop_prize::kItemNameLen);
+    const double gold = prizes.gold[seat];
+    const std::string item = prizes.item[seat] == 0 ? std::string() : prizes.itemName[seat];
     prizeGold_[p] = gold;
     prizeItems_[p] = item.empty() ? std::string() : "获得道具：" + item;
     prizeNames_[p] = gold > 0 || !item.empty() ? nicknames_[p] : std::string();

@@ -12,36 +12,21 @@ std::string Gold(double gold) { return std::to_string(static_cast<int64_t>(gold)
 
 }  // namespace
 
-Frame ListRequest() {
-  Frame f = MakeFrame(MsgType::PropRequest);
-  WriteBE16(f, prop_store::kCode, prop_store::kList);
-  return f;
-}
+Frame ListRequest() { return EncodeStoreRequest({prop_store::kList, 0}); }
 
-Frame BuyRequest(uint8_t item) {
-  Frame f = MakeFrame(MsgType::PropRequest);
-  WriteBE16(f, prop_store::kCode, prop_store::kBuy);
-  f[prop_store::kItem] = item;
-  return f;
-}
+Frame BuyRequest(uint8_t item) { return EncodeStoreRequest({prop_store::kBuy, item}); }
 
 std::optional<StoreReply> ReadStoreReply(const Frame& f) {
   if (!IsType(f, MsgType::PropMessage)) return std::nullopt;
+  const StoreReplyMsg m = DecodeStoreReply(f);
+  if (m.code != prop_store::kList && m.code != prop_store::kBuy) return std::nullopt;
   StoreReply r;
-  r.code = ReadBE16(f, prop_store::kCode);
-  if (r.code != prop_store::kList && r.code != prop_store::kBuy) return std::nullopt;
-  r.status = f[prop_store::kStatus];
-  r.gold = ReadLE64AsDouble(f, prop_store::kGold);
-  const std::size_t count = std::min<std::size_t>(f[prop_store::kCount], prop_store::kMaxEntries);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
-    StoreItem item;
-    item.id = f[at + prop_store::kEntryId];
-    item.owned = f[at + prop_store::kEntryOwned];
-    item.price = ReadLE32(f, at + prop_store::kEntryPrice);
-    item.name = ReadGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen);
-    if (item.name.empty()) continue;
-    r.items.push_back(std::move(item));
+  r.code = m.code;
+  r.status = m.status;
+  r.gold = AmountAsDouble(m.gold);
+  for (const StoreEntryMsg& e : m.entries) {
+    if (e.name.empty()) continue;
+    r.items.push_back({e.id, e.owned, e.price, e.name});
   }
   return r;
 }

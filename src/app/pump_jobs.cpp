@@ -69,7 +69,7 @@ void SendJob(Table& t) {
   if (!f) return;
   t.platform.socket.Send(f->data(), f->size());
   // The leave notice went out through the ring: back to the lobby.
-  if (IsType(*f, MsgType::TableNotice) && (*f)[kSubCodeByte] == notice::kStatus) {
+  if (IsType(*f, MsgType::TableNotice) && NoticeKindOf(*f) == notice::kStatus) {
     ++t.activity;
     BackToLobbyOrEnd(t);
   }

@@ -17,9 +17,9 @@ constexpr int kLineHeight = 14;
 
 const char* ListName(int list) { return list == 1 ? kPhraseListBox1 : kPhraseListBox2; }
 
-std::string DigitsOf(const Frame& f) {
+std::string DigitsOf(const std::array<uint8_t, chat::kClipLen>& clip) {
   std::string digits;
-  for (std::size_t i = 0; i < chat::kClipLen; ++i) digits += std::to_string(f[chat::kClip + i]);
+  for (uint8_t d : clip) digits += std::to_string(d);
   return digits;
 }
 
@@ -59,45 +59,41 @@ void ToggleCannedPhrases(Table& t, int list) {
 void SendCannedPhrase(Table& t, int list, int index) {
   const int size = list == 1 ? static_cast<int>(kPhraseList1.size()) : static_cast<int>(kPhraseList2.size());
   if ((list != 1 && list != 2) || index < 0 || index >= size) return;
-  Frame f = MakeFrame(MsgType::Chat);
-  f[chat::kAddressed] = t.chat.chatAddressing ? 1 : 0;
-  if (t.chat.chatAddressing) f[chat::kAddressee] = t.chat.chatAddresseeBit;
+  ChatMsg m;
+  m.addressed = t.chat.chatAddressing ? 1 : 0;
+  if (t.chat.chatAddressing) m.addresseeBit = t.chat.chatAddresseeBit;
   t.chat.chatAddressing = false;
-  f[chat::kCanned] = 1;
-  f[kSeatByte] = t.table.ownSeatBit();
-  f[chat::kClicked] = t.chat.lastClickedSeatBit;
-  const uint8_t digits[chat::kClipLen] = {1,
-                                          static_cast<uint8_t>(t.table.players[0].sex != 0 ? 1 : 0),
-                                          1,
-                                          static_cast<uint8_t>(list),
-                                          static_cast<uint8_t>(index / 100),
-                                          static_cast<uint8_t>(index / 10 % 10),
-                                          static_cast<uint8_t>(index % 10)};
-  for (std::size_t i = 0; i < chat::kClipLen; ++i) f[chat::kClip + i] = digits[i];
+  m.canned = 1;
+  m.seatBit = t.table.ownSeatBit();
+  m.clickedBit = t.chat.lastClickedSeatBit;
+  m.clip = ClipDigits(t.table.players[0].sex != 0, list, index);
+  Frame f = EncodeChat(m);
   SendFrame(t.link, f);
-  PlayOwnPhrase(t, DigitsOf(f));
+  PlayOwnPhrase(t, DigitsOf(m.clip));
   t.window.w(kChatBox).caption.clear();
   t.forms[kPhraseWindow].Hide();
   t.window.focusWidget = kChatBox;
 }
 
-std::string ReceivedClipCode(const Frame& f, int position) {
+std::string ReceivedClipCode(const ChatMsg& m, int position) {
   if (position <= 0 || position >= kSeats) return "";
-  std::string digits = DigitsOf(f);
+  std::string digits = DigitsOf(m.clip);
   if (position % 2 == 1) digits[2] = '0';
   return digits;
 }
 
-void PlayReceivedClip(Table& t, const Frame& f, int position) {
-  const std::string digits = ReceivedClipCode(f, position);
+void PlayReceivedClip(Table& t, const ChatMsg& m, int position) {
+  const std::string digits = ReceivedClipCode(m, position);
   if (!digits.empty()) PlayPhraseVoice(t, digits, position);
 }
 
-std::string LookUpPhrase(const Frame& f) {
+std::string LookUpPhrase(const ChatMsg& m) {
+  // The index's three digits joined as written: a "digit" above 9 adds its
+  // own digits.
   std::string joined;
-  for (std::size_t i = 0; i < 3; ++i) joined += std::to_string(f[chat::kClipIndex + i]);
+  for (std::size_t i = chat::kClipIndex - chat::kClip; i < chat::kClipLen; ++i) joined += std::to_string(m.clip[i]);
   const unsigned long index = std::stoul(joined);  // at most nine digits
-  const uint8_t list = f[chat::kClipList];
+  const int list = m.clipList();
   if (list == 1 && index < kPhraseList1.size()) return kPhraseList1[index];
   if (list == 2 && index < kPhraseList2.size()) return kPhraseList2[index];
   return "";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/table.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
@@ -28,11 +29,11 @@ void ToggleCannedPhrases(Table& t, int list);
 void SendCannedPhrase(Table& t, int list, int index);
 // The seven digits a listener at screen position `position` plays for a
 // received phrase; "" for the user's own phrase (heard when it was sent).
-std::string ReceivedClipCode(const Frame& f, int position);
+std::string ReceivedClipCode(const ChatMsg& m, int position);
 // Plays a received phrase from screen position `position`.
-void PlayReceivedClip(Table& t, const Frame& f, int position);
-// The phrase a frame names; "" for an unknown list or an index past its end.
-std::string LookUpPhrase(const Frame& f);
+void PlayReceivedClip(Table& t, const ChatMsg& m, int position);
+// The phrase a chat message names; "" for an unknown list or an index past its end.
+std::string LookUpPhrase(const ChatMsg& m);
 // The pointer moved over `word1` (0) or `word2` (1), or away from them.
 void HoverPhraseButton(Table& t, int button);
 void RestorePhraseButtons(Table& t);

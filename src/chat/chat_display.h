@@ -5,11 +5,12 @@
 #include <string>
 
 #include "app/table.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
-// The line a received chat frame shows, before the word filter.
-std::string ComposeChatLine(const Table& t, const Frame& f);
+// The line a received chat message shows, before the word filter.
+std::string ComposeChatLine(const Table& t, const ChatMsg& m);
 void ShowChatMessage(Table& t, const Frame& f);
 // A line into the history window and, cut to the ticker's width, the ticker
 // (received chat, and the prop plug-in's lines). A player's line has its

@@ -98,22 +98,4 @@ std::string FirstChars(const std::string& text, std::size_t count) {
   return out;
 }
 
-std::string DecodeChatText(const Frame& f) {
-  std::string bytes;
-  for (std::size_t pos = chat::kText; pos <= chat::kTextEnd && f[pos] != 0;) {
-    if (f[pos] >= 0x80) {
-      // A lead byte whose partner is the end of the text stands alone and
-      // decodes as a replacement character.
-      bytes += static_cast<char>(f[pos]);
-      if (f[pos + 1] == 0) break;
-      bytes += static_cast<char>(f[pos + 1]);
-      pos += 2;
-    } else {
-      bytes += static_cast<char>(f[pos]);
-      pos += 1;
-    }
-  }
-  return GbkToUtf8(bytes);
-}
-
 }  // namespace vorlan

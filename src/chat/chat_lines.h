@@ -1,5 +1,5 @@
 // Chat lines as the table shows them: wrapped into a list, pushed into the
-// two-line ticker, decoded from a chat frame.
+// two-line ticker.
 #pragma once
 
 #include <string>
@@ -26,8 +26,5 @@ void ScrollToLastLine(Widget& list);
 void PushTicker(Table& t, const std::string& line);
 // The first `count` characters of a text.
 std::string FirstChars(const std::string& text, std::size_t count);
-// The typed text of a chat frame: GBK bytes from byte 16, ending at a zero
-// byte or once the position has passed 216.
-std::string DecodeChatText(const Frame& f);
 
 }  // namespace vorlan

@@ -48,9 +48,9 @@ void SendTypedChat(Table& t, bool byEnter) {
     t.chat.chatSendAllowed = false;
     t.timers.chat->SetEnabled(true);
   }
-  Frame f = MakeFrame(MsgType::Chat);
-  f[kSeatByte] = t.table.ownSeatBit();
-  f[chat::kCanned] = 0;
+  // The text goes in when the frame is queued (`pendingChatText`).
+  ChatMsg m;
+  m.seatBit = t.table.ownSeatBit();
   if (t.chat.chatAddressing) {
     if (box.caption.empty()) {
       t.chat.chatAddressing = false;
@@ -58,11 +58,10 @@ void SendTypedChat(Table& t, bool byEnter) {
     }
     // "你对bob说 ：…" goes out as "alice对bob说 ：…".
     t.link.pendingChatText = PlayerName(t, 0) + WithoutFirstChar(box.caption);
-    f[chat::kAddressed] = 1;
+    m.addressed = 1;
     t.chat.chatAddressing = false;
   } else {
     t.link.pendingChatText = box.caption;
-    f[chat::kAddressed] = 0;
   }
   if (byEnter && t.link.pendingChatText == kHiddenCode) {
     t.table.autoPlay = false;
@@ -70,6 +69,7 @@ void SendTypedChat(Table& t, bool byEnter) {
     t.link.pendingChatText = kHiddenCodeLine;
   }
   box.caption.clear();
+  Frame f = EncodeChat(m);
   SendFrame(t.link, f);
 }
 

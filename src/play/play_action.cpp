@@ -111,11 +111,11 @@ Frame BuildPlayMessage(uint8_t ownSeatBit, std::span<HandSlot> selection, int32_
                        int16_t playKey) {
   const int n = static_cast<int>(std::min<std::size_t>(selection.size(), kHandSize));
   selection = selection.first(static_cast<std::size_t>(n));
-  Frame f = MakeFrame(MsgType::Play);
-  f[kSeatByte] = ownSeatBit;
-  f[kSubCodeByte] = play::kPlay;
-  f[play::kCount] = static_cast<uint8_t>(n);
-  f[play::kGroupSize] = static_cast<uint8_t>(groupSize);
+  PlayMsg m;
+  m.seatBit = ownSeatBit;
+  m.kind = play::kPlay;
+  m.count = static_cast<uint8_t>(n);
+  m.groupSize = static_cast<uint8_t>(groupSize);
   OrderPlayCards(selection, playKey);
   AssignStandsFor(selection, playKey);
   // The tags go in the order before a play of wild cards only has moved its
@@ -130,10 +130,10 @@ Frame BuildPlayMessage(uint8_t ownSeatBit, std::span<HandSlot> selection, int32_
     std::rotate(tagOrder.begin(), tagOrder.begin() + keyed, tagOrder.begin() + n);
   }
   for (int k = 0; k < n; ++k) {
-    f[play::kTags + k] = TagOf(tagOrder[k].card);
-    WriteLE32(f, play::kCards + 4 * k, static_cast<uint32_t>(selection[k].card));
+    m.tags[k] = TagOf(tagOrder[k].card);
+    m.cards[k] = selection[k].card;
   }
-  return f;
+  return EncodePlay(m);
 }
 
 void PlaySelection(Table& t) {

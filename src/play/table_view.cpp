@@ -62,11 +62,11 @@ double PlayedCardLeft(const Table& t, int position, int n, int j, double w) {
   }
 }
 
-void ShowDeal(Table& t, const Frame& f) {
+void ShowDeal(Table& t, const DealMsg& deal) {
   PlayTableEffect(t, kSoundDeal);
   SeatRecord& own = t.table.seats[0];
   for (int j = 0; j < kHandSize; ++j) {
-    own.handSlots[j].card = static_cast<CardWord>(ReadLE32(f, deal::kCards + 4 * j));
+    own.handSlots[j].card = deal.cards[j];
     own.handSlots[j].pictureIndex = static_cast<int16_t>(j);
   }
   own.cardCount = kHandSize;
@@ -144,16 +144,15 @@ void ShowSideStacks(Table& t) {
   }
 }
 
-void ShowReportedPlay(Table& t, const Frame& f) {
-  const int p = PositionOf(t, f[kSeatByte]);
-  const uint8_t situation = f[report::kSituation];
-  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+void ShowReportedPlay(Table& t, const PlayReportMsg& report) {
+  const int p = PositionOf(t, report.actorBit);
+  if (OpensTrick(report.situation)) OpenTrick(t.play.lastPlay);
   PlayTableEffect(t, kSoundOtherPlay);
   if (p == 0) return;
 
   TakeOffTable(t, p);
-  const int n = f[report::kCount];
-  t.play.lastPlay.lastPlayGroupSize = f[report::kGroupSize];
+  const int n = report.count;
+  t.play.lastPlay.lastPlayGroupSize = report.groupSize;
   t.play.lastPlay.lastPlayCardCount = static_cast<int16_t>(n);
   t.play.lastPlay.lastPlaySeat = static_cast<int16_t>(p);
 
@@ -165,12 +164,12 @@ void ShowReportedPlay(Table& t, const Frame& f) {
   for (int j = 0; j < n; ++j) {
     const int k = t.play.playedSoFar[p] + j;
     // Past the seat's ninth card: what fits is drawn, nothing is counted.
-    if (k < 0 || k >= kHandSize) return;
-    const std::size_t at = report::kCards + 4 * j;
-    const uint8_t rank = f[at];
-    const uint8_t standsFor = f[at + 1];
-    const uint8_t suit = f[at + 2] & 0x0F;
-    const CardWord card = MakeCard(rank, suit);
+    if (k < 0 || k >= kHandSize || j >= kHandSize) return;
+    const CardWord reported = report.cards[j];
+    const uint8_t rank = RankOf(reported);
+    const uint8_t standsFor = StandsForOf(reported);
+    // Only the face is drawn: the suit's low nibble, no wild mark or tag.
+    const CardWord card = MakeCard(rank, SuitMaskOf(reported) & 0x0F);
     t.play.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
 
     const int picture = seat.handSlots[k].pictureIndex;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/table.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
@@ -18,10 +19,10 @@ inline constexpr int kWildFramePicture = 470;
 double PlayedCardLeft(const Table& t, int position, int n, int j, double w);
 
 // Draws our new hand from a deal message.
-void ShowDeal(Table& t, const Frame& f);
+void ShowDeal(Table& t, const DealMsg& deal);
 // Draws another seat's reported play and moves its counters; a report of our
 // own play only plays the sound (it was drawn when it was sent).
-void ShowReportedPlay(Table& t, const Frame& f);
+void ShowReportedPlay(Table& t, const PlayReportMsg& report);
 // Hides the cards (and wild-card frames) of the position's last play.
 void TakeOffTable(Table& t, int position);
 // The position has gone out: it gets the next place and its badge.

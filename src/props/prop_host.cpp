@@ -172,9 +172,9 @@ void LoadPropPlugin(Table& t) {
   s.propPumpOn = true;
 }
 
-void PropsOnUserInfo(Table& t, const Frame& f, int p) {
+void PropsOnUserInfo(Table& t, bool propsOff, int p) {
   PropState& s = t.props;
-  if (f[info::kPropsOff] != 0 || t.link.args.propSwitch != 1) {
+  if (propsOff || t.link.args.propSwitch != 1) {
     if (PropsReady(t)) ClosePropPlugin(t, 0);
     s.propState = kPropStateOff;
     return;

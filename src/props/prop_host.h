@@ -17,7 +17,7 @@ bool PropsReady(const Table& t);
 
 // The user-info message's part: the load gate, loading, and registering the
 // player at screen position `p` (`SetUserinfo`).
-void PropsOnUserInfo(Table& t, const Frame& f, int p);
+void PropsOnUserInfo(Table& t, bool propsOff, int p);
 void LoadPropPlugin(Table& t);
 // `ClearUser`: position `p` is empty or about to be filled anew.
 void PropClearUser(Table& t, int p);

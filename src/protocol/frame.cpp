@@ -21,11 +21,17 @@ uint32_t ReadLE32(const Frame& f, std::size_t at) {
   return (uint32_t{At(f, at + 3)} << 24) | (uint32_t{At(f, at + 2)} << 16) |
          (uint32_t{At(f, at + 1)} << 8) | At(f, at);
 }
-double ReadLE64AsDouble(const Frame& f, std::size_t at) {
-  double v = 0;
-  for (int i = 7; i >= 0; --i) v = v * 256 + At(f, at + i);
+uint64_t ReadLE64(const Frame& f, std::size_t at) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | At(f, at + i);
   return v;
 }
+double AmountAsDouble(uint64_t amount) {
+  double v = 0;
+  for (int i = 7; i >= 0; --i) v = v * 256 + static_cast<double>((amount >> (8 * i)) & 0xFF);
+  return v;
+}
+double ReadLE64AsDouble(const Frame& f, std::size_t at) { return AmountAsDouble(ReadLE64(f, at)); }
 void WriteBE32(Frame& f, std::size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (24 - 8 * i)));
 }

@@ -64,9 +64,11 @@ inline Frame MakeFrame(MsgType type) {
 uint32_t ReadBE32(const Frame& f, std::size_t at);
 uint16_t ReadBE16(const Frame& f, std::size_t at);
 uint32_t ReadLE32(const Frame& f, std::size_t at);
-// A 64-bit little-endian amount accumulated into a double, most significant
+uint64_t ReadLE64(const Frame& f, std::size_t at);
+// A 64-bit amount accumulated into a double byte by byte, most significant
 // byte first (amounts can exceed what a double holds exactly; that is how the
-// peer's figures are kept).
+// peer's figures are kept, rounding at every step).
+double AmountAsDouble(uint64_t amount);
 double ReadLE64AsDouble(const Frame& f, std::size_t at);
 void WriteBE32(Frame& f, std::size_t at, uint32_t v);
 void WriteBE16(Frame& f, std::size_t at, uint16_t v);

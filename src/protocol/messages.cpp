@@ -19,6 +19,11 @@ Frame ReadyFrame(uint8_t ownSeatBit) {
   return SeatFrame(MsgType::TableNotice, ownSeatBit, notice::kReady);
 }
 Frame KeepAliveFrame(uint8_t ownSeatBit) { return SeatFrame(MsgType::KeepAlive, ownSeatBit, 0); }
-Frame PassFrame(uint8_t ownSeatBit) { return SeatFrame(MsgType::Play, ownSeatBit, play::kPass); }
+Frame PassFrame(uint8_t ownSeatBit) {
+  PlayMsg pass;
+  pass.seatBit = ownSeatBit;
+  pass.kind = play::kPass;
+  return EncodePlay(pass);
+}
 
 }  // namespace vorlan

@@ -25,8 +25,6 @@ namespace vorlan {
 namespace {
 
 constexpr Color kBlack{0, 0, 0};
-// The hand outcome byte of a result: 0 drawn, 1 won, 2 lost.
-constexpr uint8_t kHandLost = 2;
 
 // Where the revealed cards of positions 1..5 lie, in design pixels.
 constexpr double kRevealX0[kSeats] = {0, 100, 100, 475, 712, 712};
@@ -55,18 +53,16 @@ void ClearPrize(Table& t, int n) {
 
 // The cards position n still holds, face up where its hand was.
 // False when a card could not be shown and the table has been given up.
-bool RevealCards(Table& t, int n, const Frame& f) {
+bool RevealCards(Table& t, int n, const HandResultMsg& r) {
   SeatRecord& seat = t.table.seats[n];
-  seat.cardCount = f[result::kCount];
+  seat.cardCount = r.heldCount;
   const double c = seat.cardCount;
   const Widget* first = t.window.find(kCardRow1, 0);
   const double W = first && first->width > 0 ? first->width : 80 * t.ui.scaleX;
   const char* set = CardSetName(n);
-  for (int i = 0; i < seat.cardCount && i < kHandSize; ++i) {
-    const std::size_t at = result::kCards + 4 * static_cast<std::size_t>(i);
-    if (f[at + 3] >= 0x80) break;
+  for (int i = 0; i < static_cast<int>(r.held.size()); ++i) {
     HandSlot& slot = seat.handSlots[i];
-    slot.card = ReadLE32(f, at);
+    slot.card = r.held[i];
     if (slot.pictureIndex < 0 || slot.pictureIndex >= kHandSize) slot.pictureIndex = static_cast<int16_t>(i);
     SetCardPicture(t, n, i, PictureCodeOf(slot.card));
     if (t.ended) return false;
@@ -82,38 +78,37 @@ bool RevealCards(Table& t, int n, const Frame& f) {
   return true;
 }
 
-void CountHand(Table& t, int n, const Frame& f) {
+void CountHand(Table& t, int n, const HandResultMsg& r) {
   SeatRecord& seat = t.table.seats[n];
-  const uint8_t outcome = f[result::kHandOutcome];
-  if (outcome == 1) ++seat.handsWon;
-  if (outcome == 2) ++seat.handsLost;
-  if (outcome == 0) ++seat.handsDrawn;
+  if (r.handOutcome == HandOutcome::kWon) ++seat.handsWon;
+  if (r.handOutcome == HandOutcome::kLost) ++seat.handsLost;
+  if (r.handOutcome == HandOutcome::kDrawn) ++seat.handsDrawn;
   Widget& tallies = State(t, n + kSeats);
   Add(tallies, "胜：" + std::to_string(seat.handsWon) + "盘");
   Add(tallies, "平：" + std::to_string(seat.handsDrawn) + "盘");
   Add(tallies, "输：" + std::to_string(seat.handsLost) + "盘");
 }
 
-void AddHandOutcome(Table& t, int n, const Frame& f, int hand) {
+void AddHandOutcome(Table& t, int n, const HandResultMsg& r, int hand) {
   static constexpr const char* kMain[3] = {"  本盘平", "  本盘赢", "  本盘输"};
   static constexpr const char* kHero[3] = {"     平", "     赢", "     输"};
-  const uint8_t outcome = f[result::kHandOutcome];
+  const auto outcome = static_cast<uint8_t>(r.handOutcome);  // drawn, won, lost: 0, 1, 2
   if (outcome > 2) return;
   Add(State(t, n), kMain[outcome]);
   AddHeroLine(t, n, kHero[outcome], hand);
 }
 
 // The closing lines of a game's last hand: subtotal, wealth, hand score.
-void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
+void AddGameEndHandLines(Table& t, int n, const HandResultMsg& r, double handScore) {
   Widget& main = State(t, n);
   if (t.table.wealthMultiplier != 0) {
-    const std::string subtotal = PlainNumber(ReadLE64AsDouble(f, result::kSubtotal));
-    Add(main, (f[result::kGameSign] == 1 ? "小计:" : "小计:-") + subtotal + "金币");
+    const std::string subtotal = PlainNumber(AmountAsDouble(r.subtotal));
+    Add(main, (r.gameSign == result::kPositive ? "小计:" : "小计:-") + subtotal + "金币");
     Add(main, "财富加倍 ×" + t.window.w(kWealthFactor).caption);
-    Add(main, f[result::kCapped] != 0 ? "金币封顶" : " ");
+    Add(main, r.capped ? "金币封顶" : " ");
   }
   const std::string h = PlainNumber(handScore);
-  if (f[result::kHandSign] == 1) {
+  if (r.handSign == result::kPositive) {
     Add(main, "总分：" + h + "金币");
   } else if (handScore == 0) {
     Add(main, "总分： " + h + "金币");
@@ -124,12 +119,12 @@ void AddGameEndHandLines(Table& t, int n, const Frame& f, double handScore) {
 }
 
 // A hand inside a game: the running score and the plug-in's prizes.
-void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
+void AddGameGoesOn(Table& t, int n, const HandResultMsg& r, double& g, int hand) {
   Widget& main = State(t, n);
   main.color = kBlack;
   if (!t.settlement.prizeTexts[n].empty()) AddPrizeLines(t, n);
   Widget& second = State(t, n + kSeats);
-  if (f[result::kGameSign] == 1) {
+  if (r.gameSign == result::kPositive) {
     g += t.settlement.prizeGold[n];
     Add(second, "总分： " + PlainNumber(g) + "金币");
     if (t.table.leaveIsFree) AddHeroLine(t, n, PlainNumber(g) + "    ", hand);
@@ -147,13 +142,13 @@ void AddGameGoesOn(Table& t, int n, const Frame& f, double& g, int hand) {
 }
 
 // The last hand of a game: the game score, won or lost.
-void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
+void AddGameEnd(Table& t, int n, const HandResultMsg& r, double& g, int hand) {
   Widget& main = State(t, n);
   Widget& second = State(t, n + kSeats);
-  const bool won = f[result::kGameSign] == 1;
+  const bool won = r.gameSign == result::kPositive;
   if (won) {
     Add(main, "");
-    Add(main, ReadGbkText(f, result::kText, result::kTextLen));
+    Add(main, r.winnerText);
     Add(main, "");
     Add(main, "总分：" + PlainNumber(g) + "金币");
   } else {
@@ -174,46 +169,43 @@ void AddGameEnd(Table& t, int n, const Frame& f, double& g, int hand) {
     t.settlement.heroTotal[n] -= g;
   }
   ShowHeroTotal(t, n, t.settlement.heroTotal[n]);
-  Add(main, f[result::kGameOutcome] == 1 ? "  本局赢" : "  本局输");
+  Add(main, r.gameOutcome == GameOutcome::kWon ? "  本局赢" : "  本局输");
   t.settlement.clearTalliesPending = true;
   SeatRecord& seat = t.table.seats[n];
   ClearTallies(seat);
 }
 
-void MoveGold(Table& t, int n, const Frame& f, double g) {
+void MoveGold(Table& t, int n, const HandResultMsg& r, double g) {
   PlayerInfo& info = t.table.players[n];
-  if (f[result::kGameSign] == 1) {
+  if (r.gameSign == result::kPositive) {
     ++info.wins;
     info.gold += g;
-  } else if (f[result::kGameSign] == 0 && g != 0) {
+  } else if (r.gameSign == 0 && g != 0) {
     ++info.losses;
     info.gold -= g;
   }
   if (info.gold < 0) info.gold = 0;
-  const uint8_t level = f[result::kLevel];
+  const uint8_t level = r.level;
   if (level >= 1 && level <= 40) {
     t.window.w(kSeatLevel, n).caption = kLevelNames[level];
     t.window.BringToFront(kSeatLevel, n);
   }
-  t.window.w(kSeatGold, n).caption =
-      PlainNumber(info.gold) + (f[result::kCurrency] == 1 ? "金币" : "金条");
+  t.window.w(kSeatGold, n).caption = PlainNumber(info.gold) + (r.currency == 1 ? "金币" : "金条");
 }
 
 // Everything one position's frame adds to the board. False when the table
 // has been given up on the way.
-bool SettlePosition(Table& t, int n, int hand) {
-  const Frame& f = t.settlement.resultFrames[n];
-  if (n >= 1 && !RevealCards(t, n, f)) return false;
-  CountHand(t, n, f);
-  AddHandOutcome(t, n, f, hand);
-  const double handScore = ReadLE64AsDouble(f, result::kHandScore);
-  double g = ReadLE64AsDouble(f, result::kGameScore);
-  const uint8_t game = f[result::kGameOutcome];
-  const bool gameEnds = game == 1 || game == 2;
-  if (gameEnds) AddGameEndHandLines(t, n, f, handScore);
-  if (game == 0) AddGameGoesOn(t, n, f, g, hand);
-  if (gameEnds) AddGameEnd(t, n, f, g, hand);
-  MoveGold(t, n, f, g);
+bool SettlePosition(Table& t, int n, const HandResultMsg& r, int hand) {
+  if (n >= 1 && !RevealCards(t, n, r)) return false;
+  CountHand(t, n, r);
+  AddHandOutcome(t, n, r, hand);
+  const double handScore = AmountAsDouble(r.handScore);
+  double g = AmountAsDouble(r.gameScore);
+  const bool gameEnds = r.gameOutcome == GameOutcome::kWon || r.gameOutcome == GameOutcome::kLost;
+  if (gameEnds) AddGameEndHandLines(t, n, r, handScore);
+  if (r.gameOutcome == GameOutcome::kGoesOn) AddGameGoesOn(t, n, r, g, hand);
+  if (gameEnds) AddGameEnd(t, n, r, g, hand);
+  MoveGold(t, n, r, g);
   return true;
 }
 
@@ -291,29 +283,32 @@ void AddPrizeLines(Table& t, int n) {
 }
 
 void SettleHand(Table& t, const Frame& f) {
-  const int p = PositionOf(t, f[kSeatByte]);
+  const HandResultMsg last = DecodeHandResult(f);
+  const int p = PositionOf(t, last.seatBit);
   t.settlement.resultFrames[p] = f;
   if (p == 0) {
-    if (f[result::kGameOutcome] == 1 || f[result::kGameOutcome] == 2) t.table.leaveIsFree = true;
-    if (f[result::kGameOutcome] == 0) t.table.leaveIsFree = false;
+    if (last.gameOutcome == GameOutcome::kWon || last.gameOutcome == GameOutcome::kLost) t.table.leaveIsFree = true;
+    if (last.gameOutcome == GameOutcome::kGoesOn) t.table.leaveIsFree = false;
   }
   if (++t.settlement.resultFramesSeen < kSeats) return;
 
+  std::array<HandResultMsg, kSeats> results;
+  for (int k = 0; k < kSeats; ++k) results[k] = DecodeHandResult(t.settlement.resultFrames[k]);
   HideHandPictures(t);
-  t.settlement.roomStake = static_cast<int32_t>(ReadBE32(f, result::kStake));
+  t.settlement.roomStake = static_cast<int32_t>(last.stake);
   for (int k = 0; k < kSeats; ++k) {
     Widget& main = State(t, k);
     Add(main, "房间底金：" + std::to_string(t.settlement.roomStake) + "金币");
-    if (t.settlement.resultFrames[k][result::kGameOutcome] != 0 && t.table.wealthMultiplier != 0) {
+    if (results[k].gameOutcome != GameOutcome::kGoesOn && t.table.wealthMultiplier != 0) {
       Add(main, "初始金币：" + PlainNumber(t.table.players[k].gold));
     }
   }
   for (int k = 0; k < kSeats; ++k) {
-    Add(State(t, k), "玩家获第 " + std::to_string(t.settlement.resultFrames[k][result::kPlace]) + " 名");
+    Add(State(t, k), "玩家获第 " + std::to_string(results[k].place) + " 名");
   }
   const int hand = t.settlement.handRecordNumber + 1;
   for (int n = 0; n < kSeats; ++n) {
-    if (!SettlePosition(t, n, hand)) return;
+    if (!SettlePosition(t, n, results[n], hand)) return;
   }
   for (SeatRecord& seat : t.table.seats) seat.handSlots.fill(HandSlot{});
 
@@ -333,7 +328,7 @@ void SettleHand(Table& t, const Frame& f) {
   SetTickerLine(t, 1, "游戏将在15秒内开始");
   t.link.deferUserLeft = false;
   if (!t.link.args.watchingMode) StartReadyCountdown(t);
-  PlayHandSettled(t, t.settlement.resultFrames[0][result::kHandOutcome] == kHandLost);
+  PlayHandSettled(t, results[0].handOutcome == HandOutcome::kLost);
   WriteHandRecord(t, t.settlement.handRecordNumber);
   PropSettlementShown(t);
 }

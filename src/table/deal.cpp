@@ -92,7 +92,8 @@ void OnDeal(Table& t, const Frame& f) {
     t.window.focused = true;
   }
   if (t.ended) return;
-  t.table.handNumber = ReadLE32(f, deal::kHandNumber);
+  const DealMsg deal = DecodeDeal(f);
+  t.table.handNumber = deal.handNumber;
   t.table.tableChangePending = true;
 
   DisableJob(t.link, kJobReadyCountdown);
@@ -104,7 +105,7 @@ void OnDeal(Table& t, const Frame& f) {
     t.window.w(kReadyMark, p).visible = false;
     t.table.seats[p].cardCount = 0;
   }
-  ShowDeal(t, f);
+  ShowDeal(t, deal);
 
   t.table.handRunning = true;
   for (int i = 0; i <= 1; ++i) {
@@ -130,20 +131,20 @@ namespace {
 
 // The turn's length: one second under auto-play; a new trick (situation 1)
 // gives 25 s, following (0) 15 s; other situations keep what was set.
-void SetTurnSeconds(Table& t, uint8_t situation) {
+void SetTurnSeconds(Table& t, Situation situation) {
   if (t.table.autoPlay) {
     t.table.turnSeconds = 1;
-  } else if (situation == 1) {
+  } else if (situation == Situation::kNewTrick) {
     t.table.turnSeconds = 25;
-  } else if (situation == 0) {
+  } else if (situation == Situation::kFollow) {
     t.table.turnSeconds = 15;
   }
 }
 
 // Before the reported play is drawn: a new trick clears the table, a pass
 // is marked at the seat that passed, and that seat's earlier play goes.
-void ClearForReport(Table& t, uint8_t situation, int p, bool pass, int inHands) {
-  if (report::OpensTrick(situation)) {
+void ClearForReport(Table& t, Situation situation, int p, bool pass, int inHands) {
+  if (OpensTrick(situation)) {
     for (int q = 0; q < kSeats; ++q) TakeOffTable(t, q);
   }
   if (pass && inHands < kSeats * kHandSize && p >= 1) {
@@ -158,14 +159,14 @@ void ClearForReport(Table& t, uint8_t situation, int p, bool pass, int inHands) 
 
 // The user's seat acts next: the action buttons come up, and a lead shows
 // which side seats still hold cards.
-void OfferOwnTurn(Table& t, uint8_t situation) {
+void OfferOwnTurn(Table& t, Situation situation) {
   TakeOffTable(t, 0);
-  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
-  if (situation == 10) {
+  if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+  if (situation == Situation::kHandOver) {
     for (int side : kSidePositions) t.window.w(StackName(side)).visible = false;
   }
-  if (situation < 10) {
-    const bool leading = situation == 9 || situation == 1;
+  if (situation < Situation::kHandOver) {
+    const bool leading = MustLead(situation);
     ShowActionButtons(t, leading);
     if (leading) {
       t.table.mustLead = true;
@@ -212,8 +213,8 @@ void StartTurnCountdown(Table& t, uint8_t reportedSeconds) {
 
 // A new trick for a seat across the table shows the side seats' few cards
 // face down; the end of the hand's play takes the wild-card frames away.
-void ShowTrickEnd(Table& t, uint8_t situation, int n) {
-  if (situation == 1 && (n == 2 || n == 4)) {
+void ShowTrickEnd(Table& t, Situation situation, int n) {
+  if (situation == Situation::kNewTrick && (n == 2 || n == 4)) {
     for (int side : kSidePositions) {
       const int held = t.table.seats[side].cardCount;
       if (held < 1 || held > 5) continue;
@@ -221,7 +222,7 @@ void ShowTrickEnd(Table& t, uint8_t situation, int n) {
       t.window.w(StackName(side)).visible = false;
     }
   }
-  if (situation == 10) {
+  if (situation == Situation::kHandOver) {
     for (int j = 0; j < kHandSize; ++j) t.window.w(kWildFrame0, j).visible = false;
   }
 }
@@ -229,9 +230,10 @@ void ShowTrickEnd(Table& t, uint8_t situation, int n) {
 }  // namespace
 
 void OnPlayReport(Table& t, const Frame& f) {
-  const uint8_t situation = f[report::kSituation];
-  const uint8_t next = f[report::kNextSeat];
-  const bool pass = f[report::kCount] == 0;
+  const PlayReportMsg report = DecodePlayReport(f);
+  const Situation situation = report.situation;
+  const uint8_t next = report.nextBit;
+  const bool pass = report.pass();
 
   t.play.ownPlaySent = false;
   for (int p = 0; p < kSeats; ++p) t.window.w(kPassMark, p).visible = false;
@@ -239,16 +241,16 @@ void OnPlayReport(Table& t, const Frame& f) {
   SetTurnSeconds(t, situation);
   t.play.turnOpen = false;
 
-  const int p = PositionOf(t, f[kSeatByte]);
+  const int p = PositionOf(t, report.actorBit);
   ClearForReport(t, situation, p, pass, inHands);
   t.table.mustLead = false;
   if (next == t.table.ownSeatBit()) OfferOwnTurn(t, situation);
   const int n = PassTurnTo(t, next);
 
-  if (!pass) ShowReportedPlay(t, f);
-  StartTurnCountdown(t, f[report::kCountdown]);
+  if (!pass) ShowReportedPlay(t, report);
+  StartTurnCountdown(t, report.countdown);
   ShowTrickEnd(t, situation, n);
-  if (report::OpensTrick(situation)) OpenTrick(t.play.lastPlay);
+  if (OpensTrick(situation)) OpenTrick(t.play.lastPlay);
 }
 
 }  // namespace vorlan

@@ -4,15 +4,6 @@
 #include "table/handlers.h"
 
 namespace vorlan {
-namespace {
-
-// A chat frame with a marker belongs to the prop plug-in.
-bool IsPluginChat(const Frame& f) {
-  const uint32_t marker = ReadBE32(f, chat::kMarker);
-  return marker == chat::kPluginMarkA || marker == chat::kPluginMarkB;
-}
-
-}  // namespace
 
 void DispatchFrame(Table& t, const Frame& f) {
   if (!IsType(f, MsgType::ReconnectReply)) t.link.sessionToken = ReadBE16(f, kTokenOffset);
@@ -21,14 +12,15 @@ void DispatchFrame(Table& t, const Frame& f) {
     case MsgType::PlayReport: OnPlayReport(t, f); break;
     case MsgType::HandResult: OnHandResult(t, f); break;
     case MsgType::TableNotice:
-      if (f[kSubCodeByte] == notice::kStatus) {
+      if (NoticeKindOf(f) == notice::kStatus) {
         OnTableStatus(t, f);
-      } else if (f[kSubCodeByte] >= notice::kRemoval) {
+      } else if (NoticeKindOf(f) >= notice::kRemoval) {
         OnPlayersRemoved(t, f);
       }  // ready notices (1, 2): nothing for the client
       break;
     case MsgType::Login: OnLoginReply(t, f); break;
     case MsgType::Chat:
+      // A chat frame with a marker belongs to the prop plug-in.
       if (IsPluginChat(f)) {
         ForwardToProps(t, f);
       } else {

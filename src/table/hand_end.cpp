@@ -48,7 +48,7 @@ void OnSessionEnded(Table& t, const Frame& f) {
   t.table.sessionEnded = true;
   Form& dialog = t.forms[kRemovalWindow];
   dialog.w(kDialogText).kind = WidgetKind::Label;
-  dialog.w(kDialogText).caption = ReadGbkText(f, session_end::kText, session_end::kTextLen);
+  dialog.w(kDialogText).caption = DecodeSessionEnded(f).text;
   DisableJob(t.link, kJobMonitor, true);
   t.table.tableReady = false;
   RequestPropClose(t);

@@ -23,10 +23,10 @@ void OnLoginReply(Table& t, const Frame& f) {
   t.link.awaitingLoginReply = false;
   t.table.tableChangePending = true;
 
-  const uint8_t result = f[login::kResult];
-  if (result != 1) {
+  const LoginReplyMsg reply = DecodeLoginReply(f);
+  if (reply.result != LoginResult::kAccepted) {
     t.hooks.postToLobby(t, kLobbyConnecting);
-    SetTickerLine(t, 0, result == 2 ? "启动游戏失败，请重新在大厅就座后进入游戏！"
+    SetTickerLine(t, 0, reply.result == LoginResult::kStartFailed ? "启动游戏失败，请重新在大厅就座后进入游戏！"
                                     : "验证错误，请重新在大厅就座后进入游戏！");
     return;
   }
@@ -37,10 +37,10 @@ void OnLoginReply(Table& t, const Frame& f) {
   SetTickerLine(t, 0, kWelcomeLine);
   SetTickerLine(t, 1, "打完一局（3盘为一局）才能退，否则按逃跑扣分！");
   t.link.reconnectAllowed = true;
-  t.table.turnSeconds = f[login::kTurnSeconds];
-  t.table.maxTimeouts = static_cast<int16_t>(f[login::kTimeouts] - 1);
+  t.table.turnSeconds = reply.turnSeconds;
+  t.table.maxTimeouts = static_cast<int16_t>(reply.allowedTimeouts);
   if (t.table.autoPlay) t.table.turnSeconds = 1;
-  t.table.adUrl = ReadByteText(f, login::kAdUrl, login::kAdUrlLen);
+  t.table.adUrl = reply.adUrl;
   if (!t.table.adUrl.empty()) {
     OpenWebPane(t, kAdPane, t.table.adUrl);
     t.table.seatPanelUrl = t.table.adUrl + ".gamead";
@@ -71,10 +71,11 @@ void StopSeatPanel(Table& t) {
 }
 
 void OnTableStatus(Table& t, const Frame& f) {
+  const TableStatusMsg status = DecodeTableStatus(f);
   Form& w = t.window;
   if (t.table.tableChangePending && !t.link.args.watchingMode) {
     t.table.tableChangePending = false;
-    if (f[notice::kRandomSeat] == 1) t.table.randomSeatMode = true;
+    if (status.randomSeats) t.table.randomSeatMode = true;
     const Widget& wealth = w.w(kWealthIcon);
     Widget& time = w.w(kClockFace);
     time.left = wealth.left + wealth.width - 50 * t.ui.scaleY;
@@ -94,18 +95,18 @@ void OnTableStatus(Table& t, const Frame& f) {
     pane.width = shuffle.width;
     pane.height = 2 * shuffle.height;
     t.table.seatPanelArmed = true;
-    if (f[notice::kStartAnimation] == 1) StartSeatAnimation(t);
+    if (status.seatChangeNow) StartSeatAnimation(t);
   }
   if (!t.table.leaveIsFree) {
-    if (f[notice::kLeaveIsFree] == 1) t.table.leaveIsFree = t.table.leaveIsFreeHeld = true;
-    if (f[notice::kLeaveIsFree] == 0) t.table.leaveIsFree = t.table.leaveIsFreeHeld = false;
+    if (status.leaveIsFree == 1) t.table.leaveIsFree = t.table.leaveIsFreeHeld = true;
+    if (status.leaveIsFree == 0) t.table.leaveIsFree = t.table.leaveIsFreeHeld = false;
   }
   if (t.table.wealthMultiplier == 0) {
     w.w(kWealthIcon).visible = false;
     w.w(kWealthFactor).visible = false;
     return;
   }
-  t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, notice::kWealth));
+  t.table.wealthMultiplier = static_cast<int32_t>(status.wealth);
   w.w(kWealthFactor).caption = std::to_string(t.table.wealthMultiplier);
   w.w(kWealthFactor).fontSize = t.table.wealthMultiplier >= 100 ? 12 : 16;
 }

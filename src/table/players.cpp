@@ -52,22 +52,22 @@ void SetGold(Table& t, int position, double amount) {
 
 }  // namespace
 
-void ReadPlayerInfo(PlayerInfo& r, const Frame& f) {
-  r.nickname = ReadGbkText(f, info::kNickname, info::kNicknameLen);
-  r.faceName = ReadByteText(f, info::kFace, info::kFaceLen);
+void ReadPlayerInfo(PlayerInfo& r, const UserInfoMsg& m) {
+  r.nickname = m.nickname;
+  r.faceName = m.face;
   if (r.faceName.empty()) r.faceName = "m1";
-  r.sex = f[info::kSex];
-  r.location = ReadGbkText(f, info::kLocation, info::kLocationLen);
-  r.points = ReadLE64AsDouble(f, info::kPoints);
-  r.credit = ReadLE64AsDouble(f, info::kCredit);
-  r.gold = ReadLE64AsDouble(f, info::kGold);
-  r.levelName = ReadGbkText(f, info::kLevelName, info::kLevelNameLen);
-  r.logins = ReadLE32(f, info::kCounters);
-  r.disconnects = ReadLE32(f, info::kCounters + 4);
-  r.wins = ReadLE32(f, info::kCounters + 8);
-  r.losses = ReadLE32(f, info::kCounters + 12);
-  r.accountName = ReadByteText(f, info::kAccount, info::kAccountLen);
-  r.title = ReadGbkText(f, info::kTitle, info::kTitleLen);
+  r.sex = m.sex;
+  r.location = m.location;
+  r.points = AmountAsDouble(m.points);
+  r.credit = AmountAsDouble(m.credit);
+  r.gold = AmountAsDouble(m.gold);
+  r.levelName = m.levelName;
+  r.logins = m.logins;
+  r.disconnects = m.disconnects;
+  r.wins = m.wins;
+  r.losses = m.losses;
+  r.accountName = m.account;
+  r.title = m.title;
 }
 
 std::string GoldText(double gold) {
@@ -123,10 +123,11 @@ void OnUserInfo(Table& t, const Frame& f) {
   HideWebPane(t, kSeatPane);
   t.table.sessionEnded = false;
 
-  const std::string account = ReadByteText(f, info::kAccount, info::kAccountLen);
+  const UserInfoMsg player = DecodeUserInfo(f);
+  const std::string& account = player.account;
   ++t.table.userInfoCount;
-  if (t.table.ownSeatBit() == 0) t.table.seats[0].seatBit = f[kSeatByte] & 0x3F;
-  const int p = PositionOf(t, f[info::kSeatWord]);
+  if (t.table.ownSeatBit() == 0) t.table.seats[0].seatBit = player.receiverBit & 0x3F;
+  const int p = PositionOf(t, player.seatBit());
   if (p == 0) ResetStartButton(t);
 
   if (++t.table.playerCount == 6 && !t.table.dealSeen) {
@@ -138,16 +139,16 @@ void OnUserInfo(Table& t, const Frame& f) {
   }
   PropClearUser(t, p);
   t.table.seats[p].name = account;
-  if (p != 0) t.table.seats[p].seatBit = f[info::kSeatWord] & 0x3F;
-  ReadPlayerInfo(t.table.players[p], f);
+  if (p != 0) t.table.seats[p].seatBit = player.seatBit() & 0x3F;
+  ReadPlayerInfo(t.table.players[p], player);
 
   Widget& ready = w.w(kReadyMark, p);
   ready.picture = ReadyMarkPicture(t, t.table.players[p].gold);
-  PropsOnUserInfo(t, f, p);
+  PropsOnUserInfo(t, player.propsOff, p);
   Widget& portrait = w.w(kPortrait, p);
   LoadResourcePicture(t, portrait, t.ui.pictures.portraits[PortraitNumberOf(t.table.players[p].faceName)]);
   portrait.visible = true;
-  if (f[info::kReady] == 1) {
+  if (player.ready) {
     ready.visible = true;
     w.BringToFront(kReadyMark, p);
   }
@@ -165,20 +166,16 @@ void OnUserInfo(Table& t, const Frame& f) {
     SetTickerLine(t, 0, "游戏将在15秒内开始");
   }
   if (t.table.userInfoCount == 5) t.table.userInfoCount = 6;
-  if (f[kSeatByte] == 0) return;
-  t.table.wealthMultiplier = static_cast<int32_t>(ReadLE32(f, info::kWealth));
+  if (player.receiverBit == 0) return;
+  t.table.wealthMultiplier = static_cast<int32_t>(player.wealth);
   t.table.seatWealth[p] = t.table.wealthMultiplier;
   ShowWealth(t);
 }
 
 void OnUserLeft(Table& t, const Frame& f) {
   HideSeatPanel(t);
-  Frame copy = f;
-  if (f[account_notice::kAdjustLastByte] == 1) {
-    copy[account_notice::kAccount] = static_cast<uint8_t>(copy[account_notice::kAccount] - 1);
-  }
-  const std::string account =
-      ReadByteText(copy, account_notice::kAccount, account_notice::kAccountLen);
+  const UserLeftMsg left = DecodeUserLeft(f);
+  const std::string& account = left.account;
   if (!account.empty() && account == t.table.seats[0].name) {
     EndProgram(t, kExitRemovedFromTable);
     return;
@@ -207,7 +204,7 @@ void OnUserLeft(Table& t, const Frame& f) {
     t.table.tableReady = false;
     if (!t.link.args.watchingMode) {
       ArmJob(t.link, kJobReadyCountdown);
-      t.table.countdown = t.table.timeoutAutoPlay ? 1 : (f[account_notice::kShortCountdown] == 1 ? 10 : 12);
+      t.table.countdown = t.table.timeoutAutoPlay ? 1 : (left.shortCountdown ? 10 : 12);
       Widget& number = w.w(kClockNumber);
       number.caption = std::to_string(t.table.countdown);
       number.visible = w.w(kClockFace).visible = true;
@@ -221,9 +218,9 @@ void OnUserLeft(Table& t, const Frame& f) {
 }
 
 void OnReadyReport(Table& t, const Frame& f) {
-  const std::string account =
-      ReadByteText(f, account_notice::kAccount, account_notice::kAccountLen);
-  if (f[kSubCodeByte] == notice::kReady) {
+  const ReadyReportMsg report = DecodeReadyReport(f);
+  const std::string& account = report.account;
+  if (report.ready) {
     for (int p = 0; p < kSeats; ++p) {
       if (t.table.seats[p].name == account && !t.window.w(kSeatName, p).caption.empty()) {
         t.window.w(kReadyMark, p).visible = true;
@@ -240,8 +237,9 @@ void OnReadyReport(Table& t, const Frame& f) {
 
 void OnPlayersRemoved(Table& t, const Frame& f) {
   HideSeatPanel(t);
+  const RemovalMsg removal = DecodeRemoval(f);
   for (uint8_t bit = 1; bit <= 32; bit <<= 1) {
-    if (!(f[kSeatByte] & bit)) continue;
+    if (!(removal.removedBits & bit)) continue;
     const int p = PositionOf(t, bit);
     SetTickerLine(t, 0, "玩家" + t.table.players[p].nickname + "金币不够，退出游戏！");
     t.table.tableReady = false;
@@ -252,9 +250,9 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
     score.Show();
     Form& dialog = t.forms[kRemovalWindow];
     dialog.w(kDialogText).kind = WidgetKind::Label;
-    dialog.w(kDialogText).caption = (f[notice::kChangeRoomBits] & t.table.ownSeatBit())
-                                        ? "您的金币不够，请更换房间或充值后继续游戏！"
-                                        : "您的金币不够，请领取低保或充值后继续游戏！";
+    dialog.w(kDialogText).caption = (removal.changeRoomBits & t.table.ownSeatBit())
+                                     ? "您的金币不够，请更换房间或充值后继续游戏！"
+                                     : "您的金币不够，请领取低保或充值后继续游戏！";
     if (!t.window.minimised) {
       dialog.CentreOver(t.window);
       dialog.topmost = true;
@@ -279,13 +277,14 @@ void OnPlayersRemoved(Table& t, const Frame& f) {
 }
 
 void OnGoldChange(Table& t, const Frame& f) {
-  double amount = ReadLE64AsDouble(f, gold::kAmount);
-  if (f[gold::kSign] != 0) amount = -amount;
-  if (IsType(f, MsgType::OwnGoldChange)) {
+  const GoldChangeMsg change = DecodeGoldChange(f);
+  double amount = AmountAsDouble(change.amount);
+  if (change.negative) amount = -amount;
+  if (change.own) {
     SetGold(t, 0, amount);
     return;
   }
-  const std::string account = ReadGbkText(f, gold::kAccount, gold::kAccountLen);
+  const std::string& account = change.account;
   for (int p = 1; p < kSeats; ++p) {
     if (!account.empty() && t.table.players[p].accountName == account) SetGold(t, p, amount);
   }

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "app/table.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
-// Fills one player-info record from a user-information frame.
-void ReadPlayerInfo(PlayerInfo& record, const Frame& f);
+// Fills one player-info record from a user-information message.
+void ReadPlayerInfo(PlayerInfo& record, const UserInfoMsg& info);
 // A gold amount as the labels show it: whole coins, then "金币".
 std::string GoldText(double gold);
 // Refreshes the portrait and the name, gold and level labels of a position.

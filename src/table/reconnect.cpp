@@ -1,18 +1,14 @@
 #include "props/prop_host.h"
+#include "protocol/messages.h"
 #include "table/handlers.h"
 #include "ui/ticker.h"
 
 namespace vorlan {
-namespace {
-
-constexpr uint8_t kReconnectAccepted = 1;
-
-}  // namespace
 
 // The reply's token is not the session's; the dispatcher has left the stored
 // one alone.
 void OnReconnectReply(Table& t, const Frame& f) {
-  if (f[kSubCodeByte] == kReconnectAccepted) {
+  if (DecodeReconnectReply(f).accepted) {
     t.table.countdownsEnabled = true;  // the countdowns frozen at the loss go on
     t.link.reconnected = true;
     t.link.reconnecting = false;

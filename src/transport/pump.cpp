@@ -10,9 +10,7 @@ namespace vorlan {
 namespace {
 
 bool IsTypedChat(const Frame& f) {
-  if (!IsType(f, MsgType::Chat)) return false;
-  const uint32_t marker = ReadBE32(f, chat::kMarker);
-  return marker != chat::kPluginMarkA && marker != chat::kPluginMarkB && f[chat::kCanned] != 1;
+  return IsType(f, MsgType::Chat) && !IsPluginChat(f) && f[chat::kCanned] != 1;
 }
 
 // Writes the pending chat text into the frame; false when there is none.
@@ -35,7 +33,7 @@ bool PackChat(Link& link, Frame& f) {
 
 // A prop request of the kind `code` parks in `held` while `hold` is set.
 bool Park(const Frame& f, uint16_t kind, ParkedRequest& slot) {
-  if (!slot.waiting || ReadBE16(f, prop_request::kCode) / 8 != kind) return false;
+  if (!slot.waiting || PropRequestCodeOf(f) / 8 != kind) return false;
   slot.frame = f;
   slot.waiting = false;
   return true;

@@ -53,7 +53,7 @@ TEST_F(ChatE2e, TypedLineGoesOutInGbkAndComesBackAsTheUsersOwn) {
   for (const Relay::Seen& s : relay->Frames()) {
     if (s.toClient || !IsType(s.frame, MsgType::Chat)) continue;
     seen = true;
-    EXPECT_EQ(s.frame[chat::kCanned], 0);
+    EXPECT_EQ(DecodeChat(s.frame).canned, 0);
     EXPECT_EQ(std::string(s.frame.begin() + 16, s.frame.begin() + 16 + gbk.size()), gbk);
     for (std::size_t i = 16 + gbk.size(); i < kFrameSize; ++i) ASSERT_EQ(s.frame[i], 0) << i;
   }
@@ -92,12 +92,14 @@ TEST_F(ChatE2e, BotPhraseShowsABubbleAndPlaysTheClipAtThatBotsPlace) {
   auto expected = [&] {
     std::vector<Heard> out;
     for (const Relay::Seen& s : relay->Frames()) {
-      if (!s.toClient || !IsType(s.frame, MsgType::Chat) || s.frame[chat::kCanned] != 1) continue;
-      const int p = (SeatOf(s.frame[kSeatByte]) - own + 6) % 6;
+      if (!s.toClient || !IsType(s.frame, MsgType::Chat)) continue;
+      const ChatMsg said = DecodeChat(s.frame);
+      if (said.canned != 1) continue;
+      const int p = (SeatOf(said.seatBit) - own + 6) % 6;
       std::string digits;
-      for (int i = 0; i < 7; ++i) digits += std::to_string(s.frame[chat::kClip + i]);
+      for (uint8_t d : said.clip) digits += std::to_string(d);
       if (p % 2 == 1) digits[2] = '0';
-      out.push_back({p, std::to_string(p) + " vrl/" + digits + ".wav", LookUpPhrase(s.frame)});
+      out.push_back({p, std::to_string(p) + " vrl/" + digits + ".wav", LookUpPhrase(said)});
     }
     return out;
   };

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "peer.h"
+#include "protocol/messages.h"
 
 namespace vorlan::e2e {
 namespace {
@@ -40,20 +41,16 @@ class ClientSession : public ::testing::Test {
   // The next posted lobby message (system commands are reported as 0x0112).
   std::optional<WindowMessage> Lobby(int timeoutMs = 5000) { return lobby->Next(timeoutMs); }
   Frame AcceptedLogin() {
-    Frame f = MakeFrame(MsgType::Login);
-    f[10] = 3;
-    f[11] = 20;
-    f[15] = 1;
-    return f;
+    return EncodeLoginReply({LoginResult::kAccepted, 2, 20, ""});
   }
   // Reads frames until one of `type` arrives; other frames are skipped.
-  std::optional<Frame> FrameOfType(uint8_t type, int timeoutMs) {
+  std::optional<Frame> FrameOfType(MsgType type, int timeoutMs) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
       auto f = server.NextFrame(static_cast<int>(left.count()));
       if (!f) return std::nullopt;
-      if ((*f)[3] == type) return f;
+      if (IsType(*f, type)) return f;
     }
     return std::nullopt;
   }
@@ -79,11 +76,7 @@ TEST_F(ClientSession, LogsInKeepsAliveAnswersTheLobbyAndLeaves) {
 
   auto login = server.NextFrame(5000);
   ASSERT_TRUE(login);
-  Frame expected{};
-  expected[3] = 18;
-  expected[14] = 1;
-  std::memcpy(&expected[16], "alice", 5);
-  std::memcpy(&expected[32], "k3y", 3);
+  const Frame expected = *EncodeLogin({false, "alice", "k3y", 0, 0});
   EXPECT_EQ(*login, expected);
 
   // Still waiting for the reply: the lobby's query is answered with 1126.
@@ -97,9 +90,9 @@ TEST_F(ClientSession, LogsInKeepsAliveAnswersTheLobbyAndLeaves) {
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->message, 771u);
 
-  auto k1 = FrameOfType(24, 7000);
+  auto k1 = FrameOfType(MsgType::KeepAlive, 7000);
   auto t1 = Clock::now();
-  auto k2 = FrameOfType(24, 7000);
+  auto k2 = FrameOfType(MsgType::KeepAlive, 7000);
   auto t2 = Clock::now();
   ASSERT_TRUE(k1 && k2);
   double apart = std::chrono::duration<double>(t2 - t1).count();
@@ -111,9 +104,9 @@ TEST_F(ClientSession, LogsInKeepsAliveAnswersTheLobbyAndLeaves) {
   EXPECT_EQ(idle->message, 1024u);
 
   ASSERT_TRUE(lobby->ToTable("Vorlan", 1024));
-  auto leave = FrameOfType(16, 3000);
+  auto leave = FrameOfType(MsgType::TableNotice, 3000);
   ASSERT_TRUE(leave);
-  EXPECT_EQ((*leave)[15], 0);
+  EXPECT_EQ(NoticeKindOf(*leave), notice::kStatus);
   EXPECT_TRUE(server.WaitClosed(3000));
 
   // The lobby reopens the connection: the client logs in again.

@@ -35,6 +35,7 @@
 
 #include "keys/session_key.h"
 #include "peer.h"
+#include "protocol/messages.h"
 
 namespace vorlan::e2e {
 
@@ -345,36 +346,40 @@ inline ServerView ReadServerView(const std::vector<Relay::Seen>& frames, int own
   for (const Relay::Seen& s : frames) {
     const Frame& f = s.frame;
     if (!s.toClient) {
-      if (f[3] == 7 && f[15] == 2 && v.dealt && !v.over) {
+      if (!IsType(f, MsgType::Play) || !v.dealt || v.over) continue;
+      const PlayMsg sent = DecodePlay(f);
+      if (sent.kind == play::kPlay) {
         ++v.ownPlays;
         std::vector<uint8_t> ranks;
-        for (int k = 0; k < f[17] && k < 9; ++k) ranks.push_back(f[32 + 4 * k]);
+        for (int k = 0; k < sent.count && k < kHandSize; ++k) ranks.push_back(RankOf(sent.cards[k]));
         v.sentPlays.push_back(ranks);
       }
-      if (f[3] == 7 && f[15] == 1 && v.dealt && !v.over) ++v.ownPasses;
+      if (sent.kind == play::kPass) ++v.ownPasses;
       continue;
     }
-    if (f[3] == 1 && !v.dealt) {
+    if (IsType(f, MsgType::Deal) && !v.dealt) {
       v.dealt = true;
       v.counts.fill(9);
       v.history = {v.counts};
-    } else if (f[3] == 6 && v.dealt && !v.over) {
-      const int seat = SeatOf(f[6]);
-      const int n = f[17];
+    } else if (IsType(f, MsgType::PlayReport) && v.dealt && !v.over) {
+      const PlayReportMsg report = DecodePlayReport(f);
+      const int seat = SeatOf(report.actorBit);
+      const int n = report.count;
       if (seat >= 0) v.counts[seat] -= n;
       v.history.push_back(v.counts);
       if (seat == ownSeat && n > 0 && nextOwnPlay < v.sentPlays.size()) {
         std::vector<uint8_t> ranks;
-        for (int k = 0; k < n && k < 9; ++k) ranks.push_back(f[20 + 4 * k]);
+        for (int k = 0; k < n && k < kHandSize; ++k) ranks.push_back(RankOf(report.cards[k]));
         std::vector<uint8_t> sent = v.sentPlays[nextOwnPlay++];
         std::sort(ranks.begin(), ranks.end());
         std::sort(sent.begin(), sent.end());
         if (ranks == sent) ++v.ownPlaysReported;
       }
-      if (f[15] == 10) v.over = true;
-    } else if (f[3] == 9 && v.over) {
-      const int seat = SeatOf(f[6]);
-      if (seat >= 0) v.resultCounts[seat] = f[16];
+      if (report.situation == Situation::kHandOver) v.over = true;
+    } else if (IsType(f, MsgType::HandResult) && v.over) {
+      const HandResultMsg result = DecodeHandResult(f);
+      const int seat = SeatOf(result.seatBit);
+      if (seat >= 0) v.resultCounts[seat] = result.heldCount;
       ++v.results;
     }
   }

@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kHandsPerGame = 3;
 
-int64_t ReadLE64(const Frame& f, std::size_t at) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | f[at + i];
-  return static_cast<int64_t>(v);
-}
-
 struct WidgetView {
   bool visible = false, enabled = false, supplied = false;
   int picture = 0;
@@ -75,7 +69,7 @@ class PrizeBoxes : public ServerTableTest {
   int ReadiesSent() {
     int n = 0;
     for (const Relay::Seen& s : relay->Frames()) {
-      n += !s.toClient && IsType(s.frame, MsgType::TableNotice) && s.frame[kSubCodeByte] == 1;
+      n += !s.toClient && IsType(s.frame, MsgType::TableNotice) && NoticeKindOf(s.frame) == notice::kReady;
     }
     return n;
   }
@@ -112,7 +106,7 @@ class PrizeBoxes : public ServerTableTest {
   int64_t OwnPrizeGold() {
     for (const Relay::Seen& s : relay->Frames()) {
       if (s.toClient && IsType(s.frame, MsgType::PropScore)) {
-        return ReadLE32(s.frame, prop_prize::kGold + 4 * own);
+        return DecodePrizes(s.frame).gold[own];
       }
     }
     return -1;
@@ -120,10 +114,11 @@ class PrizeBoxes : public ServerTableTest {
   int64_t OwnGameScore() {
     int64_t score = 0;
     for (const Relay::Seen& s : relay->Frames()) {
-      if (s.toClient && IsType(s.frame, MsgType::HandResult) && SeatOf(s.frame[6]) == own) {
-        const auto amount = ReadLE64(s.frame, result::kGameScore);
-        score = s.frame[result::kGameSign] == 1 ? amount : -amount;
-      }
+      if (!s.toClient || !IsType(s.frame, MsgType::HandResult)) continue;
+      const HandResultMsg r = DecodeHandResult(s.frame);
+      if (SeatOf(r.seatBit) != own) continue;
+      const auto amount = static_cast<int64_t>(r.gameScore);
+      score = r.gameSign == result::kPositive ? amount : -amount;
     }
     return score;
   }
@@ -131,8 +126,9 @@ class PrizeBoxes : public ServerTableTest {
     int64_t sum = 0;
     for (const Relay::Seen& s : relay->Frames()) {
       if (s.toClient && IsType(s.frame, MsgType::OwnGoldChange)) {
-        const auto amount = ReadLE64(s.frame, gold::kAmount);
-        sum += s.frame[gold::kSign] == 1 ? -amount : amount;
+        const GoldChangeMsg change = DecodeGoldChange(s.frame);
+        const auto amount = static_cast<int64_t>(change.amount);
+        sum += change.negative ? -amount : amount;
       }
     }
     return sum;
@@ -225,10 +221,13 @@ TEST_F(PrizeBoxes, AUserWhoWonNothingWatchesTheOthersBoxesOpen) {
   const int seat = own;
   relay->MutateToClient([seat](Frame& f) {
     if (!IsType(f, MsgType::PropScore)) return;
-    WriteLE32(f, prop_prize::kGold + 4 * seat, 0);
-    f[prop_prize::kItem + seat] = 0;
-    std::fill_n(f.begin() + prop_prize::kItemName + seat * prop_prize::kItemNameLen,
-                prop_prize::kItemNameLen, 0);
+    PrizesMsg prizes = DecodePrizes(f);
+    prizes.gold[seat] = 0;
+    prizes.item[seat] = 0;
+    prizes.itemName[seat].clear();
+    const uint16_t token = ReadBE16(f, kTokenOffset);
+    f = EncodePrizes(prizes);
+    WriteBE16(f, kTokenOffset, token);
   });
   PlayTheGame();
 

@@ -29,10 +29,9 @@ class PropStore : public ServerTableTest {
   std::vector<double> StoreGold(uint16_t code) {
     std::vector<double> out;
     for (const Relay::Seen& s : relay->Frames()) {
-      if (s.toClient && IsType(s.frame, MsgType::PropMessage) &&
-          ReadBE16(s.frame, prop_store::kCode) == code) {
-        out.push_back(ReadLE64AsDouble(s.frame, prop_store::kGold));
-      }
+      if (!s.toClient || !IsType(s.frame, MsgType::PropMessage)) continue;
+      const StoreReplyMsg reply = DecodeStoreReply(s.frame);
+      if (reply.code == code) out.push_back(AmountAsDouble(reply.gold));
     }
     return out;
   }

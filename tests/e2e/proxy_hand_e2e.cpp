@@ -42,7 +42,7 @@ TEST_F(ProxyHand, AWholeHandPlaysThroughTheProxy) {
   auto frames = relay->Frames();
   ASSERT_FALSE(frames.empty());
   EXPECT_FALSE(frames[0].toClient);
-  EXPECT_EQ(frames[0].frame[3], 18);
+  EXPECT_TRUE(IsType(frames[0].frame, MsgType::Login));
   EXPECT_EQ(ClientOutput().find(dante_.password()), std::string::npos) << "the password never shows";
 }
 

@@ -10,7 +10,7 @@
 namespace vorlan::e2e {
 namespace {
 
-constexpr uint8_t kReconnectRequest = 28, kReconnectReply = 29;
+constexpr MsgType kReconnectRequest = MsgType::ReconnectRequest, kReconnectReply = MsgType::ReconnectReply;
 
 class Reconnect : public ServerTableTest {
  protected:
@@ -23,9 +23,9 @@ class Reconnect : public ServerTableTest {
   std::string ClientErr() { return ReadFile(base + "/client.err"); }
 
   // The first frame of `type` in a direction on connection `connection`.
-  std::optional<Relay::Seen> First(uint8_t type, bool toClient, int connection) {
+  std::optional<Relay::Seen> First(MsgType type, bool toClient, int connection) {
     for (const Relay::Seen& s : relay->Frames()) {
-      if (s.frame[3] == type && s.toClient == toClient && s.connection == connection) return s;
+      if (IsType(s.frame, type) && s.toClient == toClient && s.connection == connection) return s;
     }
     return std::nullopt;
   }
@@ -79,7 +79,7 @@ TEST_F(Reconnect, ACutMidHandIsMendedAtTheFirstAttemptAndTheHandPlaysOut) {
       << "the request carries the session's token";
   auto reply = First(kReconnectReply, true, 2);
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->frame[15], 1) << ReadFile(base + "/server.err");
+  EXPECT_TRUE(DecodeReconnectReply(reply->frame).accepted) << ReadFile(base + "/server.err");
   EXPECT_TRUE(sawTrying);
   EXPECT_TRUE(sawBack);
 
@@ -97,7 +97,7 @@ TEST_F(Reconnect, ARefusedReconnectRestoresTheLobbyAndEndsTheClient) {
   Start();
   // The request reaches the server with a token that is not the seat's.
   relay->MutateToServer([](Frame& f) {
-    if (f[3] == kReconnectRequest) f[kTokenOffset] ^= 0x5A;
+    if (IsType(f, kReconnectRequest)) f[kTokenOffset] ^= 0x5A;
   });
   std::optional<Clock::time_point> cutAt;
   auto mayAct = CutOnSecondTurn(cutAt);
@@ -117,7 +117,7 @@ TEST_F(Reconnect, ARefusedReconnectRestoresTheLobbyAndEndsTheClient) {
   EXPECT_EQ(*status, kExitReconnectFailed);
   auto reply = First(kReconnectReply, true, 2);
   ASSERT_TRUE(reply);
-  EXPECT_NE(reply->frame[15], 1);
+  EXPECT_FALSE(DecodeReconnectReply(reply->frame).accepted);
   EXPECT_NE(ClientErr().find("重连服务器失败，退出后请重新入座！"), std::string::npos) << ClientErr();
   bool restored = false;
   while (auto m = lobby->Next(500)) restored |= m->message == 0x0112 && m->wparam == 0xF120;

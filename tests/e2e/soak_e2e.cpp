@@ -112,8 +112,8 @@ class Soak : public ::testing::Test {
     const std::vector<Relay::Seen> fresh = s.relay->FramesFrom(s.scanned, &total);
     for (std::size_t k = 0; k < fresh.size(); ++k) {
       if (!fresh[k].toClient) continue;
-      if (fresh[k].frame[3] == 1) s.handStart = s.scanned + k;
-      if (fresh[k].frame[3] == 9) ++s.results;
+      if (IsType(fresh[k].frame, MsgType::Deal)) s.handStart = s.scanned + k;
+      if (IsType(fresh[k].frame, MsgType::HandResult)) ++s.results;
     }
     s.scanned = total;
   }

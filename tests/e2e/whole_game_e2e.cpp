@@ -25,7 +25,7 @@ class WholeGame : public ServerTableTest {
   int Count(bool toClient, uint8_t type, int subCode = -1) {
     int n = 0;
     for (const Relay::Seen& s : relay->Frames()) {
-      if (s.toClient == toClient && s.frame[3] == type && (subCode < 0 || s.frame[15] == subCode)) ++n;
+      if (s.toClient == toClient && s.frame[kTypeByte] == type && (subCode < 0 || s.frame[kSubCodeByte] == subCode)) ++n;
     }
     return n;
   }

@@ -9,6 +9,7 @@
 #include "app/table.h"
 #include "platform/fake/fake_platform.h"
 #include "protocol/frame.h"
+#include "protocol/messages.h"
 #include "app/connection.h"
 #include "app/session.h"
 #include "app/pump_jobs.h"
@@ -57,11 +58,7 @@ class TableFixture : public ::testing::Test {
     ASSERT_TRUE(t().link.awaitingLoginReply);
   }
   void LoginAccepted(uint8_t timeoutsPlusOne = 3, uint8_t turnSeconds = 20) {
-    Frame f = MakeFrame(MsgType::Login);
-    f[10] = timeoutsPlusOne;
-    f[11] = turnSeconds;
-    f[15] = 1;
-    Receive(f);
+    Receive(EncodeLoginReply({LoginResult::kAccepted, timeoutsPlusOne - 1, turnSeconds, ""}));
     Advance(100);
   }
   void Advance(int64_t ms) { fp.loop.Advance(ms); }

@@ -55,10 +55,7 @@ TEST_F(ProxyTest, ThroughTheProxyTheLoginGoesOutAsOnADirectLine) {
 
   // The connect reply in two pieces, the second with the start of the
   // server's first frame behind it.
-  Frame reply = MakeFrame(MsgType::Login);
-  reply[10] = 3;
-  reply[11] = 20;
-  reply[15] = 1;
+  const Frame reply = EncodeLoginReply({LoginResult::kAccepted, 2, 20, ""});
   FromProxy(Bytes(kConnectedV4.begin(), kConnectedV4.begin() + 3));
   EXPECT_TRUE(Written().empty());
   Bytes rest(kConnectedV4.begin() + 3, kConnectedV4.end());
@@ -66,7 +63,7 @@ TEST_F(ProxyTest, ThroughTheProxyTheLoginGoesOutAsOnADirectLine) {
   FromProxy(rest);
   const Bytes login = Written();
   EXPECT_EQ(login, Bytes(t().link.loginFrame.begin(), t().link.loginFrame.end()));
-  EXPECT_EQ(login[3], 18);
+  EXPECT_EQ(login[kTypeByte], static_cast<uint8_t>(MsgType::Login));
   EXPECT_EQ(TickerLineOf(t(), 0), "连接代理服务器成功！");
   EXPECT_EQ(Posted(), (std::vector<uint32_t>{771})) << "through a proxy the lobby hears only 771";
   EXPECT_TRUE(t().link.awaitingLoginReply);
@@ -168,9 +165,9 @@ TEST_F(ProxyTest, AReconnectGoesThroughTheProxyAgain) {
   FromProxy({5, 0});
   FromProxy(kConnectedV4);
   LoginAccepted();
-  Frame deal = MakeFrame(MsgType::Deal);
-  WriteLE32(deal, 268, 9);
-  Receive(deal);
+  DealMsg deal;
+  deal.handNumber = 9;
+  Receive(EncodeDeal(deal));
   Tick(2);
   ASSERT_TRUE(t().table.handRunning);
   Written();
@@ -185,8 +182,12 @@ TEST_F(ProxyTest, AReconnectGoesThroughTheProxyAgain) {
   FromProxy(kConnectedV4);
   const Bytes request = Written();
   ASSERT_EQ(request.size(), kFrameSize);
-  EXPECT_EQ(request[3], 28);
-  EXPECT_EQ(request[268], 9);
+  Frame asFrame{};
+  std::copy(request.begin(), request.end(), asFrame.begin());
+  const std::optional<LoginMsg> reconnect = DecodeLogin(asFrame);
+  ASSERT_TRUE(reconnect.has_value());
+  EXPECT_TRUE(reconnect->reconnect);
+  EXPECT_EQ(reconnect->handNumber, 9u);
   Advance(kReconnectIntervalMs);
   EXPECT_FALSE(t().timers.reconnect->Enabled());
 }

@@ -43,8 +43,7 @@ class ReconnectTest : public PlayFixture {
   }
   void GiveUpAfterTwentyOneAttempts(bool refuse);
   void Reply(uint8_t result, uint16_t token = 0x1111) {
-    Frame f = MakeFrame(MsgType::ReconnectReply);
-    f[15] = result;
+    Frame f = EncodeReconnectReply({result == 1});
     WriteBE16(f, kTokenOffset, token);
     Deliver(f);
   }
@@ -63,14 +62,7 @@ TEST_F(ReconnectTest, TheFirstAttemptComesThreeSecondsAfterTheLossWithTheRequest
 
   Tick(4);  // the connect job
   ASSERT_EQ(Sent().size(), 1u);
-  Frame expected = *BuildLoginFrame("alice", "k3y-0123");
-  expected[3] = 28;
-  expected[260] = 0xAB;
-  expected[261] = 0xCD;
-  expected[268] = 4;
-  expected[269] = 3;
-  expected[270] = 2;
-  expected[271] = 1;
+  const Frame expected = *EncodeLogin({true, "alice", "k3y-0123", 0xABCD, 0x01020304});
   EXPECT_EQ(Sent()[0], expected);
   EXPECT_EQ(t().link.loginFrame, expected) << "the login frame stays the request";
   EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
@@ -169,7 +161,7 @@ TEST_F(ReconnectTest, ALineLostBetweenHandsIsNotReconnected) {
   fp.windows.ToTable(22);
   Tick(4);
   ASSERT_EQ(Sent().size(), 1u);
-  EXPECT_EQ(Sent()[0][3], 18);
+  EXPECT_TRUE(IsType(Sent()[0], MsgType::Login));
 }
 
 TEST_F(ReconnectTest, AFrameCutOffByTheLossIsDroppedAndWholeOnesStay) {
@@ -197,9 +189,9 @@ TEST_F(ReconnectTest, FramesQueuedWhileTheLineIsDownFollowTheRequest) {
   Frame keepAlive = KeepAliveFrame(kOwnBit);
   SendFrame(t().link, keepAlive);
   Advance(kReconnectIntervalMs + 400);
-  std::vector<uint8_t> types;
-  for (const Frame& f : Sent()) types.push_back(f[3]);
-  EXPECT_EQ(types, (std::vector<uint8_t>{28, 24}));
+  std::vector<MsgType> types;
+  for (const Frame& f : Sent()) types.push_back(TypeOf(f));
+  EXPECT_EQ(types, (std::vector<MsgType>{MsgType::ReconnectRequest, MsgType::KeepAlive}));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class SessionTest : public TableFixture {
   }
   bool SentLeaveFrame() {
     for (const Frame& f : Sent()) {
-      if (f[3] == 16 && f[15] == 0) return true;
+      if (IsType(f, MsgType::TableNotice) && NoticeKindOf(f) == notice::kStatus) return true;
     }
     return false;
   }
@@ -61,10 +61,7 @@ TEST_F(SessionTest, LeaveNowSendsTheLeaveFrameBeforeClosing) {
   int64_t before = fp.loop.NowMs();
   fp.windows.ToTable(1024);
   ASSERT_EQ(Sent().size(), 1u);
-  Frame expected{};
-  expected[3] = 16;
-  expected[6] = 4;
-  EXPECT_EQ(Sent()[0], expected);
+  EXPECT_EQ(Sent()[0], LeaveFrame(4));
   EXPECT_GE(fp.loop.NowMs() - before, 400) << "the frame gets time to leave";
   EXPECT_EQ(fp.socket.State(), SocketState::Closed);
   EXPECT_TRUE(Posted().empty());
@@ -115,10 +112,7 @@ TEST_F(SessionTest, KeepAliveEveryFiveSecondsBetweenHands) {
   ASSERT_EQ(times.size(), 3u);
   EXPECT_NEAR(times[1] - times[0], 5000, 60);
   EXPECT_NEAR(times[2] - times[1], 5000, 60);
-  Frame expected{};
-  expected[3] = 24;
-  expected[6] = 2;
-  EXPECT_EQ(Sent()[0], expected);
+  EXPECT_EQ(Sent()[0], KeepAliveFrame(2));
   EXPECT_FALSE(t().forms["ChuPai"].visible) << "a keep-alive hides the illegal-play notice";
 }
 
@@ -173,13 +167,8 @@ TEST_F(SessionTest, TeardownEmptiesTheTable) {
 
 class LoginReplyTest : public SessionTest {
  protected:
-  Frame Reply(uint8_t result, uint8_t b10 = 3, uint8_t b11 = 20, std::string url = "") {
-    Frame f = MakeFrame(MsgType::Login);
-    f[10] = b10;
-    f[11] = b11;
-    f[15] = result;
-    WriteByteText(f, 16, url);
-    return f;
+  Frame Reply(uint8_t result, uint8_t timeoutsPlusOne = 3, uint8_t turnSeconds = 20, std::string url = "") {
+    return EncodeLoginReply({static_cast<LoginResult>(result), timeoutsPlusOne - 1, turnSeconds, url});
   }
 };
 
@@ -235,13 +224,8 @@ TEST_F(LoginReplyTest, EmptyAddressLeavesTheAdvertisementHidden) {
 
 class TableStatusTest : public SessionTest {
  protected:
-  Frame Status(uint8_t random, uint8_t now, uint32_t wealth, uint8_t free) {
-    Frame f = MakeFrame(MsgType::TableNotice);
-    f[11] = random;
-    f[13] = now;
-    WriteLE32(f, 16, wealth);
-    f[26] = free;
-    return f;
+  Frame Status(bool random, bool now, uint32_t wealth, uint8_t free) {
+    return EncodeTableStatus({random, now, wealth, free});
   }
   void Apply(const Frame& f) {
     Receive(f);
@@ -286,9 +270,7 @@ TEST_F(TableStatusTest, SeatAnimationStartsOnceAndNeverWhileWatching) {
   Table watcher(other.platform);
   ASSERT_TRUE(TableStartup(watcher, "a$k$h$1$r$3"));
   other.loop.Advance(250);
-  Frame reply = MakeFrame(MsgType::Login);
-  reply[15] = 1;
-  other.socket.DeliverFrame(reply);
+  other.socket.DeliverFrame(EncodeLoginReply({LoginResult::kAccepted, -1, 0, ""}));
   other.socket.DeliverFrame(Status(1, 1, 0, 2));
   other.loop.Advance(500);
   EXPECT_FALSE(watcher.table.seatAnimationRunning);

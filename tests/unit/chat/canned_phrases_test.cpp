@@ -44,14 +44,14 @@ TEST_F(CannedPhraseTest, EachListenerPlaysTheClipOfItsDistance) {
 TEST_F(CannedPhraseTest, AnIndexPastItsListGivesAnEmptyPhraseAndNoBubble) {
   for (auto [list, index] : {std::pair{1, 16}, std::pair{2, 18}, std::pair{3, 0}, std::pair{2, 999}}) {
     Frame f = Phrase(2, list, index);
-    EXPECT_EQ(LookUpPhrase(f), "") << list << "/" << index;
+    EXPECT_EQ(LookUpPhrase(DecodeChat(f)), "") << list << "/" << index;
     Show(f);
     EXPECT_EQ(History().back(), "卡尔说道：  ");
   }
   EXPECT_FALSE(t().chat.bubbles[2].built);
   // Digits above 9 are joined as written and read as one number.
-  Frame odd = Phrase(2, 1, 0);
-  odd[chat::kClipIndex + 2] = 15;  // "0" "0" "15" -> 15
+  ChatMsg odd = DecodeChat(Phrase(2, 1, 0));
+  odd.clip[6] = 15;  // "0" "0" "15" -> 15
   EXPECT_EQ(LookUpPhrase(odd), "还几颗");
 }
 
@@ -63,12 +63,12 @@ TEST_F(CannedPhraseTest, SayingAPhraseSendsItsCodeAndPlaysItAtFullVolumeWhatever
   SendCannedPhrase(t(), 1, 12);
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  const Frame& f = sent[0];
-  EXPECT_EQ(f[chat::kCanned], 1);
-  EXPECT_EQ(f[kSeatByte], 8);
-  EXPECT_EQ(f[chat::kAddressed], 0);
-  const uint8_t digits[7] = {1, 0, 1, 1, 0, 1, 2};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(f[chat::kClip + i], digits[i]) << i;
+  const ChatMsg said = DecodeChat(sent[0]);
+  EXPECT_EQ(said.canned, 1);
+  EXPECT_EQ(said.seatBit, 8);
+  EXPECT_EQ(said.addressed, 0);
+  const std::array<uint8_t, 7> digits = {1, 0, 1, 1, 0, 1, 2};
+  EXPECT_EQ(said.clip, digits);
   EXPECT_EQ(fp.sound.played, (std::vector<std::string>{"stop", "vrl/1011012.wav"}));
   EXPECT_EQ(fp.sound.effectLevel, 0);  // full volume
   EXPECT_EQ(ChatBox(), "");
@@ -87,9 +87,10 @@ TEST_F(CannedPhraseTest, APhraseSaidWhileAddressingGoesToThatPlayer) {
   SendCannedPhrase(t(), 2, 0);
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0][chat::kAddressed], 1);
-  EXPECT_EQ(sent[0][chat::kAddressee], kBitAt[5]);
-  EXPECT_EQ(sent[0][chat::kClicked], kBitAt[5]);
+  const ChatMsg said = DecodeChat(sent[0]);
+  EXPECT_EQ(said.addressed, 1);
+  EXPECT_EQ(said.addresseeBit, kBitAt[5]);
+  EXPECT_EQ(said.clickedBit, kBitAt[5]);
   EXPECT_FALSE(t().chat.chatAddressing);
   EXPECT_EQ(ChatBox(), "");
 }
@@ -103,8 +104,8 @@ TEST_F(CannedPhraseTest, DoubleClickOnAListLineSaysThatPhrase) {
   t().input.Mouse(t(), "huifu", "List2", 0, dbl);
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0][chat::kClipList], 2);
-  EXPECT_EQ(sent[0][chat::kClipIndex + 2], 3);
+  EXPECT_EQ(DecodeChat(sent[0]).clipList(), 2);
+  EXPECT_EQ(DecodeChat(sent[0]).clipIndex(), 3);
   // Below the last line nothing is said.
   dbl.y = 40 * list.lineHeight;
   t().input.Mouse(t(), "huifu", "List2", 0, dbl);

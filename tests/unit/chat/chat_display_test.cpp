@@ -29,7 +29,7 @@ TEST_F(ChatDisplayTest, EveryLineForm) {
       {"the user's phrase to one", Phrase(0, 2, 14, true, 3), "你对朵拉说： ７７８８问下家"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ComposeChatLine(t(), c.frame), c.line) << c.what;
+    EXPECT_EQ(ComposeChatLine(t(), DecodeChat(c.frame)), c.line) << c.what;
     Show(c.frame);
     EXPECT_EQ(History().back(), c.line + " ") << c.what;
     EXPECT_EQ(TickerLineOf(t(), 1).empty() ? TickerLineOf(t(), 0) : TickerLineOf(t(), 1), c.line) << c.what;
@@ -125,11 +125,11 @@ TEST_F(ChatDisplayTest, HistoryScrollsToItsLastLine) {
 }
 
 TEST_F(ChatDisplayTest, PluginFramesAreLeftToThePlugin) {
-  Frame prop = TypedLine(2, "prop traffic");
-  WriteBE32(prop, chat::kMarker, chat::kPluginMarkA);
-  DispatchFrame(t(), prop);
-  WriteBE32(prop, chat::kMarker, chat::kPluginMarkB);
-  DispatchFrame(t(), prop);
+  ChatMsg prop = DecodeChat(TypedLine(2, "prop traffic"));
+  for (uint32_t marker : {chat::kPluginMarkA, chat::kPluginMarkB}) {
+    prop.marker = marker;
+    DispatchFrame(t(), EncodeChat(prop));
+  }
   EXPECT_TRUE(History().empty());
   DispatchFrame(t(), TypedLine(2, "chat"));
   EXPECT_EQ(History().size(), 1u);

@@ -19,40 +19,37 @@ inline const char* const kNickAt[6] = {"爱丽丝", "鲍勃", "卡尔", "朵拉"
 
 inline Frame UserInfoFor(int position, uint8_t sex = 1) {
   static const char* accounts[6] = {"alice", "bob", "carl", "dora", "emma", "finn"};
-  Frame f = MakeFrame(MsgType::UserInfo);
-  f[kSeatByte] = 8;
-  WriteGbkText(f, info::kNickname, info::kNicknameLen, kNickAt[position]);
-  WriteByteText(f, info::kFace, "m1");
-  f[info::kSex] = sex;
-  WriteLE64(f, info::kGold, 5000);
-  WriteByteText(f, info::kAccount, accounts[position]);
-  f[info::kSeatWord] = kBitAt[position];
-  return f;
+  UserInfoMsg m;
+  m.receiverBit = 8;
+  m.nickname = kNickAt[position];
+  m.face = "m1";
+  m.sex = sex;
+  m.gold = 5000;
+  m.account = accounts[position];
+  m.seatWord = kBitAt[position];
+  return EncodeUserInfo(m);
 }
 
 // A typed line from the player at `position` (-1: a notice of the server).
 inline Frame TypedLine(int position, const std::string& text, bool addressed = false) {
-  Frame f = MakeFrame(MsgType::Chat);
-  f[kSeatByte] = position < 0 ? 0 : kBitAt[position];
-  f[chat::kAddressed] = addressed ? 1 : 0;
-  WriteGbkText(f, chat::kText, chat::kTextEnd - chat::kText, text);
-  return f;
+  ChatMsg m;
+  m.seatBit = position < 0 ? 0 : kBitAt[position];
+  m.addressed = addressed ? 1 : 0;
+  m.text = text;
+  return EncodeChat(m);
 }
 
 // A canned phrase from `position`, as the server relays it.
 inline Frame Phrase(int position, int list, int index, bool male = true, int addressee = -1) {
-  Frame f = MakeFrame(MsgType::Chat);
-  f[kSeatByte] = kBitAt[position];
-  f[chat::kCanned] = 1;
-  const uint8_t d[7] = {1, static_cast<uint8_t>(male ? 1 : 0), 1, static_cast<uint8_t>(list),
-                        static_cast<uint8_t>(index / 100), static_cast<uint8_t>(index / 10 % 10),
-                        static_cast<uint8_t>(index % 10)};
-  for (int i = 0; i < 7; ++i) f[chat::kClip + i] = d[i];
+  ChatMsg m;
+  m.seatBit = kBitAt[position];
+  m.canned = 1;
+  m.clip = ClipDigits(male, list, index);
   if (addressee >= 0) {
-    f[chat::kAddressed] = 1;
-    f[chat::kAddressee] = kBitAt[addressee];
+    m.addressed = 1;
+    m.addresseeBit = kBitAt[addressee];
   }
-  return f;
+  return EncodeChat(m);
 }
 
 class ChatFixture : public TableFixture {

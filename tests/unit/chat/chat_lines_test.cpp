@@ -39,31 +39,6 @@ TEST(AddWrappedLines, EndsALineWithTheCharacterThatReachesTheWidth) {
   }
 }
 
-TEST(DecodeChatText, ReadsLeadBytesInPairsUpToPosition216) {
-  // 100 double-byte characters fill bytes 16..215 and decode completely.
-  Frame full = MakeFrame(MsgType::Chat);
-  ASSERT_EQ(WriteGbkText(full, chat::kText, 200, Repeat("好", 100)), 200u);
-  EXPECT_EQ(DecodeChatText(full), Repeat("好", 100));
-
-  // Narrow bytes to the frame's end: decoding stops after position 216.
-  Frame narrow = MakeFrame(MsgType::Chat);
-  for (std::size_t i = chat::kText; i < kFrameSize; ++i) narrow[i] = 'a';
-  EXPECT_EQ(DecodeChatText(narrow), std::string(201, 'a'));
-
-  // A lead byte at position 216 still takes its partner at 217.
-  Frame edge = narrow;
-  const std::string hao = CharToGbk("好");
-  edge[216] = static_cast<uint8_t>(hao[0]);
-  edge[217] = static_cast<uint8_t>(hao[1]);
-  EXPECT_EQ(DecodeChatText(edge), std::string(200, 'a') + "好");
-
-  // A lead byte followed by the end of the text does not swallow the zero.
-  Frame cut = MakeFrame(MsgType::Chat);
-  cut[16] = 'x';
-  cut[17] = 0xBA;
-  EXPECT_EQ(DecodeChatText(cut), "x\xEF\xBF\xBD");
-}
-
 class TickerTest : public TableFixture {};
 
 TEST_F(TickerTest, KeepsTheLastTwoLinesWithTheOlderOnTop) {

@@ -20,10 +20,11 @@ TEST_F(ChatSendTest, TypedLineLeavesInGbkWithTheOwnSeat) {
   TypeAndEnter("hi 你好");
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0][kSeatByte], 8);
-  EXPECT_EQ(sent[0][chat::kAddressed], 0);
-  EXPECT_EQ(sent[0][chat::kCanned], 0);
-  EXPECT_EQ(ReadGbkText(sent[0], chat::kText, 200), "hi 你好");
+  const ChatMsg said = DecodeChat(sent[0]);
+  EXPECT_EQ(said.seatBit, 8);
+  EXPECT_EQ(said.addressed, 0);
+  EXPECT_EQ(said.canned, 0);
+  EXPECT_EQ(said.text, "hi 你好");
   EXPECT_EQ(ChatBox(), "");
 }
 
@@ -56,8 +57,8 @@ TEST_F(ChatSendTest, HiddenCodeOnlyFromEnter) {
   EXPECT_EQ(t().table.turnSeconds, 10);
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(ReadGbkText(sent[0], chat::kText, 200), kHiddenCode);
-  EXPECT_EQ(ReadGbkText(sent[1], chat::kText, 200), "想睡觉啦! Zzz...");
+  EXPECT_EQ(DecodeChat(sent[0]).text, kHiddenCode);
+  EXPECT_EQ(DecodeChat(sent[1]).text, "想睡觉啦! Zzz...");
 }
 
 TEST_F(ChatSendTest, WatchingModeIgnoresEnterButNotTheButton) {
@@ -74,8 +75,9 @@ TEST_F(ChatSendTest, LongTextIsCutToHundredCharacters) {
   TypeAndEnter(text);
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_NE(sent[0][215], 0);
-  for (std::size_t i = 216; i < kFrameSize; ++i) ASSERT_EQ(sent[0][i], 0) << i;
+  EXPECT_EQ(DecodeChat(sent[0]).text, text.substr(0, 100 * std::string("好").size()));
+  // The packing clears everything after the text, marker and token too.
+  for (std::size_t i = chat::kTextEnd; i < kFrameSize; ++i) ASSERT_EQ(sent[0][i], 0) << i;
 }
 
 TEST_F(ChatSendTest, AvatarClicksAddressAndASecondAvatarKeepsTheText) {
@@ -91,8 +93,8 @@ TEST_F(ChatSendTest, AvatarClicksAddressAndASecondAvatarKeepsTheText) {
   TypeAndEnter(ChatBox());
   auto sent = SentChat();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0][chat::kAddressed], 1);
-  EXPECT_EQ(ReadGbkText(sent[0], chat::kText, 200), "爱丽丝对艾玛说 ：出牌啊");
+  EXPECT_EQ(DecodeChat(sent[0]).addressed, 1);
+  EXPECT_EQ(DecodeChat(sent[0]).text, "爱丽丝对艾玛说 ：出牌啊");
   EXPECT_FALSE(t().chat.chatAddressing);
 }
 

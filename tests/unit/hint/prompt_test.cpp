@@ -131,11 +131,7 @@ TEST_F(PromptTest, AutoPassSendsThePassAndHidesTheButtons) {
   EXPECT_EQ(Press(), PromptOutcome::Passed);
   ASSERT_EQ(PassesQueued(), 1);
   Frame f = t().link.sendRing.Peek();
-  Frame expected{};
-  expected[3] = 7;
-  expected[6] = kOwnSeatBit;
-  expected[15] = 1;
-  EXPECT_EQ(f, expected);
+  EXPECT_EQ(f, PassFrame(kOwnSeatBit));
   for (int k = 0; k < 3; ++k) EXPECT_FALSE(t().window.w("Operation", k).visible) << k;
   EXPECT_EQ(RaisedPictureCount(), 0);
 }

@@ -15,7 +15,7 @@ class TurnClockTest : public PlayFixture {
   std::vector<Frame> Passes() {
     std::vector<Frame> out;
     for (const Frame& f : SentPlays()) {
-      if (f[15] == 1) out.push_back(f);
+      if (DecodePlay(f).kind == play::kPass) out.push_back(f);
     }
     return out;
   }
@@ -79,9 +79,9 @@ TEST_F(TurnClockTest, TimeoutsSwitchAutoPlayOnAfterMaxTimeouts) {
   Seconds(1);
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0][15], 2);
-  EXPECT_EQ(plays[0][17], 1);
-  EXPECT_EQ(plays[0][32], 3);
+  EXPECT_EQ(DecodePlay(plays[0]).kind, play::kPlay);
+  EXPECT_EQ(DecodePlay(plays[0]).count, 1);
+  EXPECT_EQ(RankOf(DecodePlay(plays[0]).cards[0]), 3);
   EXPECT_EQ(t().table.seats[0].cardCount, 8);
   EXPECT_TRUE(t().table.autoPlay);
   EXPECT_TRUE(t().table.timeoutAutoPlay);
@@ -98,8 +98,8 @@ TEST_F(TurnClockTest, TimeoutsSwitchAutoPlayOnAfterMaxTimeouts) {
   Seconds(2.2);
   plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0][15], 2);
-  EXPECT_EQ(plays[0][32], 7);  // the lowest card that beats the six
+  EXPECT_EQ(DecodePlay(plays[0]).kind, play::kPlay);
+  EXPECT_EQ(RankOf(DecodePlay(plays[0]).cards[0]), 7);  // the lowest card that beats the six
   EXPECT_EQ(t().table.seats[0].cardCount, 7);
 }
 
@@ -110,7 +110,7 @@ TEST_F(TurnClockTest, AutoPlayPassesWhenNothingBeats) {
   Seconds(2.2);
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0][15], 1);
+  EXPECT_EQ(DecodePlay(plays[0]).kind, play::kPass);
   EXPECT_EQ(t().table.seats[0].cardCount, 9);
   EXPECT_FALSE(t().play.canAct);
 }

@@ -39,24 +39,18 @@ TEST_P(PlayMessageTest, CarriesOrderTagsAndWhatWildCardsStandFor) {
   PlayButton();
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  const Frame& f = plays[0];
+  const PlayMsg m = DecodePlay(plays[0]);
   const std::size_t n = c.raise.size();
-  EXPECT_EQ(f[6], kOwnBit);
-  EXPECT_EQ(f[15], 2);
-  EXPECT_EQ(f[17], n);
-  EXPECT_EQ(f[18], n);
+  EXPECT_EQ(m.seatBit, kOwnBit);
+  EXPECT_EQ(m.kind, play::kPlay);
+  EXPECT_EQ(m.count, n);
+  EXPECT_EQ(m.groupSize, n);
   for (std::size_t k = 0; k < n; ++k) {
-    EXPECT_EQ(f[20 + k], c.tags[k]) << "tag " << k;
-    EXPECT_EQ(static_cast<CardWord>(ReadLE32(f, 32 + 4 * k)), c.sent[k]) << "card " << k;
+    EXPECT_EQ(m.tags[k], c.tags[k]) << "tag " << k;
+    EXPECT_EQ(m.cards[k], c.sent[k]) << "card " << k;
   }
   // Nothing but these fields is set.
-  Frame rest = f;
-  for (std::size_t i : {3, 6, 15, 17, 18}) rest[i] = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    rest[20 + k] = 0;
-    WriteLE32(rest, 32 + 4 * k, 0);
-  }
-  EXPECT_EQ(rest, Frame{});
+  EXPECT_EQ(EncodePlay(m), plays[0]);
   // The play is now the one to beat, in the order it went out.
   EXPECT_EQ(t().play.lastPlay.lastPlayGroupSize, static_cast<int16_t>(n));
   EXPECT_EQ(t().play.lastPlay.lastPlayCardCount, static_cast<int16_t>(n));
@@ -179,7 +173,7 @@ TEST_F(PlayActionTest, ClicksRaiseByAFifthAndLowerToTheRestingRowWithTheirSounds
   Press("cardImage0", picture, MouseButton::Right);
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0][32], 9);
+  EXPECT_EQ(RankOf(DecodePlay(plays[0]).cards[0]), 9);
   // The card now lies on the table: clicking it does nothing.
   const double onTable = card.top;
   Press("cardImage0", picture);
@@ -247,10 +241,7 @@ TEST_F(PlayActionTest, PassSendsThePassAndLowersTheSelection) {
   Press("Operation", 2);
   auto plays = SentPlays();
   ASSERT_EQ(plays.size(), 1u);
-  Frame pass = MakeFrame(MsgType::Play);
-  pass[6] = kOwnBit;
-  pass[15] = 1;
-  EXPECT_EQ(plays[0], pass);
+  EXPECT_EQ(plays[0], PassFrame(kOwnBit));
   EXPECT_EQ(W("cardImage0", PictureOf(MakeCard(3, kSpades))).top, 565);
   EXPECT_FALSE(t().play.canAct);
   EXPECT_FALSE(W("Operation", 0).visible);

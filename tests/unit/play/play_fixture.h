@@ -15,12 +15,10 @@ inline constexpr uint8_t kOwnBit = 1;
 inline constexpr uint8_t kBitOf[6] = {1, 2, 4, 8, 16, 32};
 
 inline Frame DealFrame(const std::vector<CardWord>& cards, uint32_t handNumber = 7) {
-  Frame f = MakeFrame(MsgType::Deal);
-  for (std::size_t i = 0; i < cards.size() && i < 9; ++i) {
-    WriteLE32(f, 16 + 4 * i, static_cast<uint32_t>(cards[i]));
-  }
-  WriteLE32(f, 268, handNumber);
-  return f;
+  DealMsg m;
+  std::copy_n(cards.begin(), std::min<std::size_t>(cards.size(), kHandSize), m.cards.begin());
+  m.handNumber = handNumber;
+  return EncodeDeal(m);
 }
 
 struct Report {
@@ -33,17 +31,15 @@ struct Report {
 };
 
 inline Frame ReportFrame(const Report& r) {
-  Frame f = MakeFrame(MsgType::PlayReport);
-  f[6] = kBitOf[r.actor];
-  f[11] = r.next >= 0 ? kBitOf[r.next] : 0;
-  f[15] = r.situation;
-  f[17] = static_cast<uint8_t>(r.count >= 0 ? r.count : static_cast<int>(r.cards.size()));
-  f[18] = static_cast<uint8_t>(r.cards.size());
-  for (std::size_t j = 0; j < r.cards.size() && 20 + 4 * j + 3 < 255; ++j) {
-    WriteLE32(f, 20 + 4 * j, static_cast<uint32_t>(r.cards[j]));
-  }
-  f[255] = r.countdown;
-  return f;
+  PlayReportMsg m;
+  m.actorBit = kBitOf[r.actor];
+  m.nextBit = r.next >= 0 ? kBitOf[r.next] : 0;
+  m.situation = static_cast<Situation>(r.situation);
+  m.count = static_cast<uint8_t>(r.count >= 0 ? r.count : static_cast<int>(r.cards.size()));
+  m.groupSize = static_cast<uint8_t>(r.cards.size());
+  std::copy_n(r.cards.begin(), std::min<std::size_t>(r.cards.size(), kHandSize), m.cards.begin());
+  m.countdown = r.countdown;
+  return EncodePlayReport(m);
 }
 
 // An ordinary hand: nothing wild, ranks 3 to 11.
@@ -96,7 +92,7 @@ class PlayFixture : public TableFixture {
     Tick(1);
     std::vector<Frame> out;
     for (const Frame& f : Sent()) {
-      if (f[kTypeByte] == 7) out.push_back(f);
+      if (IsType(f, MsgType::Play)) out.push_back(f);
     }
     return out;
   }

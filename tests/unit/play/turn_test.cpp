@@ -11,9 +11,7 @@ class TurnTest : public PlayFixture {};
 
 TEST_F(TurnTest, TheDealReadsTheHandNumberAndBringsAMinimisedTableBack) {
   t().window.minimised = true;
-  Frame deal = DealFrame(PlainHand());
-  deal[268] = 0x39;
-  deal[269] = 0x30;
+  const Frame deal = DealFrame(PlainHand(), 12345);
   Deliver(deal);
   EXPECT_EQ(t().table.handNumber, 12345u);
   EXPECT_FALSE(t().window.minimised);

@@ -64,18 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Libraries, DlopenRefusalTest,
 
 Frame StoreReply(uint16_t code, uint8_t status, uint64_t gold,
                  std::vector<std::tuple<uint8_t, uint32_t, std::string>> items) {
-  Frame f = MakeFrame(MsgType::PropMessage);
-  WriteBE16(f, prop_store::kCode, code);
-  f[prop_store::kStatus] = status;
-  WriteLE64(f, prop_store::kGold, gold);
-  f[prop_store::kCount] = static_cast<uint8_t>(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
-    f[at + prop_store::kEntryId] = std::get<0>(items[i]);
-    WriteLE32(f, at + prop_store::kEntryPrice, std::get<1>(items[i]));
-    WriteGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen, std::get<2>(items[i]));
-  }
-  return f;
+  StoreReplyMsg m;
+  m.code = code;
+  m.status = status;
+  m.gold = gold;
+  for (const auto& [id, price, name] : items) m.entries.push_back({id, 0, price, name});
+  return EncodeStoreReply(m);
 }
 
 TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
@@ -91,7 +85,7 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   std::vector<Frame> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(IsType(sent[0], MsgType::PropRequest));
-  EXPECT_EQ(ReadBE16(sent[0], prop_store::kCode), prop_store::kList);
+  EXPECT_EQ(DecodeStoreRequest(sent[0]).code, prop_store::kList);
 
   Receive(StoreReply(prop_store::kList, prop_store::kOk, 5000,
                      {{1, 100, "小喇叭"}, {2, 800, "双倍积分卡"}}));
@@ -107,8 +101,8 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   Tick(3);
   sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(ReadBE16(sent[0], prop_store::kCode), prop_store::kBuy);
-  EXPECT_EQ(sent[0][prop_store::kItem], 2);
+  EXPECT_EQ(DecodeStoreRequest(sent[0]).code, prop_store::kBuy);
+  EXPECT_EQ(DecodeStoreRequest(sent[0]).item, 2);
   Receive(StoreReply(prop_store::kBuy, prop_store::kOk, 4200,
                      {{1, 100, "小喇叭"}, {2, 800, "双倍积分卡"}}));
   Tick(3);
@@ -153,12 +147,11 @@ TEST_F(DlopenHostTest, TheReferencePluginsPrizesOpenInBoxes) {
   Connect();
   SeatUser();  // seat 3
   ASSERT_EQ(State(), kPropStateBoxes);
-  Frame prizes = MakeFrame(MsgType::PropScore);
-  WriteLE32(prizes, prop_prize::kGold + 4 * 3, 200);
-  prizes[prop_prize::kItem + 3] = 1;
-  WriteGbkText(prizes, prop_prize::kItemName + 3 * prop_prize::kItemNameLen,
-               prop_prize::kItemNameLen, "小喇叭");
-  Receive(prizes);
+  PrizesMsg prizes;
+  prizes.gold[3] = 200;
+  prizes.item[3] = 1;
+  prizes.itemName[3] = "小喇叭";
+  Receive(EncodePrizes(prizes));
   for (int s = 0; s < kSeats; ++s) {
     Result r;
     r.seat = s;

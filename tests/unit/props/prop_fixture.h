@@ -13,14 +13,14 @@ inline const std::string kPropArgs =
 
 inline Frame PlayerInfoFrame(const std::string& account, uint8_t seatBit, double gold,
                              uint8_t propsOff = 0) {
-  Frame f = MakeFrame(MsgType::UserInfo);
-  f[kSeatByte] = 8;  // the user sits in seat 3
-  WriteGbkText(f, 16, 32, "玩家" + account);
-  WriteLE64(f, 96, static_cast<uint64_t>(gold));
-  WriteByteText(f, 168, account);
-  f[226] = seatBit;
-  f[255] = propsOff;
-  return f;
+  UserInfoMsg m;
+  m.receiverBit = 8;  // the user sits in seat 3
+  m.nickname = "玩家" + account;
+  m.gold = static_cast<uint64_t>(gold);
+  m.account = account;
+  m.seatWord = seatBit;
+  m.propsOff = propsOff != 0;
+  return EncodeUserInfo(m);
 }
 
 class PropFixture : public TableFixture {

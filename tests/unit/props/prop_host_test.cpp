@@ -163,10 +163,10 @@ TEST_F(PropHostTest, AMethodTheLibraryDoesNotKnowTurnsPropsOff) {
 
 TEST_F(PropHostTest, PlayersAreRegisteredWithTheirRecords) {
   Ready();
-  Frame bob = PlayerInfoFrame("bob", 16, 500);
-  WriteLE64(bob, 88, 3);  // some credit
-  bob[64] = 2;
-  Info(bob);
+  UserInfoMsg bob = DecodeUserInfo(PlayerInfoFrame("bob", 16, 500));
+  bob.credit = 3;  // some credit
+  bob.sex = 2;
+  Info(EncodeUserInfo(bob));
   const FakeCall* reg = plugin.Last("SetUserinfo");
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->texts[0], "玩家bob");
@@ -192,9 +192,9 @@ TEST_F(PropHostTest, ARefusedPlayerClosesThePlugin) {
 TEST_F(PropHostTest, FramesForThePluginReachRecMsg) {
   Ready();
   auto chat = [](uint32_t marker) {
-    Frame f = MakeFrame(MsgType::Chat);
-    WriteBE32(f, 236, marker);
-    return f;
+    ChatMsg m;
+    m.marker = marker;
+    return EncodeChat(m);
   };
   struct Case {
     const char* name;

@@ -55,9 +55,8 @@ TEST_F(PropOutputTest, ALongChatLineIsWrappedAt44ColumnsAndCutAt45Characters) {
 
 TEST_F(PropOutputTest, AFrameOfFullSizeIsSentAndOthersAreNot) {
   FakeOutput good = Text(2, "");
-  good.frame.assign(kFrameSize, 0);
-  good.frame[3] = 45;
-  good.frame[20] = 9;
+  const Frame request = EncodeStoreRequest({prop_store::kBuy, 9});
+  good.frame.assign(request.begin(), request.end());
   FakeOutput shortFrame = good;
   shortFrame.frame.resize(kFrameSize - 1);
   FakeOutput longFrame = good;
@@ -68,8 +67,7 @@ TEST_F(PropOutputTest, AFrameOfFullSizeIsSentAndOthersAreNot) {
   Tick(3);
   std::vector<Frame> sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0][3], 45);
-  EXPECT_EQ(sent[0][20], 9);
+  EXPECT_EQ(sent[0], request);
 }
 
 TEST_F(PropOutputTest, NumbersInRangeActAndOthersAreIgnored) {

@@ -7,14 +7,13 @@ namespace vorlan::server {
 namespace {
 
 Frame CannedFrom(uint8_t addressed, uint8_t addressee) {
-  Frame f = MakeFrame(MsgType::Chat);
-  f[chat::kCanned] = 1;
-  f[chat::kAddressed] = addressed;
-  f[chat::kAddressee] = addressee;
-  f[chat::kClicked] = 0x44;  // junk above the six seat bits
-  const uint8_t code[] = {1, 1, 1, 1, 0, 0, 3};
-  std::copy(std::begin(code), std::end(code), f.begin() + chat::kClip);
-  return f;
+  ChatMsg m;
+  m.canned = 1;
+  m.addressed = addressed;
+  m.addresseeBit = addressee;
+  m.clickedBit = 0x44;  // junk above the six seat bits
+  m.clip = {1, 1, 1, 1, 0, 0, 3};
+  return EncodeChat(m);
 }
 
 TEST(ChatRelay, AddressedPhrasesKeepTheirAddresseeWhenItIsOneSeat) {
@@ -30,20 +29,22 @@ TEST(ChatRelay, AddressedPhrasesKeepTheirAddresseeWhenItIsOneSeat) {
   for (const Case& c : cases) {
     auto out = RelayChat(CannedFrom(c.addressed, c.addressee), 1);
     ASSERT_TRUE(out);
-    EXPECT_EQ((*out)[kSeatByte], 2);
-    EXPECT_EQ((*out)[chat::kAddressed], c.outAddressed) << int{c.addressee};
-    EXPECT_EQ((*out)[chat::kAddressee], c.outAddressee) << int{c.addressee};
-    EXPECT_EQ((*out)[chat::kClicked], 0x04);
+    const ChatMsg relayed = DecodeChat(*out);
+    EXPECT_EQ(relayed.seatBit, 2);
+    EXPECT_EQ(relayed.addressed, c.outAddressed) << int{c.addressee};
+    EXPECT_EQ(relayed.addresseeBit, c.outAddressee) << int{c.addressee};
+    EXPECT_EQ(relayed.clickedBit, 0x04);
   }
 }
 
 TEST(ChatRelay, BotPhrasesCarryTheBotsSex) {
   for (bool male : {true, false}) {
     const Frame f = BuildCannedPhrase(5, male, 2, 17);
-    EXPECT_EQ(f[kSeatByte], 0x20);
-    EXPECT_EQ(f[chat::kCanned], 1);
-    const uint8_t code[] = {1, static_cast<uint8_t>(male ? 1 : 0), 1, 2, 0, 1, 7};
-    EXPECT_TRUE(std::equal(std::begin(code), std::end(code), f.begin() + chat::kClip)) << male;
+    const ChatMsg said = DecodeChat(f);
+    EXPECT_EQ(said.seatBit, 0x20);
+    EXPECT_EQ(said.canned, 1);
+    const std::array<uint8_t, 7> code = {1, static_cast<uint8_t>(male ? 1 : 0), 1, 2, 0, 1, 7};
+    EXPECT_EQ(said.clip, code) << male;
     // What a bot says passes the relay's own checks.
     EXPECT_TRUE(RelayChat(f, 5));
   }

@@ -74,18 +74,18 @@ TEST(Program, ServesALoginWithBotsAsConfigured) {
     c.Send(TestClient::LoginFrame("zoe", SessionKeyFor("program secret", "zoe")));
     auto reply = c.Next();
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)[15], kLoginAccepted);
-    EXPECT_EQ((*reply)[10], 3);
-    EXPECT_EQ((*reply)[11], 12);
+    EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
+    EXPECT_EQ(DecodeLoginReply(*reply).allowedTimeouts, 2);
+    EXPECT_EQ(DecodeLoginReply(*reply).turnSeconds, 12);
     int infos = 0, readies = 0;
     bool roomNamed = false;
     while (auto f = c.Next(Ms(1500))) {
-      if ((*f)[3] == 20) ++infos;
-      if ((*f)[3] == 20 && ReadByteText(*f, 168, 16) == "zoe") {
-        EXPECT_EQ(ReadGbkText(*f, 16, 32), "佐伊") << "the nickname given on the command line";
+      if (IsType(*f, MsgType::UserInfo)) ++infos;
+      if (IsType(*f, MsgType::UserInfo) && DecodeUserInfo(*f).account == "zoe") {
+        EXPECT_EQ(DecodeUserInfo(*f).nickname, "佐伊") << "the nickname given on the command line";
       }
-      if ((*f)[3] == 23) ++readies;
-      if ((*f)[3] == 19 && ReadGbkText(*f, 16, 200).find("测试房") != std::string::npos) roomNamed = true;
+      if (IsType(*f, MsgType::ReadyReport)) ++readies;
+      if (IsType(*f, MsgType::Chat) && DecodeChat(*f).text.find("测试房") != std::string::npos) roomNamed = true;
       if (infos == 6 && readies == 5) break;
     }
     EXPECT_EQ(infos, 6) << "the player and five bots";

@@ -30,19 +30,18 @@ TEST(Game, ThreeHandsBetweenSixClientsThenRemovalAndTheStoreKeepsTheResult) {
 
   // Chat goes to everyone with the sender's seat: typed and canned alike.
   table.player(2).client->Send(ChatFrame(2, "\xC4\xE3\xBA\xC3"));  // 你好
-  Frame typed = table.ReceiveAll(MsgType::Chat);
-  EXPECT_EQ(typed[6], 4);
-  EXPECT_EQ(typed[11], 0);
-  EXPECT_EQ(ReadGbkText(typed, 16, 200), "你好");
-  Frame canned = MakeFrame(MsgType::Chat);
-  canned[11] = 1;
-  const uint8_t code[] = {1, 1, 1, 1, 0, 1, 5};
-  std::copy(std::begin(code), std::end(code), canned.begin() + 16);
-  table.player(3).client->Send(canned);
-  Frame phrase = table.ReceiveAll(MsgType::Chat);
-  EXPECT_EQ(phrase[6], 8);
-  EXPECT_EQ(phrase[11], 1);
-  EXPECT_TRUE(std::equal(std::begin(code), std::end(code), phrase.begin() + 16));
+  const ChatMsg typed = DecodeChat(table.ReceiveAll(MsgType::Chat));
+  EXPECT_EQ(typed.seatBit, 4);
+  EXPECT_EQ(typed.canned, 0);
+  EXPECT_EQ(typed.text, "你好");
+  ChatMsg canned;
+  canned.canned = 1;
+  canned.clip = {1, 1, 1, 1, 0, 1, 5};
+  table.player(3).client->Send(EncodeChat(canned));
+  const ChatMsg phrase = DecodeChat(table.ReceiveAll(MsgType::Chat));
+  EXPECT_EQ(phrase.seatBit, 8);
+  EXPECT_EQ(phrase.canned, 1);
+  EXPECT_EQ(phrase.clip, canned.clip);
 
   for (int hand = 0; hand < 3; ++hand) {
     SCOPED_TRACE("hand " + std::to_string(hand + 1));
@@ -60,10 +59,10 @@ TEST(Game, ThreeHandsBetweenSixClientsThenRemovalAndTheStoreKeepsTheResult) {
     }
   }
   ASSERT_NE(removed, 0) << "a game always has a loser";
-  Frame removal = table.ReceiveAll(MsgType::TableNotice);
-  EXPECT_EQ(removal[15], 3);
-  EXPECT_EQ(removal[6], removed);
-  EXPECT_EQ(removal[11], changeRoom);
+  const RemovalMsg removal = DecodeRemoval(table.ReceiveAll(MsgType::TableNotice));
+  EXPECT_EQ(removal.kind, 3);
+  EXPECT_EQ(removal.removedBits, removed);
+  EXPECT_EQ(removal.changeRoomBits, changeRoom);
   for (int s = 0; s < kSeats; ++s) {
     if (removed & (1 << s)) {
       EXPECT_TRUE(table.player(s).client->ClosedWithin(Ms(2000))) << "seat " << s;
@@ -72,7 +71,7 @@ TEST(Game, ThreeHandsBetweenSixClientsThenRemovalAndTheStoreKeepsTheResult) {
     for (int gone = 0; gone < kSeats; ++gone) {
       if (!(removed & (1 << gone))) continue;
       Frame left = table.Receive(s, MsgType::UserLeft);
-      EXPECT_EQ(ReadByteText(left, 16, 16), table.player(gone).account);
+      EXPECT_EQ(DecodeUserLeft(left).account, table.player(gone).account);
     }
     EXPECT_TRUE(table.player(s).client->Quiet(Ms(100)));
   }
@@ -102,11 +101,12 @@ TEST(Game, ThreeHandsBetweenSixClientsThenRemovalAndTheStoreKeepsTheResult) {
   ASSERT_TRUE(c.Next());  // table status
   auto info = c.Next();
   ASSERT_TRUE(info);
-  EXPECT_EQ((*info)[3], 20);
-  EXPECT_EQ(ReadLE64AsDouble(*info, 96), static_cast<double>(table.player(winner).gold));
-  EXPECT_EQ(ReadLE32(*info, 152), 2u) << "second login";
-  EXPECT_EQ(ReadLE32(*info, 160), 1u) << "one game won";
-  EXPECT_GT(ReadLE64AsDouble(*info, 80), 0.0) << "points from the won game";
+  ASSERT_TRUE(IsType(*info, MsgType::UserInfo));
+  const UserInfoMsg record = DecodeUserInfo(*info);
+  EXPECT_EQ(AmountAsDouble(record.gold), static_cast<double>(table.player(winner).gold));
+  EXPECT_EQ(record.logins, 2u) << "second login";
+  EXPECT_EQ(record.wins, 1u) << "one game won";
+  EXPECT_GT(AmountAsDouble(record.points), 0.0) << "points from the won game";
 }
 
 }  // namespace

@@ -133,44 +133,34 @@ bool TestClient::Quiet(Ms timeout) {
 
 Frame TestClient::LoginFrame(const std::string& account, std::string key) {
   if (key.empty()) key = SessionKeyFor(kSecret, account);
-  Frame f = MakeFrame(MsgType::Login);
-  f[14] = 1;
-  WriteByteText(f, 16, account);
-  WriteByteText(f, 32, key);
-  return f;
+  return EncodeLogin({false, account, key, 0, 0}).value();
 }
 
-Frame ReadyFrame(int seat) {
-  Frame f = MakeFrame(MsgType::TableNotice);
-  f[kSeatByte] = static_cast<uint8_t>(1 << seat);
-  f[kSubCodeByte] = 1;
-  return f;
-}
+Frame ReadyFrame(int seat) { return vorlan::ReadyFrame(static_cast<uint8_t>(1 << seat)); }
 
-Frame PassFrame(int seat) {
-  Frame f = MakeFrame(MsgType::Play);
-  f[kSeatByte] = static_cast<uint8_t>(1 << seat);
-  f[kSubCodeByte] = 1;
-  return f;
-}
+Frame PassFrame(int seat) { return vorlan::PassFrame(static_cast<uint8_t>(1 << seat)); }
 
 Frame PlayFrame(int seat, const Cards& cards) {
-  Frame f = MakeFrame(MsgType::Play);
-  f[kSeatByte] = static_cast<uint8_t>(1 << seat);
-  f[kSubCodeByte] = 2;
-  f[17] = static_cast<uint8_t>(cards.size());
-  f[18] = static_cast<uint8_t>(cards.size());
-  for (std::size_t k = 0; k < cards.size() && k < 9; ++k) {
-    f[20 + k] = TagOf(cards[k]);
-    WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(cards[k]));
+  PlayMsg m;
+  m.seatBit = static_cast<uint8_t>(1 << seat);
+  m.kind = play::kPlay;
+  m.count = static_cast<uint8_t>(cards.size());
+  m.groupSize = static_cast<uint8_t>(cards.size());
+  for (std::size_t k = 0; k < cards.size() && k < kHandSize; ++k) {
+    m.tags[k] = TagOf(cards[k]);
+    m.cards[k] = cards[k];
   }
-  return f;
+  return EncodePlay(m);
 }
 
+// The bytes go in as they are, well-formed GBK or not.
 Frame ChatFrame(int seat, const std::string& gbkBytes) {
-  Frame f = MakeFrame(MsgType::Chat);
-  f[kSeatByte] = static_cast<uint8_t>(1 << seat);
-  for (std::size_t i = 0; i < gbkBytes.size() && 16 + i < 216; ++i) f[16 + i] = static_cast<uint8_t>(gbkBytes[i]);
+  ChatMsg m;
+  m.seatBit = static_cast<uint8_t>(1 << seat);
+  Frame f = EncodeChat(m);
+  for (std::size_t i = 0; i < gbkBytes.size() && chat::kText + i < chat::kTextEnd; ++i) {
+    f[chat::kText + i] = static_cast<uint8_t>(gbkBytes[i]);
+  }
   return f;
 }
 

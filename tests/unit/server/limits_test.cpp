@@ -13,7 +13,7 @@ namespace {
 bool LogsIn(TestClient& c, const std::string& account) {
   c.Send(TestClient::LoginFrame(account));
   auto reply = c.Next();
-  return reply && (*reply)[15] == kLoginAccepted;
+  return reply && DecodeLoginReply(*reply).result == kLoginAccepted;
 }
 
 // Reads what `c` is sent until a frame matches, or the time is up.
@@ -68,11 +68,11 @@ TEST(Limits, AFloodIsCutOffAndTheTableGoesOnForTheOthers) {
   for (int i = 0; i < 500; ++i) flood.insert(flood.end(), keepAlive.begin(), keepAlive.end());
   flooder.SendBytes(flood.data(), flood.size());
   EXPECT_TRUE(flooder.ClosedWithin(Ms(3000)));
-  EXPECT_TRUE(Hears(other, [](const Frame& f) { return f[3] == 21 && ReadByteText(f, 16, 16) == "flooder"; }))
+  EXPECT_TRUE(Hears(other, [](const Frame& f) { return IsType(f, MsgType::UserLeft) && DecodeUserLeft(f).account == "flooder"; }))
       << "the others hear that the flooder left";
 
   steady.Send(ChatFrame(0, "still playing"));
-  EXPECT_TRUE(Hears(other, [](const Frame& f) { return f[3] == 19 && ReadGbkText(f, 16, 200) == "still playing"; }));
+  EXPECT_TRUE(Hears(other, [](const Frame& f) { return IsType(f, MsgType::Chat) && DecodeChat(f).text == "still playing"; }));
   EXPECT_FALSE(steady.ClosedWithin(Ms(200)));
 }
 
@@ -86,8 +86,7 @@ TEST(Limits, FramesNoClientSendsCloseTheConnectionAtTheLimit) {
     if (loggedIn) {
       ASSERT_TRUE(LogsIn(c, "garbler"));
     }
-    Frame bad{};
-    bad[3] = 77;
+    const Frame bad = MakeFrame(static_cast<MsgType>(77));
     Frame serverOnly = MakeFrame(MsgType::Deal);  // only ever sent by the server
     for (int i = 0; i < 4; ++i) {
       c.Send(i % 2 ? bad : serverOnly);

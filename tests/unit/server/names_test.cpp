@@ -26,15 +26,16 @@ std::map<std::string, SeenSeat> SitDown(TestClient& c, const std::string& accoun
     c.Send(TestClient::LoginFrame(account));
     auto reply = c.Next();
     if (!reply) break;
-    if ((*reply)[15] == kLoginAccepted) break;
+    if (DecodeLoginReply(*reply).result == kLoginAccepted) break;
     std::this_thread::sleep_for(Ms(20));
   }
   std::map<std::string, SeenSeat> seats;
   while (seats.size() < 6) {
     auto f = c.Next(Ms(3000));
     if (!f) break;
-    if ((*f)[3] != 20) continue;
-    seats[ReadByteText(*f, 168, 16)] = {ReadGbkText(*f, 16, 32), ReadByteText(*f, 48, 16)};
+    if (!IsType(*f, MsgType::UserInfo)) continue;
+    const UserInfoMsg info = DecodeUserInfo(*f);
+    seats[info.account] = {info.nickname, info.face};
   }
   return seats;
 }

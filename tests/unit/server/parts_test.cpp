@@ -146,15 +146,13 @@ TEST(PlayerStore, AccountsSurviveReopeningAndNamesAreOnlyData) {
 
 TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
   auto play = [](uint8_t n, uint8_t rank, uint8_t suit, uint8_t marks) {
-    Frame f = MakeFrame(MsgType::Play);
-    f[15] = 2;
-    f[17] = n;
-    for (int k = 0; k < 9; ++k) {
-      f[32 + 4 * k] = rank;
-      f[34 + 4 * k] = suit;
-      f[35 + 4 * k] = marks;
-    }
-    return f;
+    PlayMsg m;
+    m.kind = play::kPlay;
+    m.count = n;
+    // Every slot holds the card, so a count past nine still finds cards.
+    const CardWord card = static_cast<CardWord>(rank | uint32_t{suit} << 16 | uint32_t{marks} << 24);
+    m.cards.fill(card);
+    return EncodePlay(m);
   };
   EXPECT_TRUE(ParsePlay(play(2, 5, 1, 0)));
   EXPECT_TRUE(ParsePlay(play(1, 17, 0, 0x10)));
@@ -162,51 +160,51 @@ TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
                        play(1, 5, 3, 0),    play(1, 5, 0, 0),    play(1, 17, 2, 0), play(1, 5, 1, 0x80),
                        MakeFrame(MsgType::Play)};
   for (const Frame& f : bad) EXPECT_FALSE(ParsePlay(f));
-  Frame pass = MakeFrame(MsgType::Play);
-  pass[15] = 1;
+  const Frame pass = vorlan::PassFrame(0);
   ASSERT_TRUE(ParsePlay(pass));
   EXPECT_TRUE(ParsePlay(pass)->pass);
 }
 
 TEST(Wire, LoginNamesAreCheckedBeforeUse) {
+  // The name's bytes go in as they are, one-byte codes or not.
   auto login = [](const std::string& name) {
-    Frame f = MakeFrame(MsgType::Login);
-    for (std::size_t i = 0; i < name.size() && i < 16; ++i) f[16 + i] = static_cast<uint8_t>(name[i]);
-    f[32] = 'k';
+    Frame f = *EncodeLogin({false, "", "k", 0, 0});
+    for (std::size_t i = 0; i < name.size() && i < login::kNameLen; ++i) {
+      f[login::kName + i] = static_cast<uint8_t>(name[i]);
+    }
     return f;
   };
   EXPECT_TRUE(ParseLogin(login("alice_01")));
   EXPECT_EQ(ParseLogin(login("abcdefghijklmnop"))->account, "abcdefghijklmnop");
   for (const char* bad : {"", "bot#1", "a b", "x'y", "\xb0\xa1"}) EXPECT_FALSE(ParseLogin(login(bad))) << bad;
   Frame noKey = login("alice");
-  noKey[32] = 0;
+  noKey[login::kKey] = 0;
   EXPECT_FALSE(ParseLogin(noKey));
 }
 
 TEST(Wire, ChatIsRebuiltWithTheSendersSeat) {
-  Frame typed = MakeFrame(MsgType::Chat);
-  typed[6] = 0x20;  // a lie: the server knows the seat
-  const uint8_t text[] = {0xC4, 0xE3, 0xBA, 0xC3, 'x'};  // "你好x"
-  std::copy(std::begin(text), std::end(text), typed.begin() + 16);
-  typed[250] = 0x55;  // junk outside the text is not relayed
+  ChatMsg said;
+  said.seatBit = 0x20;  // a lie: the server knows the seat
+  said.text = "你好x";
+  Frame typed = EncodeChat(said);
+  typed[chat::kMarker - 1] = 0x55;  // junk outside the text is not relayed
   auto out = RelayChat(typed, 2);
   ASSERT_TRUE(out);
-  EXPECT_EQ((*out)[6], 4);
-  EXPECT_TRUE(std::equal(std::begin(text), std::end(text), out->begin() + 16));
-  EXPECT_EQ((*out)[21], 0);
-  EXPECT_EQ((*out)[250], 0);
+  ChatMsg relayed;
+  relayed.seatBit = 4;
+  relayed.text = "你好x";
+  EXPECT_EQ(*out, EncodeChat(relayed));
 
-  Frame canned = MakeFrame(MsgType::Chat);
-  canned[11] = 1;
-  const uint8_t code[] = {1, 0, 1, 2, 0, 1, 7};  // list 2, phrase 17
-  std::copy(std::begin(code), std::end(code), canned.begin() + 16);
-  ASSERT_TRUE(RelayChat(canned, 0));
-  EXPECT_TRUE(std::equal(std::begin(code), std::end(code), RelayChat(canned, 0)->begin() + 16));
-  canned[22] = 8;  // list 2 has 18 phrases
-  EXPECT_FALSE(RelayChat(canned, 0));
+  ChatMsg phrase;
+  phrase.canned = 1;
+  phrase.clip = {1, 0, 1, 2, 0, 1, 7};  // list 2, phrase 17
+  ASSERT_TRUE(RelayChat(EncodeChat(phrase), 0));
+  EXPECT_EQ(DecodeChat(*RelayChat(EncodeChat(phrase), 0)).clip, phrase.clip);
+  phrase.clip[6] = 8;  // list 2 has 18 phrases
+  EXPECT_FALSE(RelayChat(EncodeChat(phrase), 0));
 
   Frame plugin = typed;
-  WriteBE32(plugin, 236, 272);
+  WriteBE32(plugin, chat::kMarker, chat::kPluginMarkA);
   EXPECT_FALSE(RelayChat(plugin, 0));
   EXPECT_FALSE(RelayChat(MakeFrame(MsgType::Chat), 0)) << "an empty line is not relayed";
 }

@@ -29,18 +29,13 @@ class PropShopTest : public ::testing::Test {
   void Remove() {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
   }
-  static Frame Request(uint16_t code, uint8_t item = 0) {
-    Frame f = MakeFrame(MsgType::PropRequest);
-    WriteBE16(f, prop_store::kCode, code);
-    f[prop_store::kItem] = item;
-    return f;
-  }
+  static Frame Request(uint16_t code, uint8_t item = 0) { return EncodeStoreRequest({code, item}); }
   // Entry `i` of a reply: number, owned, price, name.
   static std::tuple<int, int, uint32_t, std::string> Entry(const Frame& f, std::size_t i) {
-    const std::size_t at = prop_store::kEntries + i * prop_store::kEntrySize;
-    return {f[at + prop_store::kEntryId], f[at + prop_store::kEntryOwned],
-            ReadLE32(f, at + prop_store::kEntryPrice),
-            ReadGbkText(f, at + prop_store::kEntryName, prop_store::kEntryNameLen)};
+    const StoreReplyMsg reply = DecodeStoreReply(f);
+    if (i >= reply.entries.size()) return {};
+    const StoreEntryMsg& e = reply.entries[i];
+    return {e.id, e.owned, e.price, e.name};
   }
 
   std::filesystem::path path;
@@ -53,10 +48,11 @@ TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
   ASSERT_TRUE(answer);
   const Frame& f = answer->reply;
   EXPECT_TRUE(IsType(f, MsgType::PropMessage));
-  EXPECT_EQ(ReadBE16(f, prop_store::kCode), prop_store::kList);
-  EXPECT_EQ(f[prop_store::kStatus], prop_store::kOk);
-  EXPECT_EQ(ReadLE64AsDouble(f, prop_store::kGold), 1000);
-  ASSERT_EQ(f[prop_store::kCount], 3);
+  const StoreReplyMsg reply = DecodeStoreReply(f);
+  EXPECT_EQ(reply.code, prop_store::kList);
+  EXPECT_EQ(reply.status, prop_store::kOk);
+  EXPECT_EQ(reply.gold, 1000u);
+  ASSERT_EQ(reply.entries.size(), 3u);
   EXPECT_EQ(Entry(f, 0), std::make_tuple(1, 0, 100u, std::string("小喇叭")));
   EXPECT_EQ(answer->spent, 0);
 }
@@ -64,7 +60,7 @@ TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
 TEST_F(PropShopTest, BuyingTakesTheGoldOnceAndKeepsTheItem) {
   auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, 2));
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->reply[prop_store::kStatus], prop_store::kOk);
+  EXPECT_EQ(DecodeStoreReply(answer->reply).status, prop_store::kOk);
   EXPECT_EQ(answer->spent, 800);
   EXPECT_EQ(alice.gold, 200);
   EXPECT_EQ(std::get<1>(Entry(answer->reply, 1)), 1);
@@ -91,7 +87,7 @@ TEST_F(PropShopTest, RefusedPurchasesChangeNothing) {
     SCOPED_TRACE(c.name);
     auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, c.item));
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->reply[prop_store::kStatus], c.status);
+    EXPECT_EQ(DecodeStoreReply(answer->reply).status, c.status);
     EXPECT_EQ(answer->spent, 0);
     EXPECT_EQ(alice.gold, 1000);
     EXPECT_EQ(store->Find("alice")->gold, 1000);

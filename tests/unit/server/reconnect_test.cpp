@@ -29,8 +29,8 @@ class ReconnectTable : public ::testing::Test {
     c.Send(request);
     auto reply = c.Next();
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)[3], static_cast<uint8_t>(MsgType::ReconnectReply));
-    EXPECT_NE((*reply)[15], 1);
+    EXPECT_TRUE(IsType(*reply, MsgType::ReconnectReply));
+    EXPECT_FALSE(DecodeReconnectReply(*reply).accepted);
     EXPECT_TRUE(c.ClosedWithin(Ms(1000)));
   }
   std::unique_ptr<ServerFixture> server_;
@@ -49,19 +49,21 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
     const char* why;
     Frame request;
   };
-  std::vector<Case> cases;
-  cases.push_back({"an earlier hand", table_->ReconnectFrame(away)});
-  WriteLE32(cases.back().request, 268, table_->handNumber() - 1);
-  cases.push_back({"hand number in the wrong byte order", table_->ReconnectFrame(away)});
-  WriteBE32(cases.back().request, 268, table_->handNumber());
-  cases.push_back({"the token of another seat", table_->ReconnectFrame(away)});
-  WriteBE16(cases.back().request, 260, table_->player(present).token);
-  cases.push_back({"the key of another account", table_->ReconnectFrame(away)});
-  WriteByteText(cases.back().request, 32, SessionKeyFor(kSecret, table_->player(present).account));
-  cases.push_back({"a player whose connection is still up", table_->ReconnectFrame(present)});
-  Frame stranger = TestClient::LoginFrame("stranger");
-  stranger[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
-  cases.push_back({"an account that is not at a table", stranger});
+  const std::string account = table_->player(away).account;
+  const std::string key = SessionKeyFor(kSecret, account);
+  const uint16_t token = table_->player(away).token;
+  const uint32_t hand = table_->handNumber();
+  const uint32_t swapped = (hand >> 24) | ((hand >> 8) & 0xFF00) | ((hand << 8) & 0xFF0000) | (hand << 24);
+  auto request = [](const LoginMsg& m) { return EncodeLogin(m).value(); };
+  std::vector<Case> cases = {
+      {"an earlier hand", request({true, account, key, token, hand - 1})},
+      {"hand number in the wrong byte order", request({true, account, key, token, swapped})},
+      {"the token of another seat", request({true, account, key, table_->player(present).token, hand})},
+      {"the key of another account",
+       request({true, account, SessionKeyFor(kSecret, table_->player(present).account), token, hand})},
+      {"a player whose connection is still up", table_->ReconnectFrame(present)},
+      {"an account that is not at a table", request({true, "stranger", SessionKeyFor(kSecret, "stranger"), 0, 0})},
+  };
   for (const Case& c : cases) ExpectRefused(c.request, c.why);
 
   // None of that cost the dropped player their seat, nor the present one

@@ -15,7 +15,7 @@ void LoginAlone(TestClient& c, const std::string& account) {
   c.Send(TestClient::LoginFrame(account));
   auto reply = c.Next();
   ASSERT_TRUE(reply);
-  ASSERT_EQ((*reply)[15], kLoginAccepted);
+  ASSERT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
 }
 
 TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
@@ -30,11 +30,11 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
     c.Send(TestClient::LoginFrame("alice", wrongKeys[i]));
     auto reply = c.Next();
     ASSERT_TRUE(reply) << i;
-    EXPECT_EQ((*reply)[3], 18);
-    EXPECT_EQ((*reply)[15], kLoginBadKey);
-    EXPECT_EQ((*reply)[10], 5);
-    EXPECT_EQ((*reply)[11], 17);
-    EXPECT_EQ(ReadBE16(*reply, 260), 0) << "no session for a refused login";
+    EXPECT_TRUE(IsType(*reply, MsgType::Login));
+    EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginBadKey);
+    EXPECT_EQ(DecodeLoginReply(*reply).allowedTimeouts, 4);
+    EXPECT_EQ(DecodeLoginReply(*reply).turnSeconds, 17);
+    EXPECT_EQ(ReadBE16(*reply, kTokenOffset), 0) << "no session for a refused login";
     if (i < 2) EXPECT_TRUE(c.Quiet(Ms(100))) << "nobody is seated on a wrong key";
   }
   EXPECT_TRUE(c.ClosedWithin(Ms(2000)));
@@ -46,7 +46,7 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
   d.Send(TestClient::LoginFrame("alice"));
   auto ok = d.Next();
   ASSERT_TRUE(ok);
-  EXPECT_EQ((*ok)[15], kLoginAccepted);
+  EXPECT_EQ(DecodeLoginReply(*ok).result, kLoginAccepted);
 }
 
 TEST(Login, GarbageIsIgnoredAndAFrameMaySpanManyPackets) {
@@ -54,7 +54,7 @@ TEST(Login, GarbageIsIgnoredAndAFrameMaySpanManyPackets) {
   TestClient c(server.port());
   Frame garbage;
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
-  garbage[3] = 77;
+  garbage[kTypeByte] = 77;
   c.Send(garbage);
   Frame play = PlayFrame(0, {MakeCard(5, 1)});  // a play before any login
   c.Send(play);
@@ -68,7 +68,7 @@ TEST(Login, GarbageIsIgnoredAndAFrameMaySpanManyPackets) {
   }
   auto reply = c.Next();
   ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)[15], kLoginAccepted);
+  EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
 }
 
 TEST(Login, TheSameAccountCannotSitTwice) {
@@ -78,7 +78,7 @@ TEST(Login, TheSameAccountCannotSitTwice) {
   b.Send(TestClient::LoginFrame("dave"));
   auto reply = b.Next();
   ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)[15], kLoginStartFailed);
+  EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginStartFailed);
 }
 
 TEST(Connection, SilenceEndsConnectionsButKeepAlivesDoNot) {
@@ -123,7 +123,7 @@ TEST(Connection, AClientThatNeverReadsIsDroppedAndTheTableGoesOn) {
     for (int i = 0; i < 5; ++i) talkers[i]->Send(ChatFrame(i + 1, "hello there"));
     for (auto& t : talkers) {
       while (auto f = t->Next(Ms(20))) {
-        if ((*f)[3] == 21 && ReadByteText(*f, 16, 16) == "sleepy") sawLeft = true;
+        if (IsType(*f, MsgType::UserLeft) && DecodeUserLeft(*f).account == "sleepy") sawLeft = true;
       }
     }
     std::this_thread::sleep_for(Ms(300));
@@ -133,7 +133,7 @@ TEST(Connection, AClientThatNeverReadsIsDroppedAndTheTableGoesOn) {
   talkers[0]->Send(ChatFrame(1, "still here"));
   auto f = talkers[1]->Next();
   ASSERT_TRUE(f);
-  EXPECT_EQ(ReadGbkText(*f, 16, 200), "still here");
+  EXPECT_EQ(DecodeChat(*f).text, "still here");
 }
 
 class SixAtATable : public ::testing::Test {
@@ -184,7 +184,7 @@ TEST_F(SixAtATable, RefusedPlaysChangeNothingAndTheTurnGoesOn) {
     }
   }
   for (const auto& [name, frame] : refused) {
-    table_->player(frame[6] == (1 << other) ? other : t).client->Send(frame);
+    table_->player(DecodePlay(frame).seatBit == (1 << other) ? other : t).client->Send(frame);
     EXPECT_TRUE(AllQuiet(Ms(150))) << name;
   }
   // The lead goes on: a play by the right seat is reported at once.
@@ -220,17 +220,21 @@ TEST_F(SixAtATable, AReconnectKeepsTheHandGoingAndRefusesWrongTokensAndHands) {
   for (int i = 0; i < 2 && !table_->handOver(); ++i) table_->Act(table_->ChooseFor(table_->turn()));
 
   // Wrong token, wrong hand number, wrong key: refused and closed.
-  std::vector<Frame> wrong(3, table_->ReconnectFrame(away));
-  WriteBE16(wrong[0], 260, static_cast<uint16_t>(table_->player(away).token ^ 0x5A5A));
-  WriteLE32(wrong[1], 268, table_->handNumber() + 1);
-  WriteByteText(wrong[2], 32, SessionKeyFor("other-secret", table_->player(away).account));
-  for (const Frame& f : wrong) {
+  const std::string account = table_->player(away).account;
+  const uint16_t token = table_->player(away).token;
+  const std::string key = SessionKeyFor(kSecret, account);
+  const std::vector<LoginMsg> wrong = {
+      {true, account, key, static_cast<uint16_t>(token ^ 0x5A5A), table_->handNumber()},
+      {true, account, key, token, table_->handNumber() + 1},
+      {true, account, SessionKeyFor("other-secret", account), token, table_->handNumber()},
+  };
+  for (const LoginMsg& request : wrong) {
     TestClient c(server_->port());
-    c.Send(f);
+    c.Send(EncodeLogin(request).value());
     auto reply = c.Next();
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)[3], 29);
-    EXPECT_EQ((*reply)[15], 0);
+    EXPECT_TRUE(IsType(*reply, MsgType::ReconnectReply));
+    EXPECT_EQ((*reply)[kSubCodeByte], 0);
     EXPECT_TRUE(c.ClosedWithin(Ms(1000)));
   }
   table_->Reconnect(away);
@@ -252,7 +256,7 @@ TEST_F(SixAtATable, TheAdminEndsASessionWithAText) {
   const std::string answer = AdminCommand(server_->adminPort(), "end q3 您已被管理员请出");
   EXPECT_EQ(answer, "ok");
   Frame ended = table_->Receive(3, MsgType::SessionEnded);
-  EXPECT_EQ(ReadGbkText(ended, 16, 200), "您已被管理员请出");
+  EXPECT_EQ(DecodeSessionEnded(ended).text, "您已被管理员请出");
   EXPECT_TRUE(table_->player(3).client->ClosedWithin(Ms(2000)));
   EXPECT_EQ(AdminCommand(server_->adminPort(), "end nobody x").rfind("error", 0), 0u);
   // Mid-hand the seat plays on without them; the others see the hand out.

@@ -38,8 +38,9 @@ Frame ScriptedTable::Receive(int seat, MsgType type) {
     ADD_FAILURE() << "seat " << seat << " got no frame, expected type " << int(type);
     return Frame{};
   }
-  EXPECT_EQ((*f)[3], static_cast<uint8_t>(type)) << "seat " << seat;
-  EXPECT_EQ(ReadBE16(*f, 260), players_[seat].token) << "session token, seat " << seat << " type " << int((*f)[3]);
+  EXPECT_EQ(TypeOf(*f), type) << "seat " << seat;
+  EXPECT_EQ(ReadBE16(*f, kTokenOffset), players_[seat].token)
+      << "session token, seat " << seat << " type " << int(TypeOf(*f));
   return *f;
 }
 
@@ -55,7 +56,7 @@ Frame ScriptedTable::ReceiveAll(MsgType type) {
     }
     Frame f = Receive(s, type);
     for (std::size_t i = 0; i < kFrameSize; ++i) {
-      if (i == 260 || i == 261) continue;
+      if (i == kTokenOffset || i == kTokenOffset + 1) continue;
       if (f[i] != first[i]) {
         ADD_FAILURE() << "seat " << s << " differs from seat 0 at byte " << i << " of type " << int(type);
         break;
@@ -68,28 +69,28 @@ Frame ScriptedTable::ReceiveAll(MsgType type) {
 void ScriptedTable::CheckUserInfo(const Frame& f, int receiver, int seat, bool ready, uint32_t logins) {
   SCOPED_TRACE("user info of seat " + std::to_string(seat) + " for seat " + std::to_string(receiver));
   const Account expected = NewAccount(players_[seat].account, o_.startGold);
-  EXPECT_EQ(f[6], Bit(receiver));
-  EXPECT_EQ(ReadGbkText(f, 16, 32), expected.nickname);
-  const std::string face = ReadByteText(f, 48, 16);
-  EXPECT_EQ(face, expected.face);
-  EXPECT_EQ(f[64], expected.male ? 1 : 0);
-  EXPECT_EQ(face[0], f[64] ? 'm' : 'w');
-  const int faceNumber = std::stoi(face.substr(1));
+  const UserInfoMsg m = DecodeUserInfo(f);
+  EXPECT_EQ(m.receiverBit, Bit(receiver));
+  EXPECT_EQ(m.nickname, expected.nickname);
+  EXPECT_EQ(m.face, expected.face);
+  EXPECT_EQ(m.sex, expected.male ? 1 : 0);
+  EXPECT_EQ(m.face[0], m.sex ? 'm' : 'w');
+  const int faceNumber = std::stoi(m.face.substr(1));
   EXPECT_TRUE(faceNumber >= 1 && faceNumber <= 10);
-  EXPECT_EQ(ReadGbkText(f, 72, 8), expected.location);
+  EXPECT_EQ(m.location, expected.location);
   EXPECT_FALSE(expected.location.empty());
-  EXPECT_EQ(ReadLE64AsDouble(f, 88), 100.0);  // credit
-  EXPECT_EQ(ReadLE64AsDouble(f, 96), static_cast<double>(players_[seat].gold));
-  EXPECT_EQ(ReadGbkText(f, 112, 16), LevelName(LevelForPoints(static_cast<int64_t>(ReadLE64AsDouble(f, 80)))));
-  EXPECT_EQ(ReadLE32(f, 152), logins);
-  EXPECT_EQ(ReadByteText(f, 168, 16), players_[seat].account);
-  EXPECT_FALSE(ReadGbkText(f, 184, 24).empty());
-  EXPECT_EQ(f[208], ready ? 1 : 0);
-  EXPECT_EQ(ReadByteText(f, 210, 8), "01");
-  EXPECT_EQ(ReadLE32(f, 226), Bit(seat));
-  EXPECT_EQ(ReadLE32(f, 230), 0u);
-  EXPECT_EQ(ReadLE32(f, 234), o_.wealth);
-  EXPECT_EQ(f[255], 0);  // props are on: the server answers the store
+  EXPECT_EQ(m.credit, 100u);
+  EXPECT_EQ(AmountAsDouble(m.gold), static_cast<double>(players_[seat].gold));
+  EXPECT_EQ(m.levelName, LevelName(LevelForPoints(static_cast<int64_t>(m.points))));
+  EXPECT_EQ(m.logins, logins);
+  EXPECT_EQ(m.account, players_[seat].account);
+  EXPECT_FALSE(m.title.empty());
+  EXPECT_EQ(m.ready, ready);
+  EXPECT_EQ(f[info::kReady], ready ? 1 : 0) << "ready is 1, not any nonzero byte";
+  EXPECT_EQ(m.setting, "01");
+  EXPECT_EQ(m.seatWord, Bit(seat));
+  EXPECT_EQ(m.wealth, o_.wealth);
+  EXPECT_FALSE(m.propsOff);  // props are on: the server answers the store
 }
 
 void ScriptedTable::SeatEveryone(uint32_t logins) {
@@ -99,23 +100,24 @@ void ScriptedTable::SeatEveryone(uint32_t logins) {
     p.client->Send(TestClient::LoginFrame(p.account));
     auto reply = p.client->Next();
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)[3], 18);
-    EXPECT_EQ((*reply)[10], o_.timeouts + 1);
-    EXPECT_EQ((*reply)[11], o_.turnSeconds);
-    EXPECT_EQ((*reply)[15], kLoginAccepted);
-    EXPECT_EQ(ReadByteText(*reply, 16, 100), o_.adUrl);
-    p.token = ReadBE16(*reply, 260);
+    EXPECT_TRUE(IsType(*reply, MsgType::Login));
+    const LoginReplyMsg m = DecodeLoginReply(*reply);
+    EXPECT_EQ(m.allowedTimeouts, o_.timeouts);
+    EXPECT_EQ(m.turnSeconds, o_.turnSeconds);
+    EXPECT_EQ(m.result, kLoginAccepted);
+    EXPECT_EQ(m.adUrl, o_.adUrl);
+    p.token = ReadBE16(*reply, kTokenOffset);
     EXPECT_NE(p.token, 0);
     if (p.gold == 0) p.gold = std::max(o_.startGold, o_.minGold);
 
     Frame status = Receive(s, MsgType::TableNotice);
-    EXPECT_EQ(status[15], 0);
-    EXPECT_EQ(ReadLE32(status, 16), o_.wealth);
-    EXPECT_EQ(status[26], 1);
+    EXPECT_EQ(NoticeKindOf(status), notice::kStatus);
+    EXPECT_EQ(DecodeTableStatus(status).wealth, o_.wealth);
+    EXPECT_EQ(DecodeTableStatus(status).leaveIsFree, 1);
     for (int t = 0; t <= s; ++t) CheckUserInfo(Receive(s, MsgType::UserInfo), s, t, false, logins);
-    Frame notice = Receive(s, MsgType::Chat);
-    EXPECT_EQ(notice[6], 0) << "a server notice has no seat";
-    EXPECT_NE(ReadGbkText(notice, 16, 200).find(o_.room), std::string::npos);
+    const ChatMsg notice = DecodeChat(Receive(s, MsgType::Chat));
+    EXPECT_EQ(notice.seatBit, 0) << "a server notice has no seat";
+    EXPECT_NE(notice.text.find(o_.room), std::string::npos);
     for (int t = 0; t < s; ++t) CheckUserInfo(Receive(t, MsgType::UserInfo), t, s, false, logins);
   }
 }
@@ -123,14 +125,15 @@ void ScriptedTable::SeatEveryone(uint32_t logins) {
 void ScriptedTable::ReadyAndDeal() {
   for (int s = 0; s < kSeats; ++s) {
     players_[s].client->Send(ReadyFrame(s));
-    Frame ready = ReceiveAll(MsgType::ReadyReport);
-    EXPECT_EQ(ready[15], 1);
-    EXPECT_EQ(ReadByteText(ready, 16, 16), players_[s].account);
+    const ReadyReportMsg ready = DecodeReadyReport(ReceiveAll(MsgType::ReadyReport));
+    EXPECT_TRUE(ready.ready);
+    EXPECT_EQ(ready.account, players_[s].account);
   }
   std::set<std::pair<int, int>> deck;
   for (int s = 0; s < kSeats; ++s) {
     Frame deal = Receive(s, MsgType::Deal);
-    const uint32_t number = ReadLE32(deal, 268);
+    const DealMsg dealt = DecodeDeal(deal);
+    const uint32_t number = dealt.handNumber;
     if (s == 0) {
       EXPECT_NE(number, handNumber_) << "every hand has a new number";
       handNumber_ = number;
@@ -139,7 +142,7 @@ void ScriptedTable::ReadyAndDeal() {
     Cards& hand = players_[s].hand;
     hand.clear();
     for (int i = 0; i < kHandSize; ++i) {
-      CardWord c = static_cast<CardWord>(ReadLE32(deal, 16 + 4 * i));
+      CardWord c = dealt.cards[i];
       EXPECT_EQ(IsWild(c), RankOf(c) >= kFirstWildRank);
       EXPECT_LT(MarksOf(c), 0x80);
       EXPECT_EQ(StandsForOf(c), 0);
@@ -147,9 +150,9 @@ void ScriptedTable::ReadyAndDeal() {
       if (i > 0) EXPECT_FALSE(Lower(hand.back(), c)) << "the deal is sorted high to low";
       hand.push_back(c);
     }
-    for (std::size_t i = 52; i < kFrameSize; ++i) {
-      if (i < 260 || i > 271) EXPECT_EQ(deal[i], 0) << "byte " << i;
-    }
+    // Nothing but the cards and the number: the frame is exactly its fields.
+    WriteBE16(deal, kTokenOffset, 0);
+    EXPECT_EQ(deal, EncodeDeal(dealt));
   }
   EXPECT_EQ(deck.size(), 54u);
 
@@ -172,12 +175,12 @@ void ScriptedTable::ReadyAndDeal() {
       }
     }
   }
-  Frame open = ReceiveAll(MsgType::PlayReport);
-  EXPECT_EQ(open[6], Bit(leader));
-  EXPECT_EQ(open[11], Bit(leader));
-  EXPECT_EQ(open[15], 1);
-  EXPECT_EQ(open[17], 0);
-  EXPECT_EQ(open[255], o_.turnSeconds);
+  const PlayReportMsg open = DecodePlayReport(ReceiveAll(MsgType::PlayReport));
+  EXPECT_EQ(open.actorBit, Bit(leader));
+  EXPECT_EQ(open.nextBit, Bit(leader));
+  EXPECT_EQ(open.situation, Situation::kNewTrick);
+  EXPECT_EQ(open.count, 0);
+  EXPECT_EQ(open.countdown, o_.turnSeconds);
   turn_ = leader;
 }
 
@@ -222,9 +225,7 @@ void ScriptedTable::Drop(int seat) {
 
 Frame ScriptedTable::ReconnectFrame(int seat) const {
   Frame f = TestClient::LoginFrame(players_[seat].account);
-  f[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
-  WriteBE16(f, 260, players_[seat].token);
-  WriteLE32(f, 268, handNumber_);
+  MakeReconnectFrame(f, players_[seat].token, handNumber_);
   return f;
 }
 
@@ -234,10 +235,10 @@ void ScriptedTable::Reconnect(int seat) {
   p.client->Send(ReconnectFrame(seat));
   absent_[seat] = false;
   Frame reply = Receive(seat, MsgType::ReconnectReply);
-  EXPECT_EQ(reply[15], 1);
+  EXPECT_TRUE(DecodeReconnectReply(reply).accepted);
   for (const Frame& m : missed_[seat]) {
-    Frame f = Receive(seat, static_cast<MsgType>(m[3]));
-    for (std::size_t i = 0; i < 260; ++i) {
+    Frame f = Receive(seat, TypeOf(m));
+    for (std::size_t i = 0; i < kTokenOffset; ++i) {
       if (f[i] != m[i]) {
         ADD_FAILURE() << "missed frame differs at byte " << i;
         break;
@@ -289,18 +290,19 @@ void ScriptedTable::Check(const Cards& cards, bool send) {
     }
   }
 
-  Frame r = ReceiveAll(MsgType::PlayReport);
+  Frame wire = ReceiveAll(MsgType::PlayReport);
+  const PlayReportMsg r = DecodePlayReport(wire);
   SCOPED_TRACE("report of seat " + std::to_string(seat));
-  EXPECT_EQ(r[6], Bit(seat));
-  EXPECT_EQ(r[11], next >= 0 ? Bit(next) : 0);
-  EXPECT_EQ(r[15], situation);
-  EXPECT_EQ(r[17], cards.size());
-  EXPECT_EQ(r[18], cards.size());
-  EXPECT_EQ(r[255], o_.turnSeconds);
+  EXPECT_EQ(r.actorBit, Bit(seat));
+  EXPECT_EQ(r.nextBit, next >= 0 ? Bit(next) : 0);
+  EXPECT_EQ(static_cast<int>(r.situation), situation);
+  EXPECT_EQ(r.count, cards.size());
+  EXPECT_EQ(r.groupSize, cards.size());
+  EXPECT_EQ(r.countdown, o_.turnSeconds);
   Cards reported;
   bool wildSeen = false;
   for (std::size_t j = 0; j < cards.size(); ++j) {
-    CardWord c = static_cast<CardWord>(ReadLE32(r, 20 + 4 * j));
+    CardWord c = r.cards[j];
     reported.push_back(c);
     // Natural cards come first and stand for nothing; wild cards stand for
     // the play's lowest rank.
@@ -313,7 +315,10 @@ void ScriptedTable::Check(const Cards& cards, bool send) {
     }
   }
   EXPECT_EQ(Ids(reported), Ids(cards));
-  for (std::size_t i = 20 + 4 * cards.size(); i < 255; ++i) EXPECT_EQ(r[i], 0) << "byte " << i;
+  // Nothing after the play: empty card slots, and the frame is exactly its fields.
+  for (std::size_t j = cards.size(); j < kHandSize; ++j) EXPECT_EQ(r.cards[j], 0) << "card slot " << j;
+  WriteBE16(wire, kTokenOffset, 0);
+  EXPECT_EQ(wire, EncodePlayReport(r));
   turn_ = next;
 }
 
@@ -340,9 +345,9 @@ void ScriptedTable::CheckHandResults() {
   // the gold they show when they settle the hand.
   std::array<int64_t, kSeats> prizeGold{};
   if (gameEnds) {
-    const Frame prizes = ReceiveAll(MsgType::PropScore);
+    const PrizesMsg prizes = DecodePrizes(ReceiveAll(MsgType::PropScore));
     for (int s = 0; s < kSeats; ++s) {
-      prizeGold[s] = ReadLE32(prizes, prop_prize::kGold + 4 * s);
+      prizeGold[s] = prizes.gold[s];
       EXPECT_EQ(prizeGold[s] > 0, gameScore_[s] + int64_t{PlaceScore(places_[s])} * o_.stake > 0)
           << "gold prizes go to the game's winners, seat " << s;
     }
@@ -351,32 +356,27 @@ void ScriptedTable::CheckHandResults() {
     SCOPED_TRACE("result of seat " + std::to_string(s));
     const int64_t handScore = int64_t{PlaceScore(places_[s])} * o_.stake;
     gameScore_[s] += handScore;
-    Frame r = ReceiveAll(MsgType::HandResult);
-    EXPECT_EQ(r[6], Bit(s));
-    EXPECT_EQ(ReadBE32(r, 8), o_.stake);
-    EXPECT_EQ(r[15], 1);
+    Frame wire = ReceiveAll(MsgType::HandResult);
+    const HandResultMsg r = DecodeHandResult(wire);
+    // The frame is exactly its fields: after the held cards, end marks.
+    WriteBE16(wire, kTokenOffset, 0);
+    EXPECT_EQ(wire, EncodeHandResult(r));
+    EXPECT_EQ(r.seatBit, Bit(s));
+    EXPECT_EQ(r.stake, o_.stake);
+    EXPECT_EQ(r.currency, 1);
     const Cards& left = players_[s].hand;
-    EXPECT_EQ(r[16], left.size());
-    Cards reported;
-    for (std::size_t i = 0; i < 9; ++i) {
-      const CardWord c = static_cast<CardWord>(ReadLE32(r, 20 + 4 * i));
-      if (i < left.size()) {
-        reported.push_back(c);
-      } else {
-        EXPECT_GE(MarksOf(c), 0x80) << "the list of held cards ends";
-      }
-    }
-    EXPECT_EQ(Ids(reported), Ids(left));
-    EXPECT_EQ(r[56], places_[s]);
-    EXPECT_EQ(r[57], handScore > 0 ? 1 : 0);
-    EXPECT_EQ(ReadLE64AsDouble(r, 58), static_cast<double>(std::abs(handScore)));
-    EXPECT_EQ(r[76], handScore > 0 ? 1 : 2);
-    EXPECT_GE(r[75], 1);
-    EXPECT_LE(r[75], 40);
+    EXPECT_EQ(r.heldCount, left.size());
+    EXPECT_EQ(Ids(r.held), Ids(left));
+    EXPECT_EQ(r.place, places_[s]);
+    EXPECT_EQ(r.handSign, handScore > 0 ? 1 : 0);
+    EXPECT_EQ(AmountAsDouble(r.handScore), static_cast<double>(std::abs(handScore)));
+    EXPECT_EQ(r.handOutcome, handScore > 0 ? HandOutcome::kWon : HandOutcome::kLost);
+    EXPECT_GE(r.level, 1);
+    EXPECT_LE(r.level, 40);
     if (!gameEnds) {
-      EXPECT_EQ(r[77], 0);
-      EXPECT_EQ(r[66], 0);
-      EXPECT_EQ(ReadLE64AsDouble(r, 67), 0.0);
+      EXPECT_EQ(r.gameOutcome, GameOutcome::kGoesOn);
+      EXPECT_EQ(r.gameSign, 0);
+      EXPECT_EQ(r.gameScore, 0u);
       continue;
     }
     int64_t& gold = players_[s].gold;
@@ -384,12 +384,12 @@ void ScriptedTable::CheckHandResults() {
     int64_t g = subtotal * o_.wealth;
     const bool capped = g > gold;
     g = std::clamp(g, -gold, gold);
-    EXPECT_EQ(r[77], subtotal > 0 ? 1 : 2);
-    EXPECT_EQ(r[66], subtotal > 0 ? 1 : 0);
-    EXPECT_EQ(ReadLE64AsDouble(r, 67), static_cast<double>(std::abs(g)));
-    EXPECT_EQ(ReadLE64AsDouble(r, 79), static_cast<double>(std::abs(subtotal)));
-    EXPECT_EQ(r[87], capped ? 1 : 0);
-    EXPECT_EQ(ReadGbkText(r, 96, 20).empty(), subtotal < 0);
+    EXPECT_EQ(r.gameOutcome, subtotal > 0 ? GameOutcome::kWon : GameOutcome::kLost);
+    EXPECT_EQ(r.gameSign, subtotal > 0 ? 1 : 0);
+    EXPECT_EQ(AmountAsDouble(r.gameScore), static_cast<double>(std::abs(g)));
+    EXPECT_EQ(AmountAsDouble(r.subtotal), static_cast<double>(std::abs(subtotal)));
+    EXPECT_EQ(r.capped, capped);
+    EXPECT_EQ(r.winnerText.empty(), subtotal < 0);
     gold += g;
   }
   nextLeader_ = -1;
@@ -403,10 +403,10 @@ void ScriptedTable::CheckHandResults() {
     const int64_t fee = std::min(o_.fee, players_[s].gold);
     players_[s].gold -= fee;
     for (int t = 0; t < kSeats; ++t) {
-      Frame f = Receive(t, t == s ? MsgType::OwnGoldChange : MsgType::OtherGoldChange);
-      EXPECT_EQ(f[16], 1) << "a fee is a loss";
-      EXPECT_EQ(ReadLE64AsDouble(f, 17), static_cast<double>(fee));
-      if (t != s) EXPECT_EQ(ReadGbkText(f, 25, 17), players_[s].account);
+      const GoldChangeMsg change = DecodeGoldChange(Receive(t, t == s ? MsgType::OwnGoldChange : MsgType::OtherGoldChange));
+      EXPECT_TRUE(change.negative) << "a fee is a loss";
+      EXPECT_EQ(AmountAsDouble(change.amount), static_cast<double>(fee));
+      if (t != s) EXPECT_EQ(change.account, players_[s].account);
     }
     goldAfterGame_[s] = players_[s].gold;
   }

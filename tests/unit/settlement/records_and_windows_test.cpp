@@ -269,8 +269,7 @@ TEST_F(LeaveTest, LeaveSendsTheLeaveFrameAndReturnsToTheLobby) {
 }
 
 TEST_F(LeaveTest, RemovalDialogOkReturnsCancelKeepsTheTable) {
-  Frame ended = MakeFrame(MsgType::SessionEnded);
-  WriteGbkText(ended, 16, 200, "您被请出了游戏");
+  Frame ended = EncodeSessionEnded({"您被请出了游戏"});
   Receive(ended);
   Tick(3);
   Form& dialog = t().forms["frmOtherExit"];

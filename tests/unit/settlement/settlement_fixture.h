@@ -30,26 +30,24 @@ struct Result {
 };
 
 inline Frame HandResult(const Result& r) {
-  Frame f = MakeFrame(MsgType::HandResult);
-  f[kSeatByte] = static_cast<uint8_t>(1u << r.seat);
-  WriteBE32(f, 8, r.stake);
-  f[15] = r.currency;
-  f[16] = static_cast<uint8_t>(r.cards.size());
-  for (int i = 0; i < 9; ++i) {
-    WriteLE32(f, 20 + 4 * i, i < static_cast<int>(r.cards.size()) ? r.cards[i] : 0xFF000000u);
-  }
-  f[56] = r.place;
-  f[57] = r.handSign;
-  WriteLE64(f, 58, r.handScore);
-  f[66] = r.gameSign;
-  WriteLE64(f, 67, r.gameScore);
-  f[75] = r.level;
-  f[76] = r.handOutcome;
-  f[77] = r.gameOutcome;
-  WriteLE64(f, 79, r.subtotal);
-  f[87] = r.capped ? 1 : 0;
-  WriteGbkText(f, 96, 20, r.text);
-  return f;
+  HandResultMsg m;
+  m.seatBit = static_cast<uint8_t>(1u << r.seat);
+  m.stake = r.stake;
+  m.currency = r.currency;
+  m.heldCount = static_cast<uint8_t>(r.cards.size());
+  m.held = r.cards;
+  m.place = r.place;
+  m.handSign = r.handSign;
+  m.handScore = r.handScore;
+  m.gameSign = r.gameSign;
+  m.gameScore = r.gameScore;
+  m.level = r.level;
+  m.handOutcome = static_cast<HandOutcome>(r.handOutcome);
+  m.gameOutcome = static_cast<GameOutcome>(r.gameOutcome);
+  m.subtotal = r.subtotal;
+  m.capped = r.capped;
+  m.winnerText = r.text;
+  return EncodeHandResult(m);
 }
 
 class SettlementFixture : public TableFixture {

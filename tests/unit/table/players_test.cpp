@@ -20,21 +20,21 @@ struct Player {
 };
 
 Frame UserInfo(const Player& p, uint8_t receiverSeatBit) {
-  Frame f = MakeFrame(MsgType::UserInfo);
-  f[6] = receiverSeatBit;
-  WriteGbkText(f, 16, 32, p.nickname);
-  WriteByteText(f, 48, p.face);
-  f[64] = 1;
-  WriteGbkText(f, 72, 8, "北京");
-  WriteLE64(f, 96, static_cast<uint64_t>(p.gold));
-  WriteGbkText(f, 112, 16, p.level);
-  WriteLE32(f, 160, 7);
-  WriteByteText(f, 168, p.account);
-  WriteGbkText(f, 184, 24, p.title);
-  f[208] = p.ready ? 1 : 0;
-  f[226] = p.seatBit;
-  WriteLE32(f, 234, p.wealth);
-  return f;
+  UserInfoMsg m;
+  m.receiverBit = receiverSeatBit;
+  m.nickname = p.nickname;
+  m.face = p.face;
+  m.sex = 1;
+  m.location = "北京";
+  m.gold = static_cast<uint64_t>(p.gold);
+  m.levelName = p.level;
+  m.wins = 7;
+  m.account = p.account;
+  m.title = p.title;
+  m.ready = p.ready;
+  m.seatWord = p.seatBit;
+  m.wealth = p.wealth;
+  return EncodeUserInfo(m);
 }
 
 class PlayersTest : public TableFixture {
@@ -111,12 +111,7 @@ TEST_F(PlayersTest, WealthShowsTheLowestMultiplier) {
 
 TEST_F(PlayersTest, UserLeftEmptiesTheSeatAndStartsTheReadyCountdown) {
   FillTable();
-  Frame left = MakeFrame(MsgType::UserLeft);
-  WriteByteText(left, 16, "cbrl");  // sent one higher in its first byte
-  left[8] = 1;
-  left[16] = 'c' + 1;
-  left[17] = 'a';
-  OnUserLeft(t(), left);
+  OnUserLeft(t(), EncodeUserLeft({"carl", true, false}));
   EXPECT_TRUE(t().table.seats[2].name.empty());
   EXPECT_EQ(t().table.playerCount, 5);
   EXPECT_FALSE(t().table.tableReady);
@@ -125,52 +120,36 @@ TEST_F(PlayersTest, UserLeftEmptiesTheSeatAndStartsTheReadyCountdown) {
   EXPECT_EQ(t().table.countdown, 12);
   EXPECT_TRUE(t().timers.keepAlive->Enabled());
 
-  Frame nobody = MakeFrame(MsgType::UserLeft);
-  WriteByteText(nobody, 16, "zed");
-  OnUserLeft(t(), nobody);
+  OnUserLeft(t(), EncodeUserLeft({"zed", false, false}));
   EXPECT_EQ(t().table.playerCount, 5) << "naming nobody at the table changes no seat";
 }
 
 TEST_F(PlayersTest, UserLeftNamingTheUserEndsTheProgram) {
   Seat({"alice", "a", 8});
-  Frame left = MakeFrame(MsgType::UserLeft);
-  WriteByteText(left, 16, "alice");
-  OnUserLeft(t(), left);
+  OnUserLeft(t(), EncodeUserLeft({"alice", false, false}));
   EXPECT_TRUE(fp.loop.exitCode());
 }
 
 TEST_F(PlayersTest, ReadyReportsMarkNamedPlayers) {
   FillTable();
   t().table.tableReady = false;
-  for (const char* name : {"bob", "carl", "dora", "emma"}) {
-    Frame r = MakeFrame(MsgType::ReadyReport);
-    r[15] = 1;
-    WriteByteText(r, 16, name);
-    OnReadyReport(t(), r);
-  }
+  for (const char* name : {"bob", "carl", "dora", "emma"}) OnReadyReport(t(), EncodeReadyReport({name, true}));
   EXPECT_FALSE(t().table.tableReady);
-  Frame r = MakeFrame(MsgType::ReadyReport);
-  r[15] = 1;
-  WriteByteText(r, 16, "finn");
-  OnReadyReport(t(), r);
+  OnReadyReport(t(), EncodeReadyReport({"finn", true}));
   EXPECT_TRUE(t().table.tableReady) << "the five others ready before any deal";
 }
 
 TEST_F(PlayersTest, GoldChangesNeverGoBelowZero) {
   FillTable(false, 300);
-  auto change = [](MsgType type, bool negative, uint64_t amount, std::string account) {
-    Frame f = MakeFrame(type);
-    f[16] = negative;
-    WriteLE64(f, 17, amount);
-    WriteGbkText(f, 25, 17, account);
-    return f;
+  auto change = [](bool own, bool negative, uint64_t amount, std::string account) {
+    return EncodeGoldChange({own, negative, amount, account});
   };
-  OnGoldChange(t(), change(MsgType::OwnGoldChange, true, 500, ""));
+  OnGoldChange(t(), change(true, true, 500, ""));
   EXPECT_EQ(t().table.players[0].gold, 0);
   EXPECT_EQ(t().window.w("Cash", 0).caption, "0金币");
-  OnGoldChange(t(), change(MsgType::OtherGoldChange, false, 50, "carl"));
+  OnGoldChange(t(), change(false, false, 50, "carl"));
   EXPECT_EQ(t().table.players[2].gold, 350);
-  OnGoldChange(t(), change(MsgType::OtherGoldChange, false, 50, "nobody"));
+  OnGoldChange(t(), change(false, false, 50, "nobody"));
   for (int p = 1; p < 6; ++p) EXPECT_EQ(t().table.players[p].gold, p == 2 ? 350 : 300);
 }
 
@@ -188,11 +167,7 @@ TEST_F(PlayersTest, RemovalOfTheUserSaysWhyAndEndsTheSession) {
     local.loop.Advance(250);
     OnUserInfo(table, UserInfo({"alice", "a", 8}, 8));
     OnUserInfo(table, UserInfo({"bob", "b", 16}, 8));
-    Frame removal = MakeFrame(MsgType::TableNotice);
-    removal[15] = 3;
-    removal[6] = 8 | 16;
-    removal[11] = c.changeRoomBits;
-    OnPlayersRemoved(table, removal);
+    OnPlayersRemoved(table, EncodeRemoval({8 | 16, c.changeRoomBits, notice::kRemoval}));
     EXPECT_EQ(table.forms["frmOtherExit"].w("Label1").caption, c.text);
     EXPECT_TRUE(table.forms["frmOtherExit"].visible);
     EXPECT_EQ(local.socket.State(), SocketState::Closed);
@@ -203,10 +178,7 @@ TEST_F(PlayersTest, RemovalOfTheUserSaysWhyAndEndsTheSession) {
 
 TEST_F(PlayersTest, RemovalOfOthersPostsOneLineEach) {
   FillTable();
-  Frame removal = MakeFrame(MsgType::TableNotice);
-  removal[15] = 3;
-  removal[6] = 48;  // seats 4 and 5: positions 1 and 2
-  OnPlayersRemoved(t(), removal);
+  OnPlayersRemoved(t(), EncodeRemoval({48, 0, notice::kRemoval}));  // seats 4 and 5: positions 1 and 2
   EXPECT_EQ(TickerLineOf(t(), 0), "玩家玩家carl金币不够，退出游戏！");
   EXPECT_FALSE(t().table.tableReady);
   EXPECT_EQ(fp.socket.State(), SocketState::Connected);
@@ -221,9 +193,9 @@ namespace {
 class DealTest : public TableFixture {
  protected:
   Frame Deal() {
-    Frame f = MakeFrame(MsgType::Deal);
-    for (int i = 0; i < 9; ++i) WriteLE32(f, 16 + 4 * i, static_cast<uint32_t>(MakeCard(4 + i, 1)));
-    return f;
+    DealMsg m;
+    for (int i = 0; i < 9; ++i) m.cards[i] = MakeCard(static_cast<uint8_t>(4 + i), 1);
+    return EncodeDeal(m);
   }
 };
 

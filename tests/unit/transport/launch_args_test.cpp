@@ -106,13 +106,7 @@ TEST_F(StartupTest, RunsInOrderAndLogsInFromTheConnectJob) {
   EXPECT_EQ(Posted(), (std::vector<uint32_t>{22, 771}));
   ASSERT_EQ(Sent().size(), 1u);
   Frame login = Sent()[0];
-  Frame expected{};
-  expected[3] = 18;
-  expected[14] = 1;
-  std::string account = "alice", key = "k3y-0123";
-  std::copy(account.begin(), account.end(), expected.begin() + 16);
-  std::copy(key.begin(), key.end(), expected.begin() + 32);
-  EXPECT_EQ(login, expected);
+  EXPECT_EQ(login, *EncodeLogin({false, "alice", "k3y-0123", 0, 0}));
   EXPECT_TRUE(t().link.awaitingLoginReply);
   EXPECT_TRUE(t().link.jobs[kJobMonitor].enabled);
   EXPECT_FALSE(t().link.jobs[kJobConnect].enabled);

@@ -15,18 +15,18 @@ class PumpTest : public TableFixture {
   }
   // Chat frame as the chat input builds it.
   Frame TypedChat() {
-    Frame f = MakeFrame(MsgType::Chat);
-    f[6] = 1;
-    for (std::size_t i = 16; i < 272; ++i) f[i] = 0xEE;  // whatever the caller left
+    ChatMsg m;
+    m.seatBit = 1;
+    Frame f = EncodeChat(m);
+    for (std::size_t i = chat::kText; i < kFrameSize; ++i) f[i] = 0xEE;  // whatever the caller left
     return f;
   }
 };
 
 TEST_F(PumpTest, PartialFrameWaitsForItsRest) {
-  std::vector<uint8_t> bytes(300, 0);
-  bytes[3] = 77;
-  bytes[260] = 0x12;
-  bytes[261] = 0x34;
+  const Frame unknown = Marked(static_cast<MsgType>(77), 0x1234);
+  std::vector<uint8_t> bytes(unknown.begin(), unknown.end());
+  bytes.resize(300, 0);
   fp.socket.Deliver(bytes);
   Tick();
   EXPECT_EQ(t().link.sessionToken, 0) << "dispatched too early";
@@ -57,15 +57,14 @@ TEST_F(PumpTest, ThreeFramesInOneEventGoOnConsecutiveTicks) {
 
 TEST_F(PumpTest, OneFrameLeavesPerTick) {
   for (int i = 0; i < 3; ++i) {
-    Frame f = MakeFrame(MsgType::KeepAlive);
-    f[8] = static_cast<uint8_t>(i);
+    Frame f = Marked(MsgType::KeepAlive, static_cast<uint16_t>(i));
     SendFrame(t().link, f);
   }
   EXPECT_TRUE(Sent().empty());
   for (std::size_t expected = 1; expected <= 3; ++expected) {
     Tick();
     ASSERT_EQ(Sent().size(), expected);
-    EXPECT_EQ(Sent().back()[8], expected - 1);
+    EXPECT_EQ(ReadBE16(Sent().back(), kTokenOffset), expected - 1);
   }
   Tick();
   EXPECT_FALSE(t().link.jobs[kJobSend].enabled) << "a drained ring disables the send job";
@@ -73,15 +72,14 @@ TEST_F(PumpTest, OneFrameLeavesPerTick) {
 
 TEST_F(PumpTest, FullSendRingNeverOverwritesUnsentFrames) {
   for (int i = 0; i < 130; ++i) {
-    Frame f = MakeFrame(MsgType::KeepAlive);
-    WriteBE16(f, 8, static_cast<uint16_t>(i));
+    Frame f = Marked(MsgType::KeepAlive, static_cast<uint16_t>(i));
     SendFrame(t().link, f);
   }
   EXPECT_EQ(t().link.droppedSendFrames, 3u);
   Tick(140);
   auto sent = Sent();
   ASSERT_EQ(sent.size(), 127u);
-  for (int i = 0; i < 127; ++i) EXPECT_EQ(ReadBE16(sent[i], 8), i);
+  for (int i = 0; i < 127; ++i) EXPECT_EQ(ReadBE16(sent[i], kTokenOffset), i);
 }
 
 TEST_F(PumpTest, TypedChatIsPackedFromThePendingText) {
@@ -101,12 +99,12 @@ TEST_F(PumpTest, TypedChatIsPackedFromThePendingText) {
     Tick();
     ASSERT_EQ(Sent().size(), 1u);
     Frame out = Sent()[0];
-    for (std::size_t i = 16; i < 16 + c.textBytes; ++i) ASSERT_NE(out[i], 0) << i;
-    for (std::size_t i = 16 + c.textBytes; i < 272; ++i) ASSERT_EQ(out[i], 0) << i;
+    for (std::size_t i = chat::kText; i < chat::kText + c.textBytes; ++i) ASSERT_NE(out[i], 0) << i;
+    for (std::size_t i = chat::kText + c.textBytes; i < kFrameSize; ++i) ASSERT_EQ(out[i], 0) << i;
     EXPECT_TRUE(t().link.pendingChatText.empty());
   }
   // The text arrives as GBK.
-  EXPECT_EQ(ReadGbkText(Sent()[0], 16, 100), "hi 你好");
+  EXPECT_EQ(DecodeChat(Sent()[0]).text, "hi 你好");
 }
 
 TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
@@ -117,9 +115,9 @@ TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
   EXPECT_TRUE(Sent().empty());
 
   Frame prop = TypedChat();
-  WriteBE32(prop, 236, 272);
+  WriteBE32(prop, chat::kMarker, chat::kPluginMarkA);
   Frame canned = TypedChat();
-  canned[11] = 1;
+  canned[chat::kCanned] = 1;
   t().link.pendingChatText = "unused";
   for (Frame f : {prop, canned}) {
     Frame copy = f;
@@ -136,10 +134,10 @@ TEST_F(PumpTest, ChatFramesThatAreNotTypedPassUnchanged) {
 TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
   t().link.parked[0].waiting = true;
   t().link.parked[1].waiting = true;
+  // Each request carries a mark of its own where the token goes.
   auto request = [](uint16_t v, uint8_t mark) {
-    Frame f = MakeFrame(MsgType::PropRequest);
-    WriteBE16(f, 8, v);
-    f[20] = mark;
+    Frame f = EncodeStoreRequest({v, 0});
+    WriteBE16(f, kTokenOffset, mark);
     return f;
   };
   for (Frame f : {request(1034, 1), request(1034, 2), request(3095, 3), request(3095, 4),
@@ -148,10 +146,10 @@ TEST_F(PumpTest, HoldingRuleParksOnePropRequestOfEachKind) {
   }
   Tick(6);
   std::vector<uint8_t> marks;
-  for (const Frame& f : Sent()) marks.push_back(f[20]);
+  for (const Frame& f : Sent()) marks.push_back(static_cast<uint8_t>(ReadBE16(f, kTokenOffset)));
   EXPECT_EQ(marks, (std::vector<uint8_t>{2, 4, 5}));
-  EXPECT_EQ(t().link.parked[0].frame[20], 1);
-  EXPECT_EQ(t().link.parked[1].frame[20], 3);
+  EXPECT_EQ(ReadBE16(t().link.parked[0].frame, kTokenOffset), 1);
+  EXPECT_EQ(ReadBE16(t().link.parked[1].frame, kTokenOffset), 3);
   EXPECT_FALSE(t().link.parked[0].waiting);
   EXPECT_FALSE(t().link.parked[1].waiting);
 }

@@ -129,7 +129,7 @@ TEST_F(MainButtonsTest, StartStopsTheReadyCountdown) {
   EXPECT_FALSE(t().link.jobs[kJobReadyCountdown].enabled);
   Advance(15000);
   int ready = 0;
-  for (const Frame& f : Sent()) ready += f[3] == 16;
+  for (const Frame& f : Sent()) ready += IsType(f, MsgType::TableNotice);
   EXPECT_EQ(ready, 1) << "only the button's ready frame";
 }
 
