@@ -482,6 +482,7 @@ int main(int argc, char** argv) {
     }
     ServerOptions o;
     o.host = "127.0.0.1";
+    o.adminListen = "off";
     o.maxConnections = connections + 16;
     o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
     // Unpaced clients act the moment the server answers; at a human pace

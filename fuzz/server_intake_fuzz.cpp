@@ -70,6 +70,7 @@ class Intake {
   explicit Intake(int humans) {
     ServerOptions o;
     o.bots = true;
+    o.adminListen = "off";
     o.botDelayMs = 0;
     o.seed = 7;
     o.readySeconds = 3600;

@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
                               "Nickname shown at the table (set through --admin when sitting down).",
                               "TEXT");
   QCommandLineOption admin(QStringLiteral("admin"),
-                           "The game server's admin interface, which stores nicknames.", "HOST:PORT");
+                           "The game server's admin interface, which stores nicknames: its socket path (the server prints it "
+                           "at start) or a loopback HOST:PORT.",
+                           "PATH|HOST:PORT");
   QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
   parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
                      proxyUser, secretFile, nickname, admin, sit});

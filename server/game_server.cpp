@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "server/profile.h"
+#include "server/runtime_dir.h"
 #include "server/seat_names.h"
 #include "keys/session_key.h"
 #include "server/wire.h"
@@ -17,7 +18,8 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       store_(store),
       rng_(options_.seed ? options_.seed : std::random_device{}()),
       acceptor_(io),
-      adminAcceptor_(io) {
+      admin_(io, [this](const std::string& line) { return AdminCommand(line); },
+             [this](const std::string& line) { Warn(line); }) {
   handCounter_ = std::uniform_int_distribution<uint32_t>(1000, 999999)(rng_);
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
 }
@@ -42,16 +44,15 @@ bool GameServer::Start(std::string* error) {
     *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " + ec.message();
     return false;
   }
-  if (!options_.adminListen.empty()) {
-    std::string host;
-    uint16_t port = 0;
-    SplitHostPort(options_.adminListen, &host, &port);
-    if (!bind(adminAcceptor_, host, port, &adminPort_)) {
-      *error = "cannot listen on " + options_.adminListen + ": " + ec.message();
-      return false;
-    }
-    AcceptAdmin();
+  auto admin = ParseAdminAddress(options_.adminListen.empty() ? "off" : options_.adminListen, error);
+  if (!admin) return false;
+  if (options_.adminListen.empty()) {
+    auto runtime = ServerRuntimeDir(error);
+    if (!runtime) return false;
+    admin->kind = AdminAddress::Kind::Unix;
+    admin->path = DefaultAdminSocket(*runtime, port_);
   }
+  if (!admin_.Open(*admin, error)) return false;
   Accept();
   return true;
 }
@@ -59,7 +60,7 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
   asio::error_code ec;
   acceptor_.close(ec);
-  adminAcceptor_.close(ec);
+  admin_.Close();
   for (auto& [name, p] : online_) {
     store_.Save(p->account);
     if (p->conn) {
@@ -73,6 +74,8 @@ void GameServer::Stop() {
 void GameServer::Log(const std::string& line) const {
   if (options_.verbose) std::cerr << "vorlan-server: " << line << "\n";
 }
+
+void GameServer::Warn(const std::string& line) const { std::cerr << "vorlan-server: " << line << "\n"; }
 
 void GameServer::Accept() {
   acceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
@@ -240,25 +243,6 @@ void GameServer::Release(Player& player) {
   }
   Log(player.account.name + " released");
   online_.erase(player.account.name);  // may destroy the player: last
-}
-
-void GameServer::AcceptAdmin() {
-  adminAcceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) {
-      // One command line per connection, answered with one line.
-      auto sock = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
-      auto buf = std::make_shared<asio::streambuf>(4096);
-      asio::async_read_until(*sock, *buf, '\n', [this, sock, buf](asio::error_code ec, std::size_t n) {
-        if (ec) return;
-        std::string line(asio::buffers_begin(buf->data()), asio::buffers_begin(buf->data()) + n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        auto reply = std::make_shared<std::string>(AdminCommand(line) + "\n");
-        asio::async_write(*sock, asio::buffer(*reply), [sock, reply](asio::error_code, std::size_t) {});
-      });
-    }
-    AcceptAdmin();
-  });
 }
 
 std::string GameServer::AdminCommand(const std::string& line) {

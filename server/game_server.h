@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "server/admin_door.h"
 #include "server/limits.h"
 #include "server/options.h"
 #include "server/player.h"
@@ -28,7 +29,9 @@ class GameServer {
   bool Start(std::string* error);
   void Stop();
   uint16_t port() const { return port_; }
-  uint16_t adminPort() const { return adminPort_; }
+  uint16_t adminPort() const { return admin_.port(); }
+  // Where the admin interface listens: its socket path or port; empty when off.
+  const std::string& adminWhere() const { return admin_.where(); }
   // Serves a socket connected by other means than the listener, exactly as
   // an accepted one (the intake fuzz target feeds socket pairs this way).
   void Adopt(asio::ip::tcp::socket socket) { OnConnection(std::move(socket)); }
@@ -45,6 +48,8 @@ class GameServer {
   // once its queued frames are out.
   void Release(Player& player);
   void Log(const std::string& line) const;
+  // Always written: what an operator must hear of even without --verbose.
+  void Warn(const std::string& line) const;
 
   // Figures for the admin interface and the load test.
   std::size_t onlineCount() const { return online_.size(); }
@@ -60,7 +65,6 @@ class GameServer {
   void Reconnect(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
-  void AcceptAdmin();
   std::string AdminCommand(const std::string& line);
 
   asio::io_context& io_;
@@ -69,9 +73,8 @@ class GameServer {
   PlayerStore& store_;
   std::mt19937 rng_;
   asio::ip::tcp::acceptor acceptor_;
-  asio::ip::tcp::acceptor adminAcceptor_;
+  AdminDoor admin_;
   uint16_t port_ = 0;
-  uint16_t adminPort_ = 0;
   std::map<std::string, std::shared_ptr<Player>> online_;  // humans by account name
   std::vector<std::unique_ptr<Table>> tables_;
   // Live connection objects; shared with their release hooks, which may run

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "vorlan-server listening on " << options->host << ":" << server.port();
-  if (server.adminPort()) std::cout << " admin " << server.adminPort();
+  if (!server.adminWhere().empty()) std::cout << " admin " << server.adminWhere();
   std::cout << std::endl;
 
   asio::signal_set signals(io, SIGINT, SIGTERM);

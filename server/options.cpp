@@ -1,5 +1,7 @@
 #include "server/options.h"
 
+#include "server/admin_door.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -50,8 +52,9 @@ std::string UsageText() {
          "  --item-chance N         chances in a hundred that a player wins a store item after a\n"
          "                          game (default 25)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
-         "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT,\n"
-         "                          nick ACCOUNT TEXT)\n"
+         "  --admin PATH|HOST:PORT|off  admin line interface (commands in docs/admin.md): a Unix socket\n"
+         "                          at PATH, or TCP on a loopback address only, or none; default: the\n"
+         "                          socket $XDG_RUNTIME_DIR/vorlan-server/admin-PORT.sock (mode 0600)\n"
          "  --max-connections N     connections held at once (default 4096)\n"
          "  --max-per-address N     connections held at once from one IP address (default 64)\n"
          "  --max-frames-per-second N  frames a connection may send per second; twice that at once\n"
@@ -92,7 +95,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--fee", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000, &o.fee); }},
       {"--wealth", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 1000, &o.wealth); }},
       {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
-      {"--admin", [&](const std::string& v) { std::string h; uint16_t p; o.adminListen = v; return SplitHostPort(v, &h, &p); }},
+      {"--admin", [&](const std::string& v) {
+         o.adminListen = v;
+         return ParseAdminAddress(v, error).has_value();
+       }},
       {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
       {"--max-per-address", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxPerAddress); }},
       {"--max-frames-per-second", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxFramesPerSecond); }},
@@ -130,8 +136,9 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       *error = a + " needs a value";
       return std::nullopt;
     }
+    error->clear();
     if (!it->second(args[++i])) {
-      *error = "bad value for " + a;
+      if (error->empty()) *error = "bad value for " + a;
       return std::nullopt;
     }
   }

@@ -31,7 +31,7 @@ struct ServerOptions {
   int itemPercent = 25;        // chances in a hundred that a seat wins an item after a game
   uint32_t wealth = 1;         // wealth multiplier shown at every table
   std::string adUrl;
-  std::string adminListen;     // HOST:PORT of the admin line interface; empty = none
+  std::string adminListen;     // --admin: a socket path, loopback HOST:PORT or "off"; empty: the default socket
   int maxConnections = 4096;
   int maxPerAddress = 64;      // connections held at once from one address
   int maxFramesPerSecond = 50; // per connection, steady; twice that may come at once

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "server/game_rules.h"
 #include "server/game_server.h"
@@ -30,7 +33,8 @@ class ServerFixture {
   explicit ServerFixture(ServerOptions options, std::filesystem::path dir = {});
   ~ServerFixture();
   uint16_t port() const { return port_; }
-  uint16_t adminPort() const { return adminPort_; }
+  // The admin interface: its socket path, or HOST:PORT when on TCP.
+  const std::string& admin() const { return admin_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::string dbPath() const { return (dir_ / "players.db").string(); }
   // Stops the server and waits for its thread; the store is closed.
@@ -44,7 +48,7 @@ class ServerFixture {
   std::unique_ptr<GameServer> server_;
   std::thread thread_;
   uint16_t port_ = 0;
-  uint16_t adminPort_ = 0;
+  std::string admin_;
 };
 
 class TestClient {
@@ -77,7 +81,47 @@ Frame PassFrame(int seat);
 Frame PlayFrame(int seat, const Cards& cards);
 Frame ChatFrame(int seat, const std::string& gbkBytes);
 
-// Runs one admin command and returns its answer line.
-std::string AdminCommand(uint16_t port, const std::string& line);
+// Runs one admin command and returns its answer line; `admin` is a socket
+// path or HOST:PORT.
+std::string AdminCommand(const std::string& admin, const std::string& line);
+
+// The vorlan-server program in a child process, stopped (TERM) when the
+// object goes. Its first line of output names the port and the admin door.
+class ServerProgram {
+ public:
+  struct Setup {
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // NAME=VALUE added to the test's own
+    int fdLimit = 0;               // the descriptor limit (soft and hard); 0: as inherited
+  };
+  explicit ServerProgram(const Setup& setup);
+  ~ServerProgram();
+  ServerProgram(const ServerProgram&) = delete;
+  ServerProgram& operator=(const ServerProgram&) = delete;
+
+  // The start-up line, or empty when the program ended or said nothing in time.
+  const std::string& Started(Ms timeout = Ms(5000));
+  uint16_t port();
+  std::string admin();
+  // The exit status once the program has ended within the time.
+  std::optional<int> Wait(Ms timeout);
+  // Everything written to standard error so far.
+  std::string Errors() const;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string errPath_;
+  std::string line_;
+  bool lineRead_ = false;
+  std::optional<int> status_;
+};
+
+// A directory under the system's temp folder, removed with the object.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  std::filesystem::path path;
+};
 
 }  // namespace vorlan::server::testing

@@ -249,12 +249,12 @@ TEST_F(SixAtATable, AReconnectKeepsTheHandGoingAndRefusesWrongTokensAndHands) {
 
 TEST_F(SixAtATable, TheAdminEndsASessionWithAText) {
   Start(TestOptions());
-  const std::string answer = AdminCommand(server_->adminPort(), "end q3 您已被管理员请出");
+  const std::string answer = AdminCommand(server_->admin(), "end q3 您已被管理员请出");
   EXPECT_EQ(answer, "ok");
   Frame ended = table_->Receive(3, MsgType::SessionEnded);
   EXPECT_EQ(ReadGbkText(ended, 16, 200), "您已被管理员请出");
   EXPECT_TRUE(table_->player(3).client->ClosedWithin(Ms(2000)));
-  EXPECT_EQ(AdminCommand(server_->adminPort(), "end nobody x").rfind("error", 0), 0u);
+  EXPECT_EQ(AdminCommand(server_->admin(), "end nobody x").rfind("error", 0), 0u);
   // Mid-hand the seat plays on without them; the others see the hand out.
   table_->Drop(3);
   table_->PlayHandToEnd();
