@@ -16,11 +16,10 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       options_(std::move(options)),
       secret_(std::move(secret)),
       store_(store),
-      rng_(options_.seed ? options_.seed : std::random_device{}()),
+      rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
       admin_(io, [this](const std::string& line) { return AdminCommand(line); },
              [this](const std::string& line) { Warn(line); }) {
-  handCounter_ = std::uniform_int_distribution<uint32_t>(1000, 999999)(rng_);
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
 }
 
@@ -174,7 +173,7 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   // The allowance: nobody sits down unable to pay a game.
   if (a.gold < options_.minGold) a.gold = options_.minGold;
   store_.Save(a);
-  player->token = static_cast<uint16_t>(std::uniform_int_distribution<int>(1, 0xFFFF)(rng_));
+  player->token = static_cast<uint16_t>(rng_.Between(1, 0xFFFF));
   online_[a.name] = player;
   Attach(player, conn);
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
@@ -186,12 +185,22 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
 void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
   auto it = online_.find(req.account);
   Player* p = it == online_.end() ? nullptr : it->second.get();
-  const bool ok = p && p->table && p->table->handRunning() && p->gone && p->mayReconnect && req.token == p->token &&
-                  req.handNumber == p->table->handNumber();
-  if (!ok) {
-    Log("reconnect refused for " + req.account);
+  auto refuse = [&](const std::string& why) {
+    Log("reconnect refused for " + req.account + ": " + why);
     conn->Send(BuildReconnectReply(false), 0);
     conn->CloseAfterSending();
+  };
+  if (!p || !p->table || !p->table->handRunning() || !p->gone || !p->mayReconnect) {
+    refuse("no dropped seat to return to");
+    return;
+  }
+  if (req.token != p->token || req.handNumber != p->table->handNumber()) {
+    if (++p->wrongReconnects >= kMaxWrongReconnects) {
+      p->mayReconnect = false;
+      Warn(req.account + ": " + std::to_string(p->wrongReconnects) +
+           " reconnect requests with a wrong token or hand; the seat plays on by itself to the end of the hand");
+    }
+    refuse("wrong token or hand number");
     return;
   }
   std::shared_ptr<Player> player = it->second;
@@ -225,6 +234,16 @@ Table& GameServer::TableWithFreeSeat() {
   }
   tables_.push_back(std::make_unique<Table>(*this, static_cast<int>(tables_.size())));
   return *tables_.back();
+}
+
+uint32_t GameServer::NextHandNumber(uint32_t previous) {
+  // Drawn afresh for every hand: a running count would tell a player how
+  // many hands the server has dealt, and a number taken from the deal's own
+  // generator would tell more.
+  for (;;) {
+    const auto n = static_cast<uint32_t>(rng_.Between(1000, 999999));
+    if (n != previous) return n;
+  }
 }
 
 std::shared_ptr<Player> GameServer::NewBot() {

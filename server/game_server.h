@@ -16,6 +16,7 @@
 #include "server/options.h"
 #include "server/player.h"
 #include "server/player_store.h"
+#include "server/random_source.h"
 #include "server/table.h"
 
 namespace vorlan::server {
@@ -41,8 +42,9 @@ class GameServer {
   asio::io_context& io() { return io_; }
   const ServerOptions& options() const { return options_; }
   PlayerStore& store() { return store_; }
-  std::mt19937& rng() { return rng_; }
-  uint32_t NextHandNumber() { return ++handCounter_; }
+  RandomSource& rng() { return rng_; }
+  // A fresh hand number, never `previous` (the table's last one).
+  uint32_t NextHandNumber(uint32_t previous);
   std::shared_ptr<Player> NewBot();
   // A human leaves the server for good: saved, forgotten, connection closed
   // once its queued frames are out.
@@ -71,7 +73,7 @@ class GameServer {
   ServerOptions options_;
   std::string secret_;
   PlayerStore& store_;
-  std::mt19937 rng_;
+  RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;
   AdminDoor admin_;
   uint16_t port_ = 0;
@@ -81,7 +83,6 @@ class GameServer {
   // after the server is gone.
   std::shared_ptr<std::size_t> connections_ = std::make_shared<std::size_t>(0);
   std::shared_ptr<AddressCounts> perAddress_;
-  uint32_t handCounter_ = 0;
   int botCounter_ = 0;
   uint64_t framesIn_ = 0;
 };

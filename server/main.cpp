@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (options->seed) {
+    std::cerr << "vorlan-server: warning: --seed makes every deal, hand number and token predictable; "
+                 "use it only for tests and benchmarks\n";
+  }
   asio::io_context io(1);
   GameServer server(io, *options, std::move(*secret), *store);
   if (!server.Start(&error)) {

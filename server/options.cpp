@@ -65,7 +65,8 @@ std::string UsageText() {
          "  --send-buffer N         socket send buffer per client in bytes (default: the system's)\n"
          "  --nickname ACCOUNT=TEXT  store TEXT as the account's nickname, creating the account when\n"
          "                          new (repeatable); without one a player is shown by account name\n"
-         "  --seed N                random seed for deals (default: random)\n"
+         "  --seed N                repeatable deals for tests and benchmarks: every deal becomes\n"
+         "                          predictable (default: the system's cryptographic generator)\n"
          "  --verbose               log every session event\n"
          "  --help                  this text\n";
 }

@@ -14,6 +14,9 @@ namespace vorlan::server {
 
 class Table;
 
+// The token is 16 bits, fixed by the wire: guesses are counted instead.
+inline constexpr int kMaxWrongReconnects = 5;
+
 struct Player {
   Account account;
   bool bot = false;
@@ -27,6 +30,9 @@ struct Player {
   // on without them and is freed when the hand is over.
   bool gone = false;
   bool mayReconnect = false;  // gone because the connection dropped
+  // Reconnect requests for this seat with a wrong token or hand number in
+  // the running hand; at kMaxWrongReconnects the seat plays on by itself.
+  int wrongReconnects = 0;
   // Frames for a dropped player, delivered when they reconnect.
   std::deque<Frame> missed;
   std::chrono::steady_clock::time_point lastChat{};

@@ -16,15 +16,6 @@
 namespace vorlan::server::testing {
 namespace {
 
-std::vector<std::string> ProgramArgs(const TempDir& dir, std::vector<std::string> more = {}) {
-  std::ofstream(dir.path / "secret") << "admin-test-secret-0123456789abcdef";
-  std::filesystem::permissions(dir.path / "secret", std::filesystem::perms::owner_read);
-  std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--secret-file", (dir.path / "secret").string(),
-                                   "--db", (dir.path / "players.db").string()};
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
-
 TEST(AdminDoor, ListensOnlyWhereNoStrangerCanReachIt) {
   struct Case {
     const char* admin;
@@ -91,7 +82,7 @@ TEST(AdminDoor, IdleAdminConnectionsCannotStarveTheGameListener) {
     idle.push_back(std::move(s));
   }
   TestClient player(server.port());
-  player.Send(TestClient::LoginFrame("late", SessionKeyFor("admin-test-secret-0123456789abcdef", "late")));
+  player.Send(TestClient::LoginFrame("late", SessionKeyFor(kProgramSecret, "late")));
   auto reply = player.Next(Ms(5000));
   ASSERT_TRUE(reply) << "the login was answered";
   EXPECT_EQ((*reply)[15], kLoginAccepted);

@@ -310,4 +310,14 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ec);
 }
 
+std::vector<std::string> ProgramArgs(const TempDir& dir, std::vector<std::string> more) {
+  const auto secret = dir.path / "secret";
+  std::ofstream(secret) << kProgramSecret;
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--secret-file", secret.string(),
+                                   "--db", (dir.path / "players.db").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 }  // namespace vorlan::server::testing

@@ -124,4 +124,10 @@ struct TempDir {
   std::filesystem::path path;
 };
 
+// The secret the program runs with in ProgramArgs.
+inline constexpr const char* kProgramSecret = "program-test-secret-0123456789abcdef";
+// The program's arguments with a store and a secret file (kProgramSecret,
+// mode 0600) in `dir`, then `more`.
+std::vector<std::string> ProgramArgs(const TempDir& dir, std::vector<std::string> more = {});
+
 }  // namespace vorlan::server::testing

@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "keys/session_key.h"
+#include "server/player.h"
 #include "table_model.h"
 
 namespace vorlan::server::testing {
@@ -70,6 +71,37 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
   table_->Reconnect(away);
   ExpectRefused(table_->ReconnectFrame(away), "a second reconnect once the seat is live again");
   table_->PlayHandToEnd();
+}
+
+// A token is only 16 bits: guesses for a seat are counted per hand, and past
+// the limit even the right token is refused while the seat plays on.
+TEST_F(ReconnectTable, WrongTokensForASeatAreLimitedPerHand) {
+  struct Case {
+    int wrongTokens;
+    bool rightOneAccepted;
+  } cases[] = {{kMaxWrongReconnects - 1, true}, {kMaxWrongReconnects, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wrongTokens);
+    Start(TestOptions());
+    table_->Act(table_->ChooseFor(table_->turn()));
+    const int away = (table_->turn() + 2) % kSeats;
+    table_->Drop(away);
+    std::this_thread::sleep_for(Ms(100));
+    for (int i = 0; i < c.wrongTokens; ++i) {
+      Frame guess = table_->ReconnectFrame(away);
+      WriteBE16(guess, 260, static_cast<uint16_t>(table_->player(away).token + 1 + i));
+      ExpectRefused(guess, "guess " + std::to_string(i));
+    }
+    if (c.rightOneAccepted) {
+      table_->Reconnect(away);
+    } else {
+      ExpectRefused(table_->ReconnectFrame(away), "the right token after too many guesses");
+    }
+    // Either way the hand is played out, the seat by the server if need be.
+    table_->PlayHandToEnd();
+    table_.reset();
+    server_.reset();
+  }
 }
 
 TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTheChat) {
