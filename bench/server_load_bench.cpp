@@ -90,7 +90,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         const std::string name = "load" + std::to_string(self->index_);
         Frame f = MakeFrame(MsgType::Login);
         WriteByteText(f, 16, name);
-        WriteByteText(f, 32, SessionKeyFor(kBenchSecret, name));
+        WriteByteText(f, 32, MintSessionKey(kBenchSecret, name));
         self->Send(f);
       } else {
         self->EchoWhenDue(/*first=*/true);

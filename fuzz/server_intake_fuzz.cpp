@@ -92,7 +92,7 @@ class Intake {
       server_->Adopt(std::move(s));
       clients_.push_back(Client{fds[1], {}, {}, 0, -1});
       const std::string account = "p" + std::to_string(i);
-      auto login = BuildLoginFrame(account, SessionKeyFor(kSecret, account));
+      auto login = BuildLoginFrame(account, MintSessionKey(kSecret, account));
       Write(i, login->data(), login->size());
     }
     // All log in at once, so that they sit down together before the bots do.

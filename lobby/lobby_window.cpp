@@ -227,7 +227,7 @@ void LobbyWindow::SitDown() {
   }
 
   // An argument list, never a shell: the fields are the user's text.
-  const QStringList arguments{Q(BuildLaunchArgument(seat, SessionKey(*secret, seat.account)))};
+  const QStringList arguments{Q(BuildLaunchArgument(seat, MintSessionKey(*secret, seat.account)))};
   client_ = new QProcess(this);
   client_->setProcessChannelMode(QProcess::ForwardedChannels);
   connect(client_, &QProcess::started, this,

@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
 
@@ -10,6 +11,13 @@
 #include "server/wire.h"
 
 namespace vorlan::server {
+namespace {
+
+int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store)
     : io_(io),
@@ -132,7 +140,20 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
 void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys) {
   auto req = ParseLogin(frame);
   if (!req) return;  // not a login: ignored
-  if (!VerifySessionKey(secret_, req->account, req->key)) {
+  auto key = OpenSessionKey(secret_, req->account, req->key);
+  // A reconnect carries the key that opened its session, however old; a
+  // login needs a key that is young and has opened nothing yet.
+  if (key && !req->reconnect) {
+    const int64_t now = UnixNow();
+    if (!KeyAgeAcceptable(key->issuedAt, now, options_.keyLifetimeSeconds)) {
+      Log("session key for " + req->account + " is past its lifetime or from the future");
+      key.reset();
+    } else if (usedKeys_.Contains(key->nonce)) {
+      Log("session key for " + req->account + " has already opened a session");
+      key.reset();
+    }
+  }
+  if (!key) {
     Log("bad session key for " + req->account);
     if (req->reconnect) {
       conn->Send(BuildReconnectReply(false), 0);
@@ -144,13 +165,14 @@ void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Fra
     return;
   }
   if (req->reconnect) {
-    Reconnect(conn, *req);
+    Reconnect(conn, *req, *key);
   } else {
-    Login(conn, *req);
+    Login(conn, *req, *key);
   }
 }
 
-void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
+                       const SessionKeyFields& key) {
   if (online_.count(req.account)) {
     // Still seated from another connection; a dropped player comes back
     // with a reconnect request instead.
@@ -174,6 +196,9 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   if (a.gold < options_.minGold) a.gold = options_.minGold;
   store_.Save(a);
   player->token = static_cast<uint16_t>(rng_.Between(1, 0xFFFF));
+  player->keyNonce = key.nonce;
+  // Remembered for as long as its age would let it in again.
+  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
   online_[a.name] = player;
   Attach(player, conn);
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
@@ -182,7 +207,8 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   TableWithFreeSeat().Seat(player);
 }
 
-void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
+                           const SessionKeyFields& key) {
   auto it = online_.find(req.account);
   Player* p = it == online_.end() ? nullptr : it->second.get();
   auto refuse = [&](const std::string& why) {
@@ -192,6 +218,10 @@ void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginR
   };
   if (!p || !p->table || !p->table->handRunning() || !p->gone || !p->mayReconnect) {
     refuse("no dropped seat to return to");
+    return;
+  }
+  if (key.nonce != p->keyNonce) {
+    refuse("not the key that opened the session");
     return;
   }
   if (req.token != p->token || req.handNumber != p->table->handNumber()) {

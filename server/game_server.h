@@ -17,6 +17,8 @@
 #include "server/player.h"
 #include "server/player_store.h"
 #include "server/random_source.h"
+#include "server/used_keys.h"
+#include "keys/session_key.h"
 #include "server/table.h"
 
 namespace vorlan::server {
@@ -63,8 +65,9 @@ class GameServer {
   void Accept();
   void OnConnection(asio::ip::tcp::socket socket);
   void OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys);
-  void Login(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
-  void Reconnect(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req);
+  void Login(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req, const SessionKeyFields& key);
+  void Reconnect(const std::shared_ptr<Connection>& conn, const struct LoginRequest& req,
+                 const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
   std::string AdminCommand(const std::string& line);
@@ -72,6 +75,7 @@ class GameServer {
   asio::io_context& io_;
   ServerOptions options_;
   std::string secret_;
+  UsedKeys usedKeys_;
   PlayerStore& store_;
   RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;

@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n" << UsageText();
     return 2;
   }
-  auto secret = vorlan::ReadSecretFile(options->secretFile);
+  auto secret = vorlan::ReadSecretFile(options->secretFile, &error);
   if (!secret) {
-    std::cerr << "vorlan-server: cannot read a secret from " << options->secretFile << "\n";
+    std::cerr << "vorlan-server: " << error << "\n";
     return 2;
   }
   const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;

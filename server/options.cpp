@@ -32,7 +32,8 @@ std::string UsageText() {
          "\n"
          "  --listen HOST:PORT      address to accept clients on (default 127.0.0.1, port required;\n"
          "                          0 picks a free port, printed on start)\n"
-         "  --secret-file FILE      secret for session keys (the file's bytes, one trailing newline dropped)\n"
+         "  --secret-file FILE      secret for session keys: the file's bytes, one trailing newline dropped;\n"
+         "                          at least 32 bytes, mode 0600 (head -c 32 /dev/urandom > F; chmod 600 F)\n"
          "  --db FILE               player store (default $XDG_DATA_HOME/vorlan-server/players.db)\n"
          "  --bots                  fill free seats with bots\n"
          "  --bot-delay-ms N        delay before bots sit down and before each bot action (default 1500)\n"
@@ -44,6 +45,8 @@ std::string UsageText() {
          "  --ready-seconds N       wait for ready before dealing anyway (default 15)\n"
          "  --idle-seconds N        drop a connection silent this long (default 300)\n"
          "  --login-seconds N       drop a connection that has not logged in by then (default 10)\n"
+         "  --key-lifetime N        seconds a session key may open a session after it was issued\n"
+         "                          (default 120); each key opens one session (docs/keys.md)\n"
          "  --start-gold N          gold of a new account (default 10000)\n"
          "  --stake N               room base stake (default 100)\n"
          "  --min-gold N            players below this after a game are put out (default 1500)\n"
@@ -89,6 +92,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--ready-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.readySeconds); }},
       {"--idle-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.idleSeconds); }},
       {"--login-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.loginSeconds); }},
+      {"--key-lifetime", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.keyLifetimeSeconds); }},
       {"--start-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.startGold); }},
       {"--item-chance", [&](const std::string& v) { return ParseNumber(v, 0, 100, &o.itemPercent); }},
       {"--stake", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 100'000'000, &o.stake); }},

@@ -24,6 +24,7 @@ struct ServerOptions {
   int readySeconds = 15;       // between hands, before the next deal goes out anyway
   int idleSeconds = 300;       // a connection silent this long is dropped
   int loginSeconds = 10;       // a connection must log in within this time
+  int keyLifetimeSeconds = 120; // a session key older than this opens no session
   int64_t startGold = 10000;
   uint32_t stake = 100;
   int64_t minGold = 1500;      // below this after a game, a player is put out

@@ -22,6 +22,7 @@ struct Player {
   bool bot = false;
   std::shared_ptr<Connection> conn;  // null for bots and while disconnected
   uint16_t token = 0;                // session token, in every frame sent
+  std::string keyNonce;              // of the key that opened the session; reconnects must carry it
 
   Table* table = nullptr;
   int seat = -1;

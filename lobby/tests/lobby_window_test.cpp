@@ -27,7 +27,9 @@
 namespace vorlan::lobby {
 namespace {
 
+using testing::kSecret;
 using testing::ReadFile;
+using testing::UnixNow;
 using testing::WaitFor;
 
 class LobbyWindowTest : public ::testing::Test {
@@ -41,7 +43,9 @@ class LobbyWindowTest : public ::testing::Test {
     secret_ = dir_.filePath("secret");
     QFile s(secret_);
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write("table-secret");
+    s.write(kSecret);
+    s.close();
+    ASSERT_TRUE(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
 
   LobbyOptions Options(const std::string& title = kDefaultLobbyTitle,
@@ -138,7 +142,9 @@ TEST_F(LobbyWindowTest, SitDownHandsTheFormAsTypedToTheClient) {
   auto a = ParseLaunchArgs(ReadFile(dir_.filePath("args")).toStdString(), &error);
   ASSERT_TRUE(a) << error.reason;
   EXPECT_EQ(a->accountName, "bob");
-  EXPECT_EQ(a->sessionKey, SessionKey("table-secret", "bob"));
+  auto key = OpenSessionKey(kSecret, "bob", a->sessionKey);
+  ASSERT_TRUE(key) << "a key the server takes";
+  EXPECT_TRUE(KeyAgeAcceptable(key->issuedAt, UnixNow(), 120)) << "issued just now";
   EXPECT_EQ(a->serverHost, "10.0.0.2");
   EXPECT_EQ(a->serverPort, 1234);
   EXPECT_EQ(a->roomName, "二号房");

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     return vorlan::kExitBadArgument;
   }
   const std::string argument = ArgumentOf(argc, argv);
+  vorlan::ScrubLaunchSecrets(argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   // Nearly every text at the table is Chinese: a Chinese font first spares

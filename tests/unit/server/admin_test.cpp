@@ -28,10 +28,12 @@ TEST(AdminDoor, ListensOnlyWhereNoStrangerCanReachIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.admin);
     TempDir dir;
-    ServerProgram server({ProgramArgs(dir, {"--admin", c.admin})});
+    ServerProgram server({ProgramArgs(dir, {"--admin", c.admin}), {}});
     if (c.starts) {
       EXPECT_NE(server.port(), 0) << server.Errors();
-      if (std::string(c.admin) == "off") EXPECT_EQ(server.admin(), "");
+      if (std::string(c.admin) == "off") {
+        EXPECT_EQ(server.admin(), "");
+      }
     } else {
       EXPECT_EQ(server.Wait(Ms(5000)), 2);
       EXPECT_EQ(server.Started(Ms(0)), "");
@@ -82,7 +84,7 @@ TEST(AdminDoor, IdleAdminConnectionsCannotStarveTheGameListener) {
     idle.push_back(std::move(s));
   }
   TestClient player(server.port());
-  player.Send(TestClient::LoginFrame("late", SessionKeyFor(kProgramSecret, "late")));
+  player.Send(TestClient::LoginFrame("late", MintSessionKey(kProgramSecret, "late")));
   auto reply = player.Next(Ms(5000));
   ASSERT_TRUE(reply) << "the login was answered";
   EXPECT_EQ((*reply)[15], kLoginAccepted);
@@ -210,7 +212,9 @@ TEST(AdminCommands, NickChecksTheAccountAndTheNameBeforeStoringAnything) {
     SCOPED_TRACE(c.account.substr(0, 20));
     auto found = store->Find(c.account);
     EXPECT_EQ(found.has_value(), c.ok) << "an account is created only with a valid nickname";
-    if (found) EXPECT_EQ(found->nickname, c.nickname);
+    if (found) {
+      EXPECT_EQ(found->nickname, c.nickname);
+    }
   }
 }
 

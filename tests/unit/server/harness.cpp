@@ -139,7 +139,7 @@ bool TestClient::Quiet(Ms timeout) {
 }
 
 Frame TestClient::LoginFrame(const std::string& account, std::string key) {
-  if (key.empty()) key = SessionKeyFor(kSecret, account);
+  if (key.empty()) key = MintSessionKey(kSecret, account);
   Frame f = MakeFrame(MsgType::Login);
   f[14] = 1;
   WriteByteText(f, 16, account);

@@ -69,7 +69,7 @@ class TestClient {
   bool Quiet(Ms timeout);
   void Close();
 
-  // The login frame for an account, with its valid key unless one is given.
+  // The login frame for an account, with a freshly minted key unless one is given.
   static Frame LoginFrame(const std::string& account, std::string key = {});
 
  private:

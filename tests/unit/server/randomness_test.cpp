@@ -23,14 +23,14 @@ FirstDeal DealOnce(const std::vector<std::string>& extra) {
   TempDir dir;
   std::vector<std::string> more = {"--bots", "--bot-delay-ms", "1"};
   more.insert(more.end(), extra.begin(), extra.end());
-  ServerProgram server({ProgramArgs(dir, more)});
+  ServerProgram server({ProgramArgs(dir, more), {}});
   FirstDeal out;
   if (server.port() == 0) {
     out.errors = server.Errors();
     return out;
   }
   TestClient c(server.port());
-  c.Send(TestClient::LoginFrame("dee", SessionKeyFor(kProgramSecret, "dee")));
+  c.Send(TestClient::LoginFrame("dee", MintSessionKey(kProgramSecret, "dee")));
   while (auto f = c.Next(Ms(5000))) {
     // Ready again after every frame: the table may open its ready phase
     // only once the bots are seated.

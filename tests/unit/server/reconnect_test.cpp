@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "keys/session_key.h"
 #include "server/player.h"
+#include "server/wire.h"
 #include "table_model.h"
 
 namespace vorlan::server::testing {
@@ -58,7 +59,10 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
   cases.push_back({"the token of another seat", table_->ReconnectFrame(away)});
   WriteBE16(cases.back().request, 260, table_->player(present).token);
   cases.push_back({"the key of another account", table_->ReconnectFrame(away)});
-  WriteByteText(cases.back().request, 32, SessionKeyFor(kSecret, table_->player(present).account));
+  WriteByteText(cases.back().request, 32, MintSessionKey(kSecret, table_->player(present).account));
+  cases.push_back({"a fresh key of the same account, not the one that opened the session",
+                   table_->ReconnectFrame(away)});
+  WriteByteText(cases.back().request, 32, MintSessionKey(kSecret, table_->player(away).account));
   cases.push_back({"a player whose connection is still up", table_->ReconnectFrame(present)});
   Frame stranger = TestClient::LoginFrame("stranger");
   stranger[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
@@ -102,6 +106,27 @@ TEST_F(ReconnectTable, WrongTokensForASeatAreLimitedPerHand) {
     table_.reset();
     server_.reset();
   }
+}
+
+// The key that opened a session brings its player back however old it is,
+// though it could not open a session any more.
+TEST_F(ReconnectTable, ADroppedPlayerReturnsWithTheKeyOfTheSessionPastItsLifetime) {
+  ServerOptions o = TestOptions();
+  o.keyLifetimeSeconds = 1;
+  Start(o);
+  const int away = (table_->turn() + 1) % kSeats;
+  std::this_thread::sleep_for(Ms(2100));  // every key is past its lifetime now
+  table_->Drop(away);
+  std::this_thread::sleep_for(Ms(100));
+  {
+    TestClient c(server_->port());
+    c.Send(TestClient::LoginFrame(table_->player(away).account, table_->player(away).key));
+    auto reply = c.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[15], kLoginBadKey) << "the old key opens no new session";
+  }
+  table_->Reconnect(away);
+  table_->PlayHandToEnd();
 }
 
 TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTheChat) {

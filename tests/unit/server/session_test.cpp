@@ -24,7 +24,7 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
   o.turnSeconds = 17;
   ServerFixture server(o);
   TestClient c(server.port());
-  const std::string wrongKeys[] = {SessionKeyFor("not-the-secret", "alice"), SessionKeyFor(kSecret, "bob"),
+  const std::string wrongKeys[] = {MintSessionKey("not-the-secret", "alice"), MintSessionKey(kSecret, "bob"),
                                    std::string(64, '0')};
   for (int i = 0; i < 3; ++i) {
     c.Send(TestClient::LoginFrame("alice", wrongKeys[i]));
@@ -47,6 +47,69 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
   auto ok = d.Next();
   ASSERT_TRUE(ok);
   EXPECT_EQ((*ok)[15], kLoginAccepted);
+}
+
+int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Keys once never expired and opened any number of sessions: one read off
+// another user's process list opened the account for good.
+TEST(Login, AKeyOpensOneSessionAndOnlyWhileYoung) {
+  ServerOptions o = TestOptions();
+  o.keyLifetimeSeconds = 120;
+  ServerFixture server(o);
+  const int64_t now = UnixNow();
+  const struct {
+    const char* account;
+    int64_t issuedAt;
+    bool accepted;
+  } cases[] = {
+      {"fresh", now, true},
+      {"nearly", now - 100, true},
+      {"stale", now - 200, false},
+      {"ancient", 0, false},
+      {"ahead", now + 10, true},
+      {"future", now + 600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    TestClient client(server.port());
+    client.Send(TestClient::LoginFrame(c.account, MintSessionKey(kSecret, c.account, c.issuedAt)));
+    auto reply = client.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[15], c.accepted ? kLoginAccepted : kLoginBadKey);
+  }
+
+  // A key that opened a session opens no other: not while it runs, not
+  // after the admin has ended it, not after the player left.
+  const std::string key = MintSessionKey(kSecret, "once");
+  {
+    TestClient first(server.port());
+    first.Send(TestClient::LoginFrame("once", key));
+    auto reply = first.Next();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ((*reply)[15], kLoginAccepted);
+    EXPECT_EQ(AdminCommand(server.admin(), "end once 再见"), "ok");
+    EXPECT_TRUE(first.ClosedWithin(Ms(2000)));
+  }
+  bool refusedAgain = false;
+  for (int attempt = 0; attempt < 20 && !refusedAgain; ++attempt) {
+    TestClient again(server.port());
+    again.Send(TestClient::LoginFrame("once", key));
+    auto reply = again.Next();
+    ASSERT_TRUE(reply);
+    ASSERT_NE((*reply)[15], kLoginAccepted) << "the used key opened a second session";
+    // "Start failed" while the server still holds the ended seat.
+    refusedAgain = (*reply)[15] == kLoginBadKey;
+    if (!refusedAgain) std::this_thread::sleep_for(Ms(50));
+  }
+  EXPECT_TRUE(refusedAgain);
+  TestClient fresh(server.port());
+  fresh.Send(TestClient::LoginFrame("once"));
+  auto reply = fresh.Next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ((*reply)[15], kLoginAccepted) << "a new key for the same account";
 }
 
 TEST(Login, GarbageIsIgnoredAndAFrameMaySpanManyPackets) {
@@ -223,7 +286,7 @@ TEST_F(SixAtATable, AReconnectKeepsTheHandGoingAndRefusesWrongTokensAndHands) {
   std::vector<Frame> wrong(3, table_->ReconnectFrame(away));
   WriteBE16(wrong[0], 260, static_cast<uint16_t>(table_->player(away).token ^ 0x5A5A));
   WriteLE32(wrong[1], 268, table_->handNumber() + 1);
-  WriteByteText(wrong[2], 32, SessionKeyFor("other-secret", table_->player(away).account));
+  WriteByteText(wrong[2], 32, MintSessionKey("other-secret", table_->player(away).account));
   for (const Frame& f : wrong) {
     TestClient c(server_->port());
     c.Send(f);

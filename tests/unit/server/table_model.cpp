@@ -96,7 +96,8 @@ void ScriptedTable::SeatEveryone(uint32_t logins) {
   for (int s = 0; s < kSeats; ++s) {
     SCOPED_TRACE("seating " + std::to_string(s));
     ScriptedPlayer& p = players_[s];
-    p.client->Send(TestClient::LoginFrame(p.account));
+    p.key = MintSessionKey(kSecret, p.account);
+    p.client->Send(TestClient::LoginFrame(p.account, p.key));
     auto reply = p.client->Next();
     ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)[3], 18);
@@ -221,7 +222,7 @@ void ScriptedTable::Drop(int seat) {
 }
 
 Frame ScriptedTable::ReconnectFrame(int seat) const {
-  Frame f = TestClient::LoginFrame(players_[seat].account);
+  Frame f = TestClient::LoginFrame(players_[seat].account, players_[seat].key);
   f[3] = static_cast<uint8_t>(MsgType::ReconnectRequest);
   WriteBE16(f, 260, players_[seat].token);
   WriteLE32(f, 268, handNumber_);
