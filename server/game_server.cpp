@@ -26,6 +26,7 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       store_(store),
       rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
+      acceptRetry_(io),
       admin_(io, [this](const std::string& line) { return AdminCommand(line); },
              [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
@@ -67,6 +68,7 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
   asio::error_code ec;
   acceptor_.close(ec);
+  acceptRetry_.cancel();
   admin_.Close();
   for (auto& [name, p] : online_) {
     store_.Save(p->account);
@@ -86,9 +88,21 @@ void GameServer::Warn(const std::string& line) const { std::cerr << "vorlan-serv
 
 void GameServer::Accept() {
   acceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) OnConnection(std::move(socket));
-    // Out of descriptors and the like: keep accepting; the next try may work.
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (ec) {
+      // Out of descriptors, most likely: trying again at once would spin
+      // until one is free.
+      if (!acceptFailing_) Warn("accept failed: " + ec.message() + "; retrying every 100 ms");
+      acceptFailing_ = true;
+      acceptRetry_.expires_after(kAcceptRetryDelay);
+      acceptRetry_.async_wait([this](asio::error_code e) {
+        if (!e) Accept();
+      });
+      return;
+    }
+    if (acceptFailing_) Warn("accepting again");
+    acceptFailing_ = false;
+    OnConnection(std::move(socket));
     Accept();
   });
 }
@@ -102,7 +116,7 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
   asio::error_code peerError;
   const auto peer = socket.remote_endpoint(peerError);
   // A peer gone before we asked still counts, under one shared name.
-  const std::string address = peerError ? std::string("unknown") : peer.address().to_string();
+  const std::string address = peerError ? std::string("unknown") : AddressGroup(peer.address());
   if (!perAddress_->Add(address)) {
     Log("refused a connection from " + address + ": too many from there");
     asio::error_code ec;

@@ -79,6 +79,8 @@ class GameServer {
   PlayerStore& store_;
   RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer acceptRetry_;
+  bool acceptFailing_ = false;
   AdminDoor admin_;
   uint16_t port_ = 0;
   std::map<std::string, std::shared_ptr<Player>> online_;  // humans by account name

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "server/game_server.h"
+#include "server/limits.h"
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/seat_names.h"
@@ -23,6 +24,16 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n" << UsageText();
     return 2;
   }
+  // Every client holds a descriptor: take all the system allows, and fit
+  // the connection cap to it rather than fail at accept time.
+  const ConnectionBudget budget =
+      FitConnections(options->maxConnections, options->maxConnectionsGiven, RaiseDescriptorLimit());
+  if (budget.refused) {
+    std::cerr << "vorlan-server: " << budget.message << "\n";
+    return 2;
+  }
+  if (!budget.message.empty()) std::cerr << "vorlan-server: " << budget.message << "\n";
+  options->maxConnections = budget.maxConnections;
   auto secret = vorlan::ReadSecretFile(options->secretFile, &error);
   if (!secret) {
     std::cerr << "vorlan-server: " << error << "\n";

@@ -58,8 +58,10 @@ std::string UsageText() {
          "  --admin PATH|HOST:PORT|off  admin line interface (commands in docs/admin.md): a Unix socket\n"
          "                          at PATH, or TCP on a loopback address only, or none; default: the\n"
          "                          socket $XDG_RUNTIME_DIR/vorlan-server/admin-PORT.sock (mode 0600)\n"
-         "  --max-connections N     connections held at once (default 4096)\n"
-         "  --max-per-address N     connections held at once from one IP address (default 64)\n"
+         "  --max-connections N     connections held at once (default 4096, lowered to what the file\n"
+         "                          descriptor limit allows; a value given here that does not fit is refused)\n"
+         "  --max-per-address N     connections held at once from one IPv4 address or one IPv6 /64\n"
+         "                          (default 64; raise it for many players behind one NAT)\n"
          "  --max-frames-per-second N  frames a connection may send per second; twice that at once\n"
          "                          after a pause; a connection over it is closed (default 50, 0: none)\n"
          "  --max-invalid-frames N  frames of a type no client sends before the connection is closed\n"
@@ -104,7 +106,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
          o.adminListen = v;
          return ParseAdminAddress(v, error).has_value();
        }},
-      {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
+      {"--max-connections", [&](const std::string& v) {
+         o.maxConnectionsGiven = true;
+         return ParseNumber(v, 1, 1'000'000, &o.maxConnections);
+       }},
       {"--max-per-address", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxPerAddress); }},
       {"--max-frames-per-second", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxFramesPerSecond); }},
       {"--max-invalid-frames", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxInvalidFrames); }},

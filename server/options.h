@@ -34,6 +34,7 @@ struct ServerOptions {
   std::string adUrl;
   std::string adminListen;     // --admin: a socket path, loopback HOST:PORT or "off"; empty: the default socket
   int maxConnections = 4096;
+  bool maxConnectionsGiven = false;  // on the command line, rather than the default
   int maxPerAddress = 64;      // connections held at once from one address
   int maxFramesPerSecond = 50; // per connection, steady; twice that may come at once
   int maxInvalidFrames = 20;   // frames of a type no client sends, before the connection is closed

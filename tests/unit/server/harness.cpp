@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -218,8 +219,10 @@ ServerProgram::ServerProgram(const Setup& setup) {
     const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) ::dup2(err, 2);
     for (const std::string& e : setup.env) ::putenv(::strdup(e.c_str()));
+    for (int i = 0; i < setup.inheritedFds; ++i) ::open("/dev/null", O_RDONLY);  // not close-on-exec
     if (setup.fdLimit > 0) {
-      rlimit r{static_cast<rlim_t>(setup.fdLimit), static_cast<rlim_t>(setup.fdLimit)};
+      const int hard = setup.fdHardLimit > 0 ? setup.fdHardLimit : setup.fdLimit;
+      rlimit r{static_cast<rlim_t>(setup.fdLimit), static_cast<rlim_t>(hard)};
       ::setrlimit(RLIMIT_NOFILE, &r);
     }
     std::vector<char*> argv{const_cast<char*>(VORLAN_SERVER_BINARY)};
@@ -289,6 +292,19 @@ std::optional<int> ServerProgram::Wait(Ms timeout) {
     std::this_thread::sleep_for(Ms(10));
   }
   return status_;
+}
+
+double ServerProgram::CpuSeconds() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat(std::istreambuf_iterator<char>(in), {});
+  // Fields after the command name, which is in parentheses and may hold blanks.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::string ServerProgram::Errors() const {

@@ -92,7 +92,9 @@ class ServerProgram {
   struct Setup {
     std::vector<std::string> args;
     std::vector<std::string> env;  // NAME=VALUE added to the test's own
-    int fdLimit = 0;               // the descriptor limit (soft and hard); 0: as inherited
+    int fdLimit = 0;               // the soft descriptor limit; 0: as inherited
+    int fdHardLimit = 0;           // the hard one; 0: the same as the soft one
+    int inheritedFds = 0;          // descriptors the program starts with open, beyond its own
   };
   explicit ServerProgram(const Setup& setup);
   ~ServerProgram();
@@ -107,6 +109,8 @@ class ServerProgram {
   std::optional<int> Wait(Ms timeout);
   // Everything written to standard error so far.
   std::string Errors() const;
+  // CPU time the program has used so far, user and system, in seconds.
+  double CpuSeconds() const;
 
  private:
   pid_t pid_ = -1;
