@@ -53,7 +53,8 @@ TEST(Program, HelpListsTheSettings) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
                            "--timeouts", "--room", "--nickname", "--max-per-address",
-                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--help"}) {
+                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--key-lifetime", "--admin",
+                           "--max-connections", "--seed", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }

@@ -148,6 +148,14 @@ TEST(Options, CommandLine) {
   const std::vector<std::pair<std::string, std::string>> nicknames = {{"amy", "小美"}, {"bo", "a=b"}};
   EXPECT_EQ(o->nicknames, nicknames);
 
+  o = ParseOptions({"--listen", "127.0.0.1:1", "--secret-file", "/s", "--key-lifetime", "30", "--admin", "off",
+                    "--max-connections", "100"},
+                   &error, &help);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->keyLifetimeSeconds, 30);
+  EXPECT_EQ(o->adminListen, "off");
+  EXPECT_TRUE(o->maxConnectionsGiven);
+
   const std::vector<std::string> bad[] = {
       {"--secret-file", "/s"},                                         // no --listen
       {"--listen", "127.0.0.1:7001"},                                  // no secret
@@ -162,6 +170,8 @@ TEST(Options, CommandLine) {
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy"},
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "=x"},
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy="},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--key-lifetime", "0"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--admin", "0.0.0.0:7002"},
   };
   for (const auto& args : bad) {
     error.clear();
