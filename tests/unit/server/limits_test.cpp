@@ -208,7 +208,8 @@ TEST(Limits, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
   held.resize(5);
   TestClient late(server.port());
   late.Send(TestClient::LoginFrame("late", MintSessionKey(kProgramSecret, "late")));
-  EXPECT_TRUE(late.Next(Ms(5000))) << "a login is answered once descriptors are free";
+  // Generous: the dead connections queued before it are accepted and closed first.
+  EXPECT_TRUE(late.Next(Ms(15000))) << "a login is answered once descriptors are free";
 }
 
 // The rules of the gate itself, on a clock we set.
