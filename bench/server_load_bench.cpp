@@ -90,7 +90,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
         const std::string name = "load" + std::to_string(self->index_);
         Frame f = MakeFrame(MsgType::Login);
         WriteByteText(f, 16, name);
-        WriteByteText(f, 32, SessionKeyFor(kBenchSecret, name));
+        WriteByteText(f, 32, MintSessionKey(kBenchSecret, name));
         self->Send(f);
       } else {
         self->EchoWhenDue(/*first=*/true);
@@ -482,6 +482,7 @@ int main(int argc, char** argv) {
     }
     ServerOptions o;
     o.host = "127.0.0.1";
+    o.adminListen = "off";
     o.maxConnections = connections + 16;
     o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
     // Unpaced clients act the moment the server answers; at a human pace

@@ -14,12 +14,20 @@
 //   1  a frame: the next byte % 48 bytes from the input, then zeros
 //   2  a move made from the seat's real hand: ready, a pass, or the cards
 //      the next byte's bits pick (what a client would send)
-//   3  the connection closes (its argument byte is not used)
+//   3  by the argument byte % 4: 0 and 3 the connection closes; 1 a new
+//      connection asks to reconnect to the client's seat, and 2 a new
+//      connection logs the client's account in, each with what the next
+//      byte picks: the key (the session's own, a fresh one, an expired one,
+//      another account's, garbage), the token and the hand number, right or
+//      wrong. A request the server must refuse (a key that is not the
+//      session's, a used or expired one for a login, a wrong token) and is
+//      granted breaks the run, as does an account seated twice.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +55,16 @@ constexpr const char* kSecret = "fuzz-secret";
   std::abort();
 }
 
+// The key a login or reconnect carries.
+enum class KeyKind { Session, Fresh, Expired, OtherAccount, Garbage };
+
 struct Client {
   int fd = -1;
+  std::string sessionKey;  // the key of the client's last accepted login
+  std::string loginKey;    // the key of the login in flight
+  uint16_t token = 0;      // as the server's frames carry it
+  bool mustRefuse = false;  // the request in flight must not be granted
+  bool attached = false;    // this connection speaks for the seat (its login or reconnect was granted)
   std::vector<uint8_t> pending;  // bytes of a frame not yet complete
   // Cards left per seat as this client's deal and play reports tell it.
   std::array<int, kSeats> counts{};
@@ -70,6 +86,7 @@ class Intake {
   explicit Intake(int humans) {
     ServerOptions o;
     o.bots = true;
+    o.adminListen = "off";
     o.botDelayMs = 0;
     o.seed = 7;
     o.readySeconds = 3600;
@@ -89,9 +106,11 @@ class Intake {
       if (ec) Broken("assign");
       ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
       server_->Adopt(std::move(s));
-      clients_.push_back(Client{fds[1], {}, {}, 0, -1});
-      const std::string account = "p" + std::to_string(i);
-      auto login = BuildLoginFrame(account, SessionKeyFor(kSecret, account));
+      Client c;
+      c.fd = fds[1];
+      c.loginKey = MintSessionKey(kSecret, AccountOf(i));
+      clients_.push_back(c);
+      auto login = BuildLoginFrame(AccountOf(i), c.loginKey);
       Write(i, login->data(), login->size());
     }
     // All log in at once, so that they sit down together before the bots do.
@@ -117,6 +136,50 @@ class Intake {
   void CloseClient(int i) {
     if (clients_[i].fd >= 0) ::close(clients_[i].fd);
     clients_[i].fd = -1;
+    clients_[i].attached = false;
+  }
+
+  // A new connection for client `i` (the old one closed) that logs in or
+  // asks to reconnect; `pick` chooses the key, token and hand number.
+  void Rejoin(int i, bool reconnect, uint8_t pick) {
+    CloseClient(i);
+    Settle();  // the server hears of the close first, as it would
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) Broken("socketpair");
+    asio::ip::tcp::socket s(io_);
+    asio::error_code ec;
+    s.assign(asio::ip::tcp::v4(), fds[0], ec);
+    if (ec) Broken("assign");
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    server_->Adopt(std::move(s));
+    Client& c = clients_[i];
+    c.fd = fds[1];
+    c.pending.clear();
+    const auto kind = static_cast<KeyKind>(pick % 5);
+    const bool rightToken = (pick & 0x08) == 0, rightHand = (pick & 0x10) == 0;
+    const int64_t now = UnixNow();
+    std::string key;
+    switch (kind) {
+      case KeyKind::Session: key = c.sessionKey.empty() ? "none" : c.sessionKey; break;
+      case KeyKind::Fresh: key = MintSessionKey(kSecret, AccountOf(i)); break;
+      case KeyKind::Expired: key = MintSessionKey(kSecret, AccountOf(i), now - 100000); break;
+      case KeyKind::OtherAccount: key = MintSessionKey(kSecret, AccountOf(i + 1)); break;
+      case KeyKind::Garbage: key = "v1." + std::to_string(now) + ".00.00"; break;
+    }
+    auto frame = BuildLoginFrame(AccountOf(i), key);
+    if (!frame) Broken("a login frame could not be built");
+    if (reconnect) {
+      MakeReconnectRequest(*frame, static_cast<uint16_t>(c.token ^ (rightToken ? 0 : 0x1234)),
+                           c.countsFor + (rightHand ? 0 : 1));
+      // Only the session's own key, with its token and hand, may come back.
+      c.mustRefuse = !(kind == KeyKind::Session && !c.sessionKey.empty() && rightToken && rightHand);
+    } else {
+      // A key opens one session, while young, for its own account: the
+      // session's key has done so already.
+      c.mustRefuse = kind != KeyKind::Fresh;
+      c.loginKey = key;
+    }
+    Write(i, frame->data(), frame->size());
   }
 
   // The frame a client at `i` would send for a move from its real hand.
@@ -157,9 +220,14 @@ class Intake {
   }
 
   void Check() {
+    std::set<std::string> seated;
     for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
       if (watches_.size() <= i) watches_.resize(i + 1);
       CheckTable(static_cast<int>(i), *t, watches_[i]);
+      for (int s = 0; s < kSeats; ++s) {
+        const Player* p = t->seated(s);
+        if (p && !p->bot && !seated.insert(p->account.name).second) Broken(p->account.name + " seated twice");
+      }
     }
   }
 
@@ -207,7 +275,7 @@ class Intake {
         }
       }
       for (const Client& c : clients_) {
-        if (c.fd >= 0 && c.table == index && c.countsFor == w.hand &&
+        if (c.fd >= 0 && c.attached && c.table == index && c.countsFor == w.hand &&
             c.counts[s] != static_cast<int>(h->cards(s).size())) {
           Broken("seat " + std::to_string(s) + " holds " + std::to_string(h->cards(s).size()) +
                  " cards but the reports leave it " + std::to_string(c.counts[s]));
@@ -228,9 +296,16 @@ class Intake {
     return worth;
   }
 
+  static std::string AccountOf(int client) { return "p" + std::to_string(client); }
+
+  static int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
   // The table and seat of a client's account; null when not seated.
   std::pair<const Table*, int> Place(int client, int* index = nullptr) const {
-    const std::string account = "p" + std::to_string(client);
+    const std::string account = AccountOf(client);
     for (std::size_t i = 0; const Table* t = server_->table(i); ++i) {
       for (int s = 0; s < kSeats; ++s) {
         if (const Player* p = t->seated(s); p && p->account.name == account) {
@@ -266,6 +341,12 @@ class Intake {
   // Keeps a client's view of the seats' counts, as the table client does.
   void Observe(int client, const Frame& f) {
     Client& c = clients_[client];
+    if (const uint16_t token = ReadBE16(f, kTokenOffset)) c.token = token;
+    const bool granted = (IsType(f, MsgType::Login) || IsType(f, MsgType::ReconnectReply)) && f[kSubCodeByte] == 1;
+    if (granted && c.mustRefuse) Broken(AccountOf(client) + " was let in with a key, token or hand it must not use");
+    if (IsType(f, MsgType::Login) && granted) c.sessionKey = c.loginKey;
+    if (granted) c.attached = true;
+    if (IsType(f, MsgType::Login) || IsType(f, MsgType::ReconnectReply)) c.mustRefuse = false;
     int index = -1;
     const Table* t = Place(client, &index).first;
     if (IsType(f, MsgType::Deal) && t && t->hand()) {
@@ -320,7 +401,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         intake.Move(client, static_cast<uint8_t>(arg));
         break;
       case 3:
-        intake.CloseClient(client);
+        if (arg % 4 == 1 || arg % 4 == 2) {
+          intake.Rejoin(client, arg % 4 == 1, at < size ? data[at++] : 0);
+        } else {
+          intake.CloseClient(client);
+        }
         break;
     }
     intake.Settle();

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -22,7 +23,7 @@ namespace {
 
 // How long the client gets to end on its own before it is killed.
 constexpr int kClientGraceMs = 2000;
-// The admin interface is on loopback: it answers at once or not at all.
+// The admin interface is on this machine: it answers at once or not at all.
 constexpr int kAdminWaitMs = 2000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -226,7 +227,7 @@ void LobbyWindow::SitDown() {
   }
 
   // An argument list, never a shell: the fields are the user's text.
-  const QStringList arguments{Q(BuildLaunchArgument(seat, SessionKey(*secret, seat.account)))};
+  const QStringList arguments{Q(BuildLaunchArgument(seat, MintSessionKey(*secret, seat.account)))};
   client_ = new QProcess(this);
   client_->setProcessChannelMode(QProcess::ForwardedChannels);
   connect(client_, &QProcess::started, this,
@@ -262,23 +263,36 @@ void LobbyWindow::SetNickname(const std::string& account, const std::string& nic
   }
   const std::string& address = options_.adminAddress;
   const std::size_t colon = address.rfind(':');
-  if (address.empty() || colon == std::string::npos) {
+  const bool socketPath = address.find('/') != std::string::npos;
+  if (address.empty() || (!socketPath && colon == std::string::npos)) {
     Log(QStringLiteral("无法设置昵称：没有指定服务器管理地址（--admin）"));
     return;
   }
-  QTcpSocket admin;
-  admin.connectToHost(Q(address.substr(0, colon)), QString::fromStdString(address.substr(colon + 1)).toUShort());
+  // The server's default is a Unix socket; a loopback TCP port also works.
+  QLocalSocket local;
+  QTcpSocket tcp;
+  QIODevice* admin = nullptr;
+  bool connected = false;
+  if (socketPath) {
+    local.connectToServer(Q(address));
+    connected = local.waitForConnected(kAdminWaitMs);
+    admin = &local;
+  } else {
+    tcp.connectToHost(Q(address.substr(0, colon)), QString::fromStdString(address.substr(colon + 1)).toUShort());
+    connected = tcp.waitForConnected(kAdminWaitMs);
+    admin = &tcp;
+  }
   QString reply;
-  if (admin.waitForConnected(kAdminWaitMs)) {
-    admin.write(line->data(), static_cast<qint64>(line->size()));
-    while (!admin.canReadLine() && admin.waitForReadyRead(kAdminWaitMs)) {
+  if (connected) {
+    admin->write(line->data(), static_cast<qint64>(line->size()));
+    while (!admin->canReadLine() && admin->waitForReadyRead(kAdminWaitMs)) {
     }
-    reply = QString::fromUtf8(admin.readLine()).trimmed();
+    reply = QString::fromUtf8(admin->readLine()).trimmed();
   }
   if (reply == QStringLiteral("ok")) {
     Log(QStringLiteral("昵称已设为“%1”").arg(Q(nickname)));
   } else {
-    Log(QStringLiteral("设置昵称失败：") + (reply.isEmpty() ? admin.errorString() : reply));
+    Log(QStringLiteral("设置昵称失败：") + (reply.isEmpty() ? admin->errorString() : reply));
   }
 }
 

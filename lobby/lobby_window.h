@@ -26,7 +26,7 @@ struct LobbyOptions {
   std::string secretFile;     // where the server secret lives; read on each sit-down
   std::string clientProgram;  // the table client to start
   std::string nickname;       // the form's starting nickname; empty: the server's own
-  std::string adminAddress;   // HOST:PORT of the server's admin interface; empty: none
+  std::string adminAddress;   // the server's admin socket path or loopback HOST:PORT; empty: none
 };
 
 class LobbyWindow : public QWidget {

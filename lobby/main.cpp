@@ -58,6 +58,35 @@ std::optional<QString> RawTitle(int argc, char** argv) {
   return title;
 }
 
+bool AsksToMintAKey(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--mint-key" || a.rfind("--mint-key=", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Prints a fresh session key for the account: the one way operators and
+// other lobbies' scripts get keys the server takes (docs/keys.md).
+int MintKey(const std::string& account, const std::string& secretFile) {
+  if (auto problem = vorlan::lobby::CheckAccount(account)) {
+    std::fprintf(stderr, "vorlan-lobby: --mint-key: %s\n", problem->c_str());
+    return 2;
+  }
+  if (secretFile.empty()) {
+    std::fprintf(stderr, "vorlan-lobby: --mint-key needs --secret-file FILE\n");
+    return 2;
+  }
+  std::string error;
+  std::optional<std::string> secret = vorlan::ReadSecretFile(secretFile, &error);
+  if (!secret) {
+    std::fprintf(stderr, "vorlan-lobby: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("%s\n", vorlan::MintSessionKey(*secret, account).c_str());
+  return 0;
+}
+
 bool AsksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -96,14 +125,25 @@ int main(int argc, char** argv) {
                               "Nickname shown at the table (set through --admin when sitting down).",
                               "TEXT");
   QCommandLineOption admin(QStringLiteral("admin"),
-                           "The game server's admin interface, which stores nicknames.", "HOST:PORT");
+                           "The game server's admin interface, which stores nicknames: its socket path (the server prints it "
+                           "at start) or a loopback HOST:PORT.",
+                           "PATH|HOST:PORT");
   QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
+  QCommandLineOption mintKey(QStringLiteral("mint-key"),
+                             "Print a new session key for ACCOUNT under --secret-file and exit "
+                             "(no window; the key opens one session within the server's key lifetime).",
+                             "ACCOUNT");
   parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
-                     proxyUser, secretFile, nickname, admin, sit});
+                     proxyUser, secretFile, nickname, admin, sit, mintKey});
   if (AsksForHelp(argc, argv)) {
     // Help needs no window: a core application prints it and exits.
     QCoreApplication core(argc, argv);
     parser.process(core);
+  }
+  if (AsksToMintAKey(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    parser.process(core);
+    return MintKey(parser.value(mintKey).toStdString(), parser.value(secretFile).toStdString());
   }
   if (!vorlan::DisplayAvailable()) {
     std::fprintf(stderr, "vorlan-lobby: no display to open the lobby window on (set DISPLAY or WAYLAND_DISPLAY)\n");

@@ -35,14 +35,19 @@ std::string TableWindowTitle(const Seat& seat) {
   return UsesCaptionFields(seat) ? seat.tableCaption : kDefaultTableCaption;
 }
 
-std::optional<std::string> CheckSeat(const Seat& seat) {
-  if (seat.account.empty()) return "账号不能为空";
-  for (unsigned char c : seat.account) {
+std::optional<std::string> CheckAccount(const std::string& account) {
+  if (account.empty()) return "账号不能为空";
+  for (unsigned char c : account) {
     // One byte per character in the login frame: only printable ASCII fits.
     if (c <= 0x20 || c >= 0x7f || c == '$')
       return "账号只能由英文字母、数字和符号组成（不含空格和“$”）";
   }
-  if (seat.account.size() > kMaxAccountBytes) return "账号最长 16 个字符";
+  if (account.size() > kMaxAccountBytes) return "账号最长 16 个字符";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckSeat(const Seat& seat) {
+  if (auto e = CheckAccount(seat.account)) return e;
   if (auto e = CheckText(seat.host, "服务器地址", true)) return e;
   if (seat.host.find(' ') != std::string::npos) return "服务器地址不能含有空格";
   if (seat.port < 1 || seat.port > kMaxPort) return "服务器端口须在 1 到 32767 之间";

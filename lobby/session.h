@@ -40,6 +40,8 @@ std::string TableWindowTitle(const Seat& seat);
 // read it), in words for the user; nullopt when it is fine. Never quotes the
 // password.
 std::optional<std::string> CheckSeat(const Seat& seat);
+// The account part of that check.
+std::optional<std::string> CheckAccount(const std::string& account);
 
 // The line that asks the game server's admin interface to show `nickname`
 // for the account; nullopt, with the reason in words for the user, when the
@@ -51,10 +53,7 @@ std::optional<std::string> NicknameCommand(const std::string& account, const std
 // proxyPassword$captionMode$lobbyTitle$tableCaption$propSwitch$propArgument$
 std::string BuildLaunchArgument(const Seat& seat, const std::string& sessionKey);
 
-// Lowercase hex HMAC-SHA256 of the account name's bytes under the secret.
-inline std::string SessionKey(const std::string& secret, const std::string& account) {
-  return SessionKeyFor(secret, account);
-}
+using vorlan::MintSessionKey;
 using vorlan::ReadSecretFile;
 
 // What a message from the table window means, for the log list.

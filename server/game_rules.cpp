@@ -28,7 +28,7 @@ Cards NewDeck() {
   return deck;
 }
 
-Deal DealCards(std::mt19937& rng) {
+Deal DealCards(RandomSource& rng) {
   Cards deck = NewDeck();
   std::shuffle(deck.begin(), deck.end(), rng);
   std::uniform_int_distribution<int> tag(0, 15);

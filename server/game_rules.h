@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <random>
+
+#include "server/random_source.h"
 #include <span>
 #include <vector>
 
@@ -25,7 +27,7 @@ using Deal = std::array<Cards, kSeats>;
 Cards NewDeck();
 // Shuffles a deck, gives every card a random 4-bit tag and deals nine to
 // each seat; each hand is sorted high to low.
-Deal DealCards(std::mt19937& rng);
+Deal DealCards(RandomSource& rng);
 
 // Identity of a card for matching a player's claim against the hand: rank,
 // suit and marks. standsFor is what the player says a wild card means; the

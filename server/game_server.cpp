@@ -1,24 +1,34 @@
 #include "server/game_server.h"
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
 
 #include "server/profile.h"
+#include "server/runtime_dir.h"
 #include "server/seat_names.h"
 #include "keys/session_key.h"
 #include "server/wire.h"
 
 namespace vorlan::server {
+namespace {
+
+int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store)
     : io_(io),
       options_(std::move(options)),
       secret_(std::move(secret)),
       store_(store),
-      rng_(options_.seed ? options_.seed : std::random_device{}()),
+      rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
-      adminAcceptor_(io) {
-  handCounter_ = std::uniform_int_distribution<uint32_t>(1000, 999999)(rng_);
+      acceptRetry_(io),
+      admin_(io, [this](const std::string& line) { return AdminCommand(line); },
+             [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
 }
 
@@ -42,16 +52,15 @@ bool GameServer::Start(std::string* error) {
     *error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " + ec.message();
     return false;
   }
-  if (!options_.adminListen.empty()) {
-    std::string host;
-    uint16_t port = 0;
-    SplitHostPort(options_.adminListen, &host, &port);
-    if (!bind(adminAcceptor_, host, port, &adminPort_)) {
-      *error = "cannot listen on " + options_.adminListen + ": " + ec.message();
-      return false;
-    }
-    AcceptAdmin();
+  auto admin = ParseAdminAddress(options_.adminListen.empty() ? "off" : options_.adminListen, error);
+  if (!admin) return false;
+  if (options_.adminListen.empty()) {
+    auto runtime = ServerRuntimeDir(error);
+    if (!runtime) return false;
+    admin->kind = AdminAddress::Kind::Unix;
+    admin->path = DefaultAdminSocket(*runtime, port_);
   }
+  if (!admin_.Open(*admin, error)) return false;
   Accept();
   return true;
 }
@@ -59,7 +68,8 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
   asio::error_code ec;
   acceptor_.close(ec);
-  adminAcceptor_.close(ec);
+  acceptRetry_.cancel();
+  admin_.Close();
   for (auto& [name, p] : online_) {
     store_.Save(p->account);
     if (p->conn) {
@@ -74,11 +84,25 @@ void GameServer::Log(const std::string& line) const {
   if (options_.verbose) std::cerr << "vorlan-server: " << line << "\n";
 }
 
+void GameServer::Warn(const std::string& line) const { std::cerr << "vorlan-server: " << line << "\n"; }
+
 void GameServer::Accept() {
   acceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) OnConnection(std::move(socket));
-    // Out of descriptors and the like: keep accepting; the next try may work.
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (ec) {
+      // Out of descriptors, most likely: trying again at once would spin
+      // until one is free.
+      if (!acceptFailing_) Warn("accept failed: " + ec.message() + "; retrying every 100 ms");
+      acceptFailing_ = true;
+      acceptRetry_.expires_after(kAcceptRetryDelay);
+      acceptRetry_.async_wait([this](asio::error_code e) {
+        if (!e) Accept();
+      });
+      return;
+    }
+    if (acceptFailing_) Warn("accepting again");
+    acceptFailing_ = false;
+    OnConnection(std::move(socket));
     Accept();
   });
 }
@@ -92,7 +116,7 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
   asio::error_code peerError;
   const auto peer = socket.remote_endpoint(peerError);
   // A peer gone before we asked still counts, under one shared name.
-  const std::string address = peerError ? std::string("unknown") : peer.address().to_string();
+  const std::string address = peerError ? std::string("unknown") : AddressGroup(peer.address());
   if (!perAddress_->Add(address)) {
     Log("refused a connection from " + address + ": too many from there");
     asio::error_code ec;
@@ -130,7 +154,20 @@ void GameServer::OnConnection(asio::ip::tcp::socket socket) {
 void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys) {
   auto req = ParseLogin(frame);
   if (!req) return;  // not a login: ignored
-  if (!VerifySessionKey(secret_, req->account, req->key)) {
+  auto key = OpenSessionKey(secret_, req->account, req->key);
+  // A reconnect carries the key that opened its session, however old; a
+  // login needs a key that is young and has opened nothing yet.
+  if (key && !req->reconnect) {
+    const int64_t now = UnixNow();
+    if (!KeyAgeAcceptable(key->issuedAt, now, options_.keyLifetimeSeconds)) {
+      Log("session key for " + req->account + " is past its lifetime or from the future");
+      key.reset();
+    } else if (usedKeys_.Contains(key->nonce)) {
+      Log("session key for " + req->account + " has already opened a session");
+      key.reset();
+    }
+  }
+  if (!key) {
     Log("bad session key for " + req->account);
     if (req->reconnect) {
       conn->Send(BuildReconnectReply(false), 0);
@@ -142,13 +179,14 @@ void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Fra
     return;
   }
   if (req->reconnect) {
-    Reconnect(conn, *req);
+    Reconnect(conn, *req, *key);
   } else {
-    Login(conn, *req);
+    Login(conn, *req, *key);
   }
 }
 
-void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
+                       const SessionKeyFields& key) {
   if (online_.count(req.account)) {
     // Still seated from another connection; a dropped player comes back
     // with a reconnect request instead.
@@ -171,7 +209,10 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   // The allowance: nobody sits down unable to pay a game.
   if (a.gold < options_.minGold) a.gold = options_.minGold;
   store_.Save(a);
-  player->token = static_cast<uint16_t>(std::uniform_int_distribution<int>(1, 0xFFFF)(rng_));
+  player->token = static_cast<uint16_t>(rng_.Between(1, 0xFFFF));
+  player->keyNonce = key.nonce;
+  // Remembered for as long as its age would let it in again.
+  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
   online_[a.name] = player;
   Attach(player, conn);
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
@@ -180,15 +221,30 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   TableWithFreeSeat().Seat(player);
 }
 
-void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req) {
+void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
+                           const SessionKeyFields& key) {
   auto it = online_.find(req.account);
   Player* p = it == online_.end() ? nullptr : it->second.get();
-  const bool ok = p && p->table && p->table->handRunning() && p->gone && p->mayReconnect && req.token == p->token &&
-                  req.handNumber == p->table->handNumber();
-  if (!ok) {
-    Log("reconnect refused for " + req.account);
+  auto refuse = [&](const std::string& why) {
+    Log("reconnect refused for " + req.account + ": " + why);
     conn->Send(BuildReconnectReply(false), 0);
     conn->CloseAfterSending();
+  };
+  if (!p || !p->table || !p->table->handRunning() || !p->gone || !p->mayReconnect) {
+    refuse("no dropped seat to return to");
+    return;
+  }
+  if (key.nonce != p->keyNonce) {
+    refuse("not the key that opened the session");
+    return;
+  }
+  if (req.token != p->token || req.handNumber != p->table->handNumber()) {
+    if (++p->wrongReconnects >= kMaxWrongReconnects) {
+      p->mayReconnect = false;
+      Warn(req.account + ": " + std::to_string(p->wrongReconnects) +
+           " reconnect requests with a wrong token or hand; the seat plays on by itself to the end of the hand");
+    }
+    refuse("wrong token or hand number");
     return;
   }
   std::shared_ptr<Player> player = it->second;
@@ -224,6 +280,16 @@ Table& GameServer::TableWithFreeSeat() {
   return *tables_.back();
 }
 
+uint32_t GameServer::NextHandNumber(uint32_t previous) {
+  // Drawn afresh for every hand: a running count would tell a player how
+  // many hands the server has dealt, and a number taken from the deal's own
+  // generator would tell more.
+  for (;;) {
+    const auto n = static_cast<uint32_t>(rng_.Between(1000, 999999));
+    if (n != previous) return n;
+  }
+}
+
 std::shared_ptr<Player> GameServer::NewBot() {
   auto bot = std::make_shared<Player>();
   bot->bot = true;
@@ -240,25 +306,6 @@ void GameServer::Release(Player& player) {
   }
   Log(player.account.name + " released");
   online_.erase(player.account.name);  // may destroy the player: last
-}
-
-void GameServer::AcceptAdmin() {
-  adminAcceptor_.async_accept([this](asio::error_code ec, asio::ip::tcp::socket socket) {
-    if (ec == asio::error::operation_aborted) return;
-    if (!ec) {
-      // One command line per connection, answered with one line.
-      auto sock = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
-      auto buf = std::make_shared<asio::streambuf>(4096);
-      asio::async_read_until(*sock, *buf, '\n', [this, sock, buf](asio::error_code ec, std::size_t n) {
-        if (ec) return;
-        std::string line(asio::buffers_begin(buf->data()), asio::buffers_begin(buf->data()) + n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        auto reply = std::make_shared<std::string>(AdminCommand(line) + "\n");
-        asio::async_write(*sock, asio::buffer(*reply), [sock, reply](asio::error_code, std::size_t) {});
-      });
-    }
-    AcceptAdmin();
-  });
 }
 
 std::string GameServer::AdminCommand(const std::string& line) {

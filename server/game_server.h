@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "server/admin_door.h"
 #include "server/limits.h"
 #include "server/options.h"
 #include "server/player.h"
 #include "server/player_store.h"
+#include "server/random_source.h"
+#include "server/used_keys.h"
+#include "keys/session_key.h"
 #include "server/table.h"
 #include "server/wire.h"
 
@@ -29,7 +33,9 @@ class GameServer {
   bool Start(std::string* error);
   void Stop();
   uint16_t port() const { return port_; }
-  uint16_t adminPort() const { return adminPort_; }
+  uint16_t adminPort() const { return admin_.port(); }
+  // Where the admin interface listens: its socket path or port; empty when off.
+  const std::string& adminWhere() const { return admin_.where(); }
   // Serves a socket connected by other means than the listener, exactly as
   // an accepted one (the intake fuzz target feeds socket pairs this way).
   void Adopt(asio::ip::tcp::socket socket) { OnConnection(std::move(socket)); }
@@ -39,13 +45,16 @@ class GameServer {
   asio::io_context& io() { return io_; }
   const ServerOptions& options() const { return options_; }
   PlayerStore& store() { return store_; }
-  std::mt19937& rng() { return rng_; }
-  uint32_t NextHandNumber() { return ++handCounter_; }
+  RandomSource& rng() { return rng_; }
+  // A fresh hand number, never `previous` (the table's last one).
+  uint32_t NextHandNumber(uint32_t previous);
   std::shared_ptr<Player> NewBot();
   // A human leaves the server for good: saved, forgotten, connection closed
   // once its queued frames are out.
   void Release(Player& player);
   void Log(const std::string& line) const;
+  // Always written: what an operator must hear of even without --verbose.
+  void Warn(const std::string& line) const;
 
   // Figures for the admin interface and the load test.
   uint64_t framesIn() const { return framesIn_; }
@@ -54,29 +63,30 @@ class GameServer {
   void Accept();
   void OnConnection(asio::ip::tcp::socket socket);
   void OnLoginFrame(const std::shared_ptr<Connection>& conn, const Frame& frame, int* badKeys);
-  void Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req);
-  void Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req);
+  void Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req, const SessionKeyFields& key);
+  void Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
+                 const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
-  void AcceptAdmin();
   std::string AdminCommand(const std::string& line);
 
   asio::io_context& io_;
   ServerOptions options_;
   std::string secret_;
+  UsedKeys usedKeys_;
   PlayerStore& store_;
-  std::mt19937 rng_;
+  RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;
-  asio::ip::tcp::acceptor adminAcceptor_;
+  asio::steady_timer acceptRetry_;
+  bool acceptFailing_ = false;
+  AdminDoor admin_;
   uint16_t port_ = 0;
-  uint16_t adminPort_ = 0;
   std::map<std::string, std::shared_ptr<Player>> online_;  // humans by account name
   std::vector<std::unique_ptr<Table>> tables_;
   // Live connection objects; shared with their release hooks, which may run
   // after the server is gone.
   std::shared_ptr<std::size_t> connections_ = std::make_shared<std::size_t>(0);
   std::shared_ptr<AddressCounts> perAddress_;
-  uint32_t handCounter_ = 0;
   int botCounter_ = 0;
   uint64_t framesIn_ = 0;
 };

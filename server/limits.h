@@ -3,6 +3,8 @@
 // client would send.
 #pragma once
 
+#include "server/asio_config.h"
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -35,6 +37,35 @@ class FrameGate {
 
 // Whether a client could have sent a frame of this type.
 bool IsClientFrameType(uint8_t type);
+
+// The name under which a peer's connections are counted: an IPv4 address
+// as it is (players behind one café's NAT share it, so the cap must allow
+// for them), an IPv6 address by its /64 network, which one subscriber
+// usually holds whole and could otherwise spread over as many addresses as
+// it likes. An IPv4 address mapped into IPv6 counts as the IPv4 address.
+std::string AddressGroup(const asio::ip::address& address);
+
+// Descriptors the server holds besides its client connections: standard
+// streams, the event loop's own, listeners, the admin door and its
+// connections, the player store and its journal files.
+inline constexpr int kReservedDescriptors = 32;
+
+struct ConnectionBudget {
+  int maxConnections = 0;
+  bool refused = false;
+  std::string message;  // what was changed or why it cannot start; empty when it fits
+};
+// Fits --max-connections to a descriptor limit: a value given on the
+// command line that cannot fit is refused, the default is lowered.
+ConnectionBudget FitConnections(int wanted, bool given, uint64_t descriptorLimit);
+// Raises the soft descriptor limit to the hard one; returns the soft limit
+// in force afterwards.
+uint64_t RaiseDescriptorLimit();
+
+// Accept errors come in bursts (out of descriptors, most likely): the
+// listener pauses a little after each instead of trying again at once, and
+// one line is logged per burst.
+inline constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
 // Open connections per remote address.
 class AddressCounts {

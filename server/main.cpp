@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "server/game_server.h"
+#include "server/limits.h"
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/seat_names.h"
@@ -23,9 +24,19 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n" << UsageText();
     return 2;
   }
-  auto secret = vorlan::ReadSecretFile(options->secretFile);
+  // Every client holds a descriptor: take all the system allows, and fit
+  // the connection cap to it rather than fail at accept time.
+  const ConnectionBudget budget =
+      FitConnections(options->maxConnections, options->maxConnectionsGiven, RaiseDescriptorLimit());
+  if (budget.refused) {
+    std::cerr << "vorlan-server: " << budget.message << "\n";
+    return 2;
+  }
+  if (!budget.message.empty()) std::cerr << "vorlan-server: " << budget.message << "\n";
+  options->maxConnections = budget.maxConnections;
+  auto secret = vorlan::ReadSecretFile(options->secretFile, &error);
   if (!secret) {
-    std::cerr << "vorlan-server: cannot read a secret from " << options->secretFile << "\n";
+    std::cerr << "vorlan-server: " << error << "\n";
     return 2;
   }
   const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
@@ -42,6 +53,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (options->seed) {
+    std::cerr << "vorlan-server: warning: --seed makes every deal, hand number and token predictable; "
+                 "use it only for tests and benchmarks\n";
+  }
   asio::io_context io(1);
   GameServer server(io, *options, std::move(*secret), *store);
   if (!server.Start(&error)) {
@@ -49,7 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "vorlan-server listening on " << options->host << ":" << server.port();
-  if (server.adminPort()) std::cout << " admin " << server.adminPort();
+  if (!server.adminWhere().empty()) std::cout << " admin " << server.adminWhere();
   std::cout << std::endl;
 
   asio::signal_set signals(io, SIGINT, SIGTERM);

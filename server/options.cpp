@@ -1,5 +1,7 @@
 #include "server/options.h"
 
+#include "server/admin_door.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -30,7 +32,8 @@ std::string UsageText() {
          "\n"
          "  --listen HOST:PORT      address to accept clients on (default 127.0.0.1, port required;\n"
          "                          0 picks a free port, printed on start)\n"
-         "  --secret-file FILE      secret for session keys (the file's bytes, one trailing newline dropped)\n"
+         "  --secret-file FILE      secret for session keys: the file's bytes, one trailing newline dropped;\n"
+         "                          at least 32 bytes, mode 0600 (head -c 32 /dev/urandom > F; chmod 600 F)\n"
          "  --db FILE               player store (default $XDG_DATA_HOME/vorlan-server/players.db)\n"
          "  --bots                  fill free seats with bots\n"
          "  --bot-delay-ms N        delay before bots sit down and before each bot action (default 1500)\n"
@@ -42,6 +45,8 @@ std::string UsageText() {
          "  --ready-seconds N       wait for ready before dealing anyway (default 15)\n"
          "  --idle-seconds N        drop a connection silent this long (default 300)\n"
          "  --login-seconds N       drop a connection that has not logged in by then (default 10)\n"
+         "  --key-lifetime N        seconds a session key may open a session after it was issued\n"
+         "                          (default 120); each key opens one session (docs/keys.md)\n"
          "  --start-gold N          gold of a new account (default 10000)\n"
          "  --stake N               room base stake (default 100)\n"
          "  --min-gold N            players below this after a game are put out (default 1500)\n"
@@ -50,10 +55,13 @@ std::string UsageText() {
          "  --item-chance N         chances in a hundred that a player wins a store item after a\n"
          "                          game (default 25)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
-         "  --admin HOST:PORT       admin line interface on loopback (commands: list, end ACCOUNT TEXT,\n"
-         "                          nick ACCOUNT TEXT)\n"
-         "  --max-connections N     connections held at once (default 4096)\n"
-         "  --max-per-address N     connections held at once from one IP address (default 64)\n"
+         "  --admin PATH|HOST:PORT|off  admin line interface (commands in docs/admin.md): a Unix socket\n"
+         "                          at PATH, or TCP on a loopback address only, or none; default: the\n"
+         "                          socket $XDG_RUNTIME_DIR/vorlan-server/admin-PORT.sock (mode 0600)\n"
+         "  --max-connections N     connections held at once (default 4096, lowered to what the file\n"
+         "                          descriptor limit allows; a value given here that does not fit is refused)\n"
+         "  --max-per-address N     connections held at once from one IPv4 address or one IPv6 /64\n"
+         "                          (default 64; raise it for many players behind one NAT)\n"
          "  --max-frames-per-second N  frames a connection may send per second; twice that at once\n"
          "                          after a pause; a connection over it is closed (default 50, 0: none)\n"
          "  --max-invalid-frames N  frames of a type no client sends before the connection is closed\n"
@@ -62,7 +70,8 @@ std::string UsageText() {
          "  --send-buffer N         socket send buffer per client in bytes (default: the system's)\n"
          "  --nickname ACCOUNT=TEXT  store TEXT as the account's nickname, creating the account when\n"
          "                          new (repeatable); without one a player is shown by account name\n"
-         "  --seed N                random seed for deals (default: random)\n"
+         "  --seed N                repeatable deals for tests and benchmarks: every deal becomes\n"
+         "                          predictable (default: the system's cryptographic generator)\n"
          "  --verbose               log every session event\n"
          "  --help                  this text\n";
 }
@@ -85,6 +94,7 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--ready-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.readySeconds); }},
       {"--idle-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.idleSeconds); }},
       {"--login-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.loginSeconds); }},
+      {"--key-lifetime", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.keyLifetimeSeconds); }},
       {"--start-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.startGold); }},
       {"--item-chance", [&](const std::string& v) { return ParseNumber(v, 0, 100, &o.itemPercent); }},
       {"--stake", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 100'000'000, &o.stake); }},
@@ -92,8 +102,14 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--fee", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000, &o.fee); }},
       {"--wealth", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 1000, &o.wealth); }},
       {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
-      {"--admin", [&](const std::string& v) { std::string h; uint16_t p; o.adminListen = v; return SplitHostPort(v, &h, &p); }},
-      {"--max-connections", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxConnections); }},
+      {"--admin", [&](const std::string& v) {
+         o.adminListen = v;
+         return ParseAdminAddress(v, error).has_value();
+       }},
+      {"--max-connections", [&](const std::string& v) {
+         o.maxConnectionsGiven = true;
+         return ParseNumber(v, 1, 1'000'000, &o.maxConnections);
+       }},
       {"--max-per-address", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxPerAddress); }},
       {"--max-frames-per-second", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxFramesPerSecond); }},
       {"--max-invalid-frames", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxInvalidFrames); }},
@@ -130,8 +146,9 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       *error = a + " needs a value";
       return std::nullopt;
     }
+    error->clear();
     if (!it->second(args[++i])) {
-      *error = "bad value for " + a;
+      if (error->empty()) *error = "bad value for " + a;
       return std::nullopt;
     }
   }

@@ -24,6 +24,7 @@ struct ServerOptions {
   int readySeconds = 15;       // between hands, before the next deal goes out anyway
   int idleSeconds = 300;       // a connection silent this long is dropped
   int loginSeconds = 10;       // a connection must log in within this time
+  int keyLifetimeSeconds = 120; // a session key older than this opens no session
   int64_t startGold = 10000;
   uint32_t stake = 100;
   int64_t minGold = 1500;      // below this after a game, a player is put out
@@ -31,8 +32,9 @@ struct ServerOptions {
   int itemPercent = 25;        // chances in a hundred that a seat wins an item after a game
   uint32_t wealth = 1;         // wealth multiplier shown at every table
   std::string adUrl;
-  std::string adminListen;     // HOST:PORT of the admin line interface; empty = none
+  std::string adminListen;     // --admin: a socket path, loopback HOST:PORT or "off"; empty: the default socket
   int maxConnections = 4096;
+  bool maxConnectionsGiven = false;  // on the command line, rather than the default
   int maxPerAddress = 64;      // connections held at once from one address
   int maxFramesPerSecond = 50; // per connection, steady; twice that may come at once
   int maxInvalidFrames = 20;   // frames of a type no client sends, before the connection is closed

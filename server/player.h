@@ -14,11 +14,15 @@ namespace vorlan::server {
 
 class Table;
 
+// The token is 16 bits, fixed by the wire: guesses are counted instead.
+inline constexpr int kMaxWrongReconnects = 5;
+
 struct Player {
   Account account;
   bool bot = false;
   std::shared_ptr<Connection> conn;  // null for bots and while disconnected
   uint16_t token = 0;                // session token, in every frame sent
+  std::string keyNonce;              // of the key that opened the session; reconnects must carry it
 
   Table* table = nullptr;
   int seat = -1;
@@ -27,6 +31,9 @@ struct Player {
   // on without them and is freed when the hand is over.
   bool gone = false;
   bool mayReconnect = false;  // gone because the connection dropped
+  // Reconnect requests for this seat with a wrong token or hand number in
+  // the running hand; at kMaxWrongReconnects the seat plays on by itself.
+  int wrongReconnects = 0;
   // Frames for a dropped player, delivered when they reconnect.
   std::deque<Frame> missed;
   std::chrono::steady_clock::time_point lastChat{};

@@ -1,6 +1,8 @@
 #include "server/player_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +52,12 @@ std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::str
     if (error) *error = std::string(what) + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
     return nullptr;
   };
+  // A new store is created owner-only; SQLite gives its journal files the
+  // database file's mode.
+  if (path != ":memory:") {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     return fail("cannot open the player store");
   }
@@ -202,6 +210,7 @@ std::string DefaultDatabasePath() {
   fs::path dir = base / "vorlan-server";
   std::error_code ec;
   fs::create_directories(dir, ec);
+  fs::permissions(dir, fs::perms::owner_all, ec);
   return (dir / "players.db").string();
 }
 

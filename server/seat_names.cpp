@@ -5,6 +5,7 @@
 
 #include "server/profile.h"
 #include "protocol/gbk.h"
+#include "server/wire.h"
 
 namespace vorlan::server {
 namespace {
@@ -65,8 +66,8 @@ void NameForSeat(Player& player, int seat, const std::array<std::shared_ptr<Play
 
 bool StoreNickname(PlayerStore& store, const std::string& name, const std::string& nickname, int64_t startGold,
                    std::string* error) {
-  if (name.empty() || name.find('#') != std::string::npos) {
-    *error = "bad account name";
+  if (!ValidAccountName(name)) {
+    *error = "an account name is 1 to 16 of A-Z a-z 0-9 _ . -";
     return false;
   }
   if (!ValidNickname(nickname)) {

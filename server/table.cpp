@@ -149,7 +149,10 @@ void Table::MaybeDeal() {
 
 void Table::StartHand() {
   readyTimer_.cancel();
-  handNumber_ = server_.NextHandNumber();
+  handNumber_ = server_.NextHandNumber(handNumber_);
+  for (auto& p : seats_) {
+    if (p) p->wrongReconnects = 0;
+  }
   Deal deal = DealCards(server_.rng());
   int leader = nextLeader_;
   if (leader < 0) {
@@ -351,8 +354,7 @@ void Table::Remove(int seat) {
 }
 
 void Table::AwardPrizes() {
-  static std::mt19937 random{std::random_device{}()};
-  auto roll = [](int upTo) { return std::uniform_int_distribution<int>(0, upTo)(random); };
+  auto roll = [this](int upTo) { return server_.rng().Between(0, upTo); };
   const auto prizes = DrawPrizes(gameScore_, server_.options().stake, server_.options().itemPercent, roll);
   Broadcast(PrizeFrame(prizes));
   for (int s = 0; s < kSeats; ++s) {

@@ -62,10 +62,11 @@ for _ in $(seq 50); do
 done
 [ -n "$port" ] || { echo "play: found no free loopback port" >&2; exit 1; }
 
-# The admin interface (loopback, a port of the kernel's choosing) lets the
-# lobby store the nickname typed into its seat form.
+# The admin interface (its default: a socket only this user can open, in the
+# server's runtime folder) lets the lobby store the nickname typed into its
+# seat form.
 "$build/bin/vorlan-server" --listen "127.0.0.1:$port" --secret-file "$secret" \
-  --db "$work/players.db" --bots --bot-delay-ms 500 --admin 127.0.0.1:0 >"$work/server.log" 2>&1 &
+  --db "$work/players.db" --bots --bot-delay-ms 500 >"$work/server.log" 2>&1 &
 server_pid=$!
 
 for _ in $(seq 150); do
@@ -83,9 +84,9 @@ if ! accepts "$port"; then
   exit 1
 fi
 echo "play: vorlan-server listens on 127.0.0.1:$port (log: $work/server.log)"
-admin_port=$(sed -n 's/.* admin \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+admin_socket=$(sed -n 's/^vorlan-server listening on .* admin \(.*\)$/\1/p' "$work/server.log" | head -n 1)
 admin_args=()
-if [ -n "$admin_port" ]; then admin_args=(--admin "127.0.0.1:$admin_port"); fi
+if [ -n "$admin_socket" ]; then admin_args=(--admin "$admin_socket"); fi
 
 # Not exec: the trap has to stop the server once the lobby is closed. The
 # lobby runs in the background so that a TERM or INT sent to this script

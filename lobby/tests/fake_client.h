@@ -6,9 +6,18 @@
 #include <QFile>
 #include <QString>
 #include <QThread>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace vorlan::lobby::testing {
+
+// The server secret the lobby tests give the lobby (long enough to be taken).
+inline constexpr const char* kSecret = "lobby-test-secret-0123456789abcdef";
+
+inline int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // `ignoreTerm` makes a client that shrugs off a polite terminate.
 inline bool WriteFakeClient(const QString& path, const QString& recordDir, bool ignoreTerm) {

@@ -18,7 +18,9 @@
 
 namespace {
 
+using vorlan::lobby::testing::kSecret;
 using vorlan::lobby::testing::ReadFile;
+using vorlan::lobby::testing::UnixNow;
 using vorlan::lobby::testing::WaitFor;
 
 class LobbyProcess : public ::testing::Test {
@@ -34,7 +36,10 @@ class LobbyProcess : public ::testing::Test {
     secret_ = dir_.filePath("secret");
     QFile s(secret_);
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write("s3cret\n");
+    s.write(kSecret);
+    s.write("\n");
+    s.close();
+    ASSERT_TRUE(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
 
   void TearDown() override {
@@ -110,6 +115,50 @@ TEST_F(LobbyProcess, RefusesToSitWithoutSecret) {
   EXPECT_FALSE(QFile::exists(dir_.filePath("args")));
 }
 
+// Operators and other lobbies mint keys with the lobby program, with no
+// window and no display.
+TEST_F(LobbyProcess, MintsKeysTheServerTakesWithoutAWindow) {
+  const QString loose = dir_.filePath("loose");
+  QFile f(loose);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(kSecret);
+  f.close();
+  ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+  struct Case {
+    QStringList args;
+    int status;
+    const char* says;  // on stderr
+  } cases[] = {
+      {{"--mint-key", "alice", "--secret-file", secret_}, 0, ""},
+      {{"--secret-file", secret_, "--mint-key=bob.b"}, 0, ""},
+      {{"--mint-key", "alice"}, 2, "--secret-file"},
+      {{"--mint-key", "a b", "--secret-file", secret_}, 2, "账号"},
+      {{"--mint-key", "seventeen-chars-x", "--secret-file", secret_}, 2, "16"},
+      {{"--mint-key", "alice", "--secret-file", loose}, 2, "chmod 600"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    p.setProcessEnvironment(env);
+    p.start(lobby_, c.args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), c.status);
+    const std::string out = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+    const std::string err = QString::fromUtf8(p.readAllStandardError()).toStdString();
+    if (c.status != 0) {
+      EXPECT_NE(err.find(c.says), std::string::npos) << err;
+      EXPECT_EQ(out, "");
+      continue;
+    }
+    const std::string account = c.args.contains("alice") ? "alice" : "bob.b";
+    auto opened = vorlan::OpenSessionKey(kSecret, account, out);
+    ASSERT_TRUE(opened) << out << err;
+    EXPECT_TRUE(vorlan::KeyAgeAcceptable(opened->issuedAt, UnixNow(), 120));
+  }
+}
+
 TEST_F(LobbyProcess, StartsClientWithKeyAndEndsItOnClose) {
   struct Case {
     bool stubbornClient;
@@ -138,7 +187,9 @@ TEST_F(LobbyProcess, StartsClientWithKeyAndEndsItOnClose) {
     EXPECT_FALSE(a->watchingMode);
     EXPECT_EQ(a->fieldsRead, 15);
     EXPECT_EQ(a->accountName, "alice");
-    EXPECT_EQ(a->sessionKey, vorlan::lobby::SessionKey("s3cret", "alice"));
+    auto opened = vorlan::OpenSessionKey(kSecret, "alice", a->sessionKey);
+    ASSERT_TRUE(opened) << "a key the server takes";
+    EXPECT_TRUE(vorlan::KeyAgeAcceptable(opened->issuedAt, UnixNow(), 120)) << "issued just now";
     EXPECT_EQ(a->serverHost, "127.0.0.1");
     EXPECT_EQ(a->serverPort, 23456);
     EXPECT_EQ(a->roomName, "三号房");

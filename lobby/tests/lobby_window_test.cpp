@@ -8,8 +8,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <thread>
 
 #include <QApplication>
@@ -27,7 +29,9 @@
 namespace vorlan::lobby {
 namespace {
 
+using testing::kSecret;
 using testing::ReadFile;
+using testing::UnixNow;
 using testing::WaitFor;
 
 class LobbyWindowTest : public ::testing::Test {
@@ -41,7 +45,9 @@ class LobbyWindowTest : public ::testing::Test {
     secret_ = dir_.filePath("secret");
     QFile s(secret_);
     ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write("table-secret");
+    s.write(kSecret);
+    s.close();
+    ASSERT_TRUE(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
 
   LobbyOptions Options(const std::string& title = kDefaultLobbyTitle,
@@ -138,7 +144,9 @@ TEST_F(LobbyWindowTest, SitDownHandsTheFormAsTypedToTheClient) {
   auto a = ParseLaunchArgs(ReadFile(dir_.filePath("args")).toStdString(), &error);
   ASSERT_TRUE(a) << error.reason;
   EXPECT_EQ(a->accountName, "bob");
-  EXPECT_EQ(a->sessionKey, SessionKey("table-secret", "bob"));
+  auto key = OpenSessionKey(kSecret, "bob", a->sessionKey);
+  ASSERT_TRUE(key) << "a key the server takes";
+  EXPECT_TRUE(KeyAgeAcceptable(key->issuedAt, UnixNow(), 120)) << "issued just now";
   EXPECT_EQ(a->serverHost, "10.0.0.2");
   EXPECT_EQ(a->serverPort, 1234);
   EXPECT_EQ(a->roomName, "二号房");
@@ -162,41 +170,59 @@ TEST_F(LobbyWindowTest, SitDownHandsTheFormAsTypedToTheClient) {
 // The nickname goes to the server's admin interface before the client
 // starts; without that interface the user is told and sits down anyway.
 TEST_F(LobbyWindowTest, SitDownSetsTheNicknameThroughTheAdminInterface) {
-  // A stand-in for the admin interface on its own thread: the lobby waits
-  // on its socket for the answer.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  std::string received;
-  std::thread admin([&] {
-    const int c = accept(listener, nullptr, nullptr);
-    char buf[256];
-    while (received.find('\n') == std::string::npos) {
-      const ssize_t n = recv(c, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      received.append(buf, static_cast<std::size_t>(n));
+  // A stand-in for the admin interface on its own thread, at the server's
+  // default (a Unix socket) and on a loopback port: the lobby waits on its
+  // socket for the answer.
+  for (const bool unixSocket : {true, false}) {
+    SCOPED_TRACE(unixSocket ? "socket path" : "loopback port");
+    int listener = -1;
+    std::string address;
+    if (unixSocket) {
+      listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un un{};
+      un.sun_family = AF_UNIX;
+      address = dir_.filePath("admin.sock").toStdString();
+      ASSERT_LT(address.size(), sizeof un.sun_path);
+      std::memcpy(un.sun_path, address.c_str(), address.size() + 1);
+      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&un), sizeof un), 0);
+    } else {
+      listener = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t len = sizeof addr;
+      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+      ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+      address = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
     }
-    send(c, "ok\n", 3, MSG_NOSIGNAL);
-    close(c);
-  });
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::string received;
+    std::thread admin([&] {
+      const int c = accept(listener, nullptr, nullptr);
+      char buf[256];
+      while (received.find('\n') == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        received.append(buf, static_cast<std::size_t>(n));
+      }
+      send(c, "ok\n", 3, MSG_NOSIGNAL);
+      close(c);
+    });
 
-  LobbyOptions o = Options();
-  o.nickname = "小白龙";
-  o.adminAddress = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-  LobbyWindow w(o, runtime_);
-  Find<QPushButton>(w, "sit")->click();
-  ASSERT_TRUE(WaitForClient()) << LogLines(w).join('\n').toStdString();
-  admin.join();
-  close(listener);
-  EXPECT_EQ(received, "nick player1 小白龙\n");
-  EXPECT_TRUE(LogLines(w).join('\n').contains(QStringLiteral("昵称已设为“小白龙”")))
-      << LogLines(w).join('\n').toStdString();
-  w.EndClient();
+    LobbyOptions o = Options();
+    o.nickname = "小白龙";
+    o.adminAddress = address;
+    LobbyWindow w(o, runtime_);
+    QFile::remove(dir_.filePath("pid"));
+    Find<QPushButton>(w, "sit")->click();
+    ASSERT_TRUE(WaitForClient()) << LogLines(w).join('\n').toStdString();
+    admin.join();
+    close(listener);
+    EXPECT_EQ(received, "nick player1 小白龙\n");
+    EXPECT_TRUE(LogLines(w).join('\n').contains(QStringLiteral("昵称已设为“小白龙”")))
+        << LogLines(w).join('\n').toStdString();
+    w.EndClient();
+  }
 
   LobbyWindow without(Options(), runtime_);
   Find<QLineEdit>(without, "nickname")->setText(QStringLiteral("小白龙"));

@@ -34,14 +34,16 @@ TEST(SessionKey, MatchesHmacSha256ReferenceVectors) {
       {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
        "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SessionKey(c.key, c.data), c.hex) << c.data;
+  for (const Case& c : cases) EXPECT_EQ(HmacSha256Hex(c.key, c.data), c.hex) << c.data;
 }
 
-TEST(SessionKey, DependsOnSecretAndAccount) {
-  const std::string base = SessionKey("secret", "alice");
-  EXPECT_NE(base, SessionKey("secret", "bob"));
-  EXPECT_NE(base, SessionKey("secret2", "alice"));
-  EXPECT_NE(base, SessionKey("secret\n", "alice"));
+TEST(SessionKey, OpensOnlyUnderItsSecretForItsAccount) {
+  const std::string secret(40, 'q');
+  const std::string key = MintSessionKey(secret, "alice");
+  EXPECT_TRUE(OpenSessionKey(secret, "alice", key));
+  EXPECT_FALSE(OpenSessionKey(secret, "bob", key));
+  EXPECT_FALSE(OpenSessionKey(secret + "\n", "alice", key));
+  EXPECT_FALSE(OpenSessionKey(std::string(40, 'r'), "alice", key));
 }
 
 TEST(LaunchArgument, ClientReadsBackEveryField) {
@@ -55,7 +57,7 @@ TEST(LaunchArgument, ClientReadsBackEveryField) {
   s.tableCaption = "牌桌 二";
   s.propSwitch = 1;
   s.propArgument = 3;
-  const std::string key = SessionKey("s", s.account);
+  const std::string key = MintSessionKey("s", s.account);
   LaunchError error;
   auto a = ParseLaunchArgs(BuildLaunchArgument(s, key), &error);
   ASSERT_TRUE(a) << error.reason;
@@ -142,7 +144,7 @@ TEST(CheckSeat, AcceptsWhatTheClientAccepts) {
   EXPECT_FALSE(CheckSeat(limits));
   // Whatever passes must also start the client.
   for (const Seat& s : {direct, limits}) {
-    EXPECT_TRUE(ParseLaunchArgs(BuildLaunchArgument(s, SessionKey("x", s.account)), nullptr));
+    EXPECT_TRUE(ParseLaunchArgs(BuildLaunchArgument(s, MintSessionKey("x", s.account)), nullptr));
   }
 }
 
@@ -201,12 +203,14 @@ TEST(ReadSecretFile, DropsOneTrailingNewline) {
   struct Case {
     std::string content;
     std::optional<std::string> secret;
-  } cases[] = {
-      {"abc", "abc"},
-      {"abc\n", "abc"},
-      {"abc\n\n", "abc\n"},
-      {"a\nb", "a\nb"},
-      {std::string("a\0b\n", 4), std::string("a\0b", 3)},
+  };
+  const std::string k(32, 'k');
+  const Case cases[] = {
+      {k, k},
+      {k + "\n", k},
+      {k + "\n\n", k + "\n"},
+      {k + "a\nb", k + "a\nb"},
+      {k + std::string("a\0b\n", 4), k + std::string("a\0b", 3)},
       {"", std::nullopt},
       {"\n", std::nullopt},
   };
@@ -215,6 +219,7 @@ TEST(ReadSecretFile, DropsOneTrailingNewline) {
       ("vorlan-lobby-secret-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.content;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string error;
     EXPECT_EQ(ReadSecretFile(path.string(), &error), c.secret) << c.content;
     if (!c.secret) {

@@ -25,6 +25,7 @@
 #include "platform/qt/qt_windows.h"
 #include "platform/qt/renderer.h"
 #include "platform/qt/test_control.h"
+#include "transport/launch_args.h"
 #include "ui/layout.h"
 #include "ui/model/widget_names.h"
 #include "ui/web_panes.h"
@@ -194,6 +195,7 @@ void ConnectRenderer(vorlan::qt::Renderer& renderer, vorlan::Table& table, QtPar
 int main(int argc, char** argv) {
   if (std::optional<int> status = ExitBeforeStart(argc, argv)) return *status;
   const std::string argument = ArgumentOf(argc, argv);
+  vorlan::ScrubLaunchSecrets(argc, argv);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   UseChineseFontFirst();

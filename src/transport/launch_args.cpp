@@ -64,6 +64,19 @@ bool Fail(LaunchError* error, int field, const std::string& what) {
 
 }  // namespace
 
+void ScrubLaunchSecrets(int argc, char** argv) {
+  int field = 1;  // the field the next byte belongs to
+  for (int i = 1; i < argc; ++i) {
+    for (char* c = argv[i]; *c; ++c) {
+      if (*c == '$') {
+        ++field;
+      } else if (field == 2 || field == 10) {
+        *c = '*';
+      }
+    }
+  }
+}
+
 std::optional<int16_t> ParseInt16Field(const std::string& text) {
   std::optional<double> v = StrictNumber(text);
   if (!v) return std::nullopt;

@@ -39,6 +39,12 @@ struct LaunchError {
 // Reads the argument by the field rules. `error` explains a refusal.
 std::optional<LaunchArgs> ParseLaunchArgs(const std::string& argument, LaunchError* error);
 
+// Overwrites the session key (field 2) and the proxy password (field 10)
+// with '*' where they lie in the program's own argument memory, argv[1] to
+// argv[argc - 1] read as one text: once the argument has been read, another
+// user's `ps` or /proc/PID/cmdline shows neither.
+void ScrubLaunchSecrets(int argc, char** argv);
+
 // "12" -> 12; " 2.5 " -> 2 (banker's rounding); "x", "", "40000" -> nullopt.
 std::optional<int16_t> ParseInt16Field(const std::string& text);
 // Leading numeric part: "1x" -> 1, "abc" -> 0.

@@ -118,6 +118,19 @@ TEST_F(ClientSession, LogsInKeepsAliveAnswersTheLobbyAndLeaves) {
   EXPECT_FALSE(client->Wait(0)) << "the client keeps running";
 }
 
+// Other users of the machine read every process's command line; the key and
+// the proxy password were there for as long as the table ran.
+TEST_F(ClientSession, TheKeyAndTheProxyPasswordLeaveTheCommandLine) {
+  Launch("alice$k3y-secret$127.0.0.1$" + std::to_string(server.port()) + "$测试房间$0$$0$$pw-secret$0$$$0$0$");
+  ASSERT_TRUE(server.Accept(5000));
+  ASSERT_TRUE(server.NextFrame(5000)) << "the login went out with the key";
+  std::ifstream in("/proc/" + std::to_string(client->pid()) + "/cmdline", std::ios::binary);
+  const std::string cmdline(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(cmdline.find("alice$"), std::string::npos) << cmdline;
+  EXPECT_EQ(cmdline.find("k3y-secret"), std::string::npos) << cmdline;
+  EXPECT_EQ(cmdline.find("pw-secret"), std::string::npos) << cmdline;
+}
+
 TEST_F(ClientSession, BadArgumentEndsWithOneLineAndNoKey) {
   Launch("alice$s3cr3t-key$127.0.0.1$notaport$r$");
   auto status = client->Wait(10000);

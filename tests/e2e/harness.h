@@ -47,6 +47,12 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A server secret the server takes (long, owner-only) at `path`.
+inline void WriteSecretFile(const std::string& path) {
+  std::ofstream(path, std::ios::trunc) << "e2e-secret-0123456789abcdef0123456789";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 // A child process with its own arguments and output files.
 class Process {
  public:
@@ -494,7 +500,7 @@ class ServerTableTest : public ::testing::Test {
     base = MakeRuntimeDir();
     lobby = std::make_unique<LobbyEndpoint>(base + "/vorlan", "Corvane");
     secretPath = base + "/secret";
-    std::ofstream(secretPath) << "e2e-play-secret-0123456789";
+    WriteSecretFile(secretPath);
   }
   void TearDown() override {
     control.reset();
@@ -526,7 +532,7 @@ class ServerTableTest : public ::testing::Test {
     relay = std::make_unique<Relay>(serverPort);
     ASSERT_NE(relay->port(), 0);
     const std::string secret = *ReadSecretFile(secretPath);
-    const std::string argument = "alice$" + SessionKeyFor(secret, "alice") + "$127.0.0.1$" +
+    const std::string argument = "alice$" + MintSessionKey(secret, "alice") + "$127.0.0.1$" +
                                  std::to_string(relay->port()) + "$测试房间$" + proxyFields + "0$$$" +
                                  propSwitch + "$0$";
     const std::string controlPath = base + "/control.sock";

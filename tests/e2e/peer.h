@@ -59,6 +59,7 @@ class ClientProcess {
   ~ClientProcess();
   // Exit status once it ended, waiting up to the time.
   std::optional<int> Wait(int timeoutMs);
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -60,7 +60,7 @@ class Soak : public ::testing::Test {
   void SetUp() override {
     base = MakeRuntimeDir();
     secretPath = base + "/secret";
-    std::ofstream(secretPath) << "soak-secret-0123456789abcdef";
+    WriteSecretFile(secretPath);
   }
   void TearDown() override {
     seats.clear();
@@ -93,7 +93,7 @@ class Soak : public ::testing::Test {
     }
     s.lobby = std::make_unique<LobbyEndpoint>(s.base + "/vorlan", "Corvane");
     s.relay = std::make_unique<Relay>(serverPort);
-    const std::string argument = account + "$" + SessionKeyFor(secret, account) + "$127.0.0.1$" +
+    const std::string argument = account + "$" + MintSessionKey(secret, account) + "$127.0.0.1$" +
                                  std::to_string(s.relay->port()) + "$测试房间$0$$0$$$0$$$0$0$";
     const std::string controlPath = s.base + "/control.sock";
     s.process = std::make_unique<Process>(

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 #include <regex>
 
 #include "harness.h"
@@ -51,7 +53,8 @@ TEST(Program, HelpListsTheSettings) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
                            "--timeouts", "--room", "--nickname", "--max-per-address",
-                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--help"}) {
+                           "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--key-lifetime", "--admin",
+                           "--max-connections", "--seed", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }
@@ -59,7 +62,8 @@ TEST(Program, HelpListsTheSettings) {
 TEST(Program, ServesALoginWithBotsAsConfigured) {
   const auto dir = std::filesystem::temp_directory_path() / ("vorlan-cli-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "secret") << "program secret\n";
+  std::ofstream(dir / "secret") << "program secret 0123456789abcdefghij\n";
+  std::filesystem::permissions(dir / "secret", std::filesystem::perms::owner_read);
   int out = -1;
   pid_t pid = Spawn({"--listen", "127.0.0.1:0", "--secret-file", (dir / "secret").string(), "--db",
                      (dir / "players.db").string(), "--bots", "--bot-delay-ms", "50", "--turn-seconds", "12",
@@ -71,7 +75,7 @@ TEST(Program, ServesALoginWithBotsAsConfigured) {
   {
     TestClient c(static_cast<uint16_t>(std::stoi(m[1])));
     // The key is made from the file's bytes without the trailing newline.
-    c.Send(TestClient::LoginFrame("zoe", SessionKeyFor("program secret", "zoe")));
+    c.Send(TestClient::LoginFrame("zoe", MintSessionKey("program secret 0123456789abcdefghij", "zoe")));
     auto reply = c.Next();
     ASSERT_TRUE(reply);
     EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
@@ -98,6 +102,47 @@ TEST(Program, ServesALoginWithBotsAsConfigured) {
   EXPECT_TRUE(WIFEXITED(status)) << "a clean stop on SIGTERM";
   ::close(out);
   std::filesystem::remove_all(dir);
+}
+
+// Secret files that anyone may read, or too short to be a secret, were once
+// taken without a word; and the player store was created readable by all.
+TEST(Program, RefusesWeakSecretFilesAndKeepsItsStorePrivate) {
+  const mode_t oldMask = ::umask(022);
+  const struct {
+    std::string content;
+    unsigned mode;
+    bool starts;
+    const char* says;
+  } cases[] = {
+      {kProgramSecret, 0600, true, ""},
+      {kProgramSecret, 0644, false, "chmod 600"},
+      {kProgramSecret, 0660, false, "chmod 600"},
+      {"x", 0600, false, "head -c 32 /dev/urandom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.content.size()) + " bytes, mode " + std::to_string(c.mode));
+    TempDir dir;
+    std::vector<std::string> args = ProgramArgs(dir);
+    std::ofstream(dir.path / "secret", std::ios::trunc) << c.content;
+    ::chmod((dir.path / "secret").c_str(), c.mode);
+    ServerProgram server({args, {"XDG_RUNTIME_DIR=" + dir.path.string()}});
+    if (!c.starts) {
+      EXPECT_EQ(server.Wait(Ms(5000)), 2);
+      EXPECT_NE(server.Errors().find(c.says), std::string::npos) << server.Errors();
+      EXPECT_FALSE(std::filesystem::exists(dir.path / "players.db"));
+      continue;
+    }
+    ASSERT_NE(server.port(), 0) << server.Errors();
+    TestClient player(server.port());
+    player.Send(TestClient::LoginFrame("pam", MintSessionKey(kProgramSecret, "pam")));
+    ASSERT_TRUE(player.Next());
+    for (const char* file : {"players.db", "players.db-wal"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((dir.path / file).c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+  }
+  ::umask(oldMask);
 }
 
 }  // namespace

@@ -6,7 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 
@@ -41,11 +49,11 @@ ServerFixture::ServerFixture(ServerOptions options, std::filesystem::path dir) :
   std::string error;
   store_ = PlayerStore::Open(dbPath(), &error);
   if (!store_) throw std::runtime_error(error);
-  if (options.adminListen.empty()) options.adminListen = "127.0.0.1:0";
+  if (options.adminListen.empty()) options.adminListen = (dir_ / "admin.sock").string();
   server_ = std::make_unique<GameServer>(io_, options, kSecret, *store_);
   if (!server_->Start(&error)) throw std::runtime_error(error);
   port_ = server_->port();
-  adminPort_ = server_->adminPort();
+  admin_ = server_->adminPort() ? "127.0.0.1:" + std::to_string(server_->adminPort()) : server_->adminWhere();
   thread_ = std::thread([this] { io_.run(); });
 }
 
@@ -132,7 +140,7 @@ bool TestClient::Quiet(Ms timeout) {
 }
 
 Frame TestClient::LoginFrame(const std::string& account, std::string key) {
-  if (key.empty()) key = SessionKeyFor(kSecret, account);
+  if (key.empty()) key = MintSessionKey(kSecret, account);
   return EncodeLogin({false, account, key, 0, 0}).value();
 }
 
@@ -164,10 +172,16 @@ Frame ChatFrame(int seat, const std::string& gbkBytes) {
   return f;
 }
 
-std::string AdminCommand(uint16_t port, const std::string& line) {
+std::string AdminCommand(const std::string& admin, const std::string& line) {
   asio::io_context io;
-  asio::ip::tcp::socket s(io);
-  s.connect({asio::ip::make_address("127.0.0.1"), port});
+  asio::generic::stream_protocol::socket s(io);
+  if (admin.find('/') != std::string::npos) {
+    s.connect(asio::local::stream_protocol::endpoint(admin));
+  } else {
+    const auto colon = admin.rfind(':');
+    s.connect(asio::ip::tcp::endpoint(asio::ip::make_address(admin.substr(0, colon)),
+                                      static_cast<uint16_t>(std::stoi(admin.substr(colon + 1)))));
+  }
   asio::write(s, asio::buffer(line + "\n"));
   asio::streambuf buf;
   asio::error_code ec;
@@ -175,6 +189,141 @@ std::string AdminCommand(uint16_t port, const std::string& line) {
   std::string out(asio::buffers_begin(buf.data()), asio::buffers_end(buf.data()));
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+}  // namespace vorlan::server::testing
+
+namespace vorlan::server::testing {
+
+ServerProgram::ServerProgram(const Setup& setup) {
+  static std::atomic<int> counter{0};
+  errPath_ = (std::filesystem::temp_directory_path() /
+              ("vorlan-program-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".err"))
+                 .string();
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) ::dup2(err, 2);
+    for (const std::string& e : setup.env) ::putenv(::strdup(e.c_str()));
+    for (int i = 0; i < setup.inheritedFds; ++i) ::open("/dev/null", O_RDONLY);  // not close-on-exec
+    if (setup.fdLimit > 0) {
+      const int hard = setup.fdHardLimit > 0 ? setup.fdHardLimit : setup.fdLimit;
+      rlimit r{static_cast<rlim_t>(setup.fdLimit), static_cast<rlim_t>(hard)};
+      ::setrlimit(RLIMIT_NOFILE, &r);
+    }
+    std::vector<char*> argv{const_cast<char*>(VORLAN_SERVER_BINARY)};
+    for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VORLAN_SERVER_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  out_ = fds[0];
+}
+
+ServerProgram::~ServerProgram() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGTERM);
+    if (!Wait(Ms(3000))) {
+      ::kill(pid_, SIGKILL);
+      Wait(Ms(3000));
+    }
+  }
+  if (out_ >= 0) ::close(out_);
+  std::error_code ec;
+  std::filesystem::remove(errPath_, ec);
+}
+
+const std::string& ServerProgram::Started(Ms timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!lineRead_) {
+    const auto left = std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd p{out_, POLLIN, 0};
+    if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    char c;
+    if (::read(out_, &c, 1) != 1) break;
+    if (c == '\n') {
+      lineRead_ = true;
+    } else {
+      line_ += c;
+    }
+  }
+  static const std::string none;
+  return lineRead_ ? line_ : none;
+}
+
+uint16_t ServerProgram::port() {
+  const std::string& line = Started();
+  const auto at = line.find("listening on ");
+  if (at == std::string::npos) return 0;
+  const auto colon = line.find(':', at);
+  return static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+}
+
+std::string ServerProgram::admin() {
+  const std::string& line = Started();
+  const auto at = line.find(" admin ");
+  return at == std::string::npos ? std::string() : line.substr(at + 7);
+}
+
+std::optional<int> ServerProgram::Wait(Ms timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(Ms(10));
+  }
+  return status_;
+}
+
+double ServerProgram::CpuSeconds() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string stat(std::istreambuf_iterator<char>(in), {});
+  // Fields after the command name, which is in parentheses and may hold blanks.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::string ServerProgram::Errors() const {
+  std::ifstream in(errPath_);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path = std::filesystem::temp_directory_path() /
+         ("vorlan-t-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+std::vector<std::string> ProgramArgs(const TempDir& dir, std::vector<std::string> more) {
+  const auto secret = dir.path / "secret";
+  std::ofstream(secret) << kProgramSecret;
+  std::filesystem::permissions(secret, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--secret-file", secret.string(),
+                                   "--db", (dir.path / "players.db").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
 
 }  // namespace vorlan::server::testing

@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "server/game_rules.h"
 #include "server/game_server.h"
@@ -30,7 +33,8 @@ class ServerFixture {
   explicit ServerFixture(ServerOptions options, std::filesystem::path dir = {});
   ~ServerFixture();
   uint16_t port() const { return port_; }
-  uint16_t adminPort() const { return adminPort_; }
+  // The admin interface: its socket path, or HOST:PORT when on TCP.
+  const std::string& admin() const { return admin_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::string dbPath() const { return (dir_ / "players.db").string(); }
   // Stops the server and waits for its thread; the store is closed.
@@ -44,7 +48,7 @@ class ServerFixture {
   std::unique_ptr<GameServer> server_;
   std::thread thread_;
   uint16_t port_ = 0;
-  uint16_t adminPort_ = 0;
+  std::string admin_;
 };
 
 class TestClient {
@@ -65,7 +69,7 @@ class TestClient {
   bool Quiet(Ms timeout);
   void Close();
 
-  // The login frame for an account, with its valid key unless one is given.
+  // The login frame for an account, with a freshly minted key unless one is given.
   static Frame LoginFrame(const std::string& account, std::string key = {});
 
  private:
@@ -77,7 +81,57 @@ Frame PassFrame(int seat);
 Frame PlayFrame(int seat, const Cards& cards);
 Frame ChatFrame(int seat, const std::string& gbkBytes);
 
-// Runs one admin command and returns its answer line.
-std::string AdminCommand(uint16_t port, const std::string& line);
+// Runs one admin command and returns its answer line; `admin` is a socket
+// path or HOST:PORT.
+std::string AdminCommand(const std::string& admin, const std::string& line);
+
+// The vorlan-server program in a child process, stopped (TERM) when the
+// object goes. Its first line of output names the port and the admin door.
+class ServerProgram {
+ public:
+  struct Setup {
+    std::vector<std::string> args;
+    std::vector<std::string> env;  // NAME=VALUE added to the test's own
+    int fdLimit = 0;               // the soft descriptor limit; 0: as inherited
+    int fdHardLimit = 0;           // the hard one; 0: the same as the soft one
+    int inheritedFds = 0;          // descriptors the program starts with open, beyond its own
+  };
+  explicit ServerProgram(const Setup& setup);
+  ~ServerProgram();
+  ServerProgram(const ServerProgram&) = delete;
+  ServerProgram& operator=(const ServerProgram&) = delete;
+
+  // The start-up line, or empty when the program ended or said nothing in time.
+  const std::string& Started(Ms timeout = Ms(5000));
+  uint16_t port();
+  std::string admin();
+  // The exit status once the program has ended within the time.
+  std::optional<int> Wait(Ms timeout);
+  // Everything written to standard error so far.
+  std::string Errors() const;
+  // CPU time the program has used so far, user and system, in seconds.
+  double CpuSeconds() const;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string errPath_;
+  std::string line_;
+  bool lineRead_ = false;
+  std::optional<int> status_;
+};
+
+// A directory under the system's temp folder, removed with the object.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  std::filesystem::path path;
+};
+
+// The secret the program runs with in ProgramArgs.
+inline constexpr const char* kProgramSecret = "program-test-secret-0123456789abcdef";
+// The program's arguments with a store and a secret file (kProgramSecret,
+// mode 0600) in `dir`, then `more`.
+std::vector<std::string> ProgramArgs(const TempDir& dir, std::vector<std::string> more = {});
 
 }  // namespace vorlan::server::testing

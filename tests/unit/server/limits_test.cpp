@@ -5,6 +5,7 @@
 
 #include "harness.h"
 #include "server/limits.h"
+#include "keys/session_key.h"
 #include "server/wire.h"
 
 namespace vorlan::server::testing {
@@ -96,6 +97,118 @@ TEST(Limits, FramesNoClientSendsCloseTheConnectionAtTheLimit) {
     c.Send(bad);
     EXPECT_TRUE(c.ClosedWithin(Ms(2000))) << "the fifth closes";
   }
+}
+
+TEST(Limits, IPv6CountsByItsSlash64AndIPv4Exactly) {
+  const struct {
+    const char* address;
+    const char* group;
+  } cases[] = {
+      {"203.0.113.7", "203.0.113.7"},
+      {"203.0.113.8", "203.0.113.8"},
+      {"::ffff:203.0.113.7", "203.0.113.7"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddressGroup(asio::ip::make_address(c.address)), c.group) << c.address;
+
+  // One /64 holds the cap however many of its addresses it uses.
+  AddressCounts counts(2);
+  EXPECT_TRUE(counts.Add(AddressGroup(asio::ip::make_address("2001:db8:1:2::1"))));
+  EXPECT_TRUE(counts.Add(AddressGroup(asio::ip::make_address("2001:db8:1:2::2"))));
+  EXPECT_FALSE(counts.Add(AddressGroup(asio::ip::make_address("2001:db8:1:2::3"))));
+  EXPECT_TRUE(counts.Add(AddressGroup(asio::ip::make_address("2001:db8:1:3::1")))) << "the next /64";
+  EXPECT_TRUE(counts.Add(AddressGroup(asio::ip::make_address("203.0.113.7"))));
+  EXPECT_TRUE(counts.Add(AddressGroup(asio::ip::make_address("203.0.113.8")))) << "IPv4 neighbours apart";
+}
+
+TEST(Limits, TheConnectionCapFitsTheDescriptorLimit) {
+  const struct {
+    int wanted;
+    bool given;
+    uint64_t limit;
+    int max;
+    bool refused;
+  } cases[] = {
+      {4096, false, 1024, 1024 - kReservedDescriptors, false},  // the default, lowered
+      {4096, false, 1u << 20, 4096, false},
+      {4096, true, 1024, 4096, true},                           // asked for: refused
+      {992, true, 1024, 992, false},
+      {993, true, 1024, 993, true},
+      {10, false, 16, 10, true},                                // no room at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wanted) + (c.given ? " given" : " default") + ", limit " + std::to_string(c.limit));
+    const ConnectionBudget b = FitConnections(c.wanted, c.given, c.limit);
+    EXPECT_EQ(b.refused, c.refused);
+    if (!c.refused) {
+      EXPECT_EQ(b.maxConnections, c.max);
+    }
+    EXPECT_EQ(b.message.empty(), !c.refused && c.max == c.wanted) << b.message;
+  }
+}
+
+// The program at a low descriptor limit: it takes the hard limit, fits its
+// cap, and says so.
+TEST(Limits, TheProgramFitsItsConnectionsToItsDescriptors) {
+  const struct {
+    int soft, hard;
+    std::vector<std::string> options;
+    bool starts;
+    const char* says;
+  } cases[] = {
+      {128, 128, {}, true, "at most 96 connections instead of 4096"},
+      {128, 256, {}, true, "at most 224 connections"},  // the soft limit raised to the hard one
+      {128, 128, {"--max-connections", "96"}, true, ""},
+      {128, 128, {"--max-connections", "500"}, false, "ulimit -n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.soft) + "/" + std::to_string(c.hard));
+    TempDir dir;
+    ServerProgram server({ProgramArgs(dir, c.options), {"XDG_RUNTIME_DIR=" + dir.path.string()}, c.soft, c.hard});
+    if (c.starts) {
+      EXPECT_NE(server.port(), 0) << server.Errors();
+    } else {
+      EXPECT_EQ(server.Wait(Ms(5000)), 2);
+    }
+    const std::string errors = server.Errors();
+    if (*c.says) {
+      EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+  }
+}
+
+// Out of descriptors, the listener once tried again at once and spun a core
+// for as long as connections waited.
+TEST(Limits, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+  TempDir dir;
+  // Descriptors the program did not count on leave it room for a few
+  // connections only.
+  ServerProgram server({ProgramArgs(dir, {"--max-connections", "90"}),
+                        {"XDG_RUNTIME_DIR=" + dir.path.string()}, 128, 128, 90});
+  ASSERT_NE(server.port(), 0) << server.Errors();
+  std::vector<std::unique_ptr<TestClient>> held;
+  for (int i = 0; i < 60; ++i) held.push_back(std::make_unique<TestClient>(server.port()));
+  std::this_thread::sleep_for(Ms(300));
+  const double before = server.CpuSeconds();
+  std::this_thread::sleep_for(Ms(2000));
+  const double used = server.CpuSeconds() - before;
+  EXPECT_LT(used, 0.4) << "CPU seconds in two seconds of waiting";
+  const std::string errors = server.Errors();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = errors.find("accept failed", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 1u) << "one line for the burst: " << errors;
+
+  // Once descriptors are free again, a waiting connection is served.
+  held.resize(5);
+  TestClient late(server.port());
+  late.Send(TestClient::LoginFrame("late", MintSessionKey(kProgramSecret, "late")));
+  // Generous: the dead connections queued before it are accepted and closed first.
+  EXPECT_TRUE(late.Next(Ms(15000))) << "a login is answered once descriptors are free";
 }
 
 // The rules of the gate itself, on a clock we set.

@@ -44,12 +44,11 @@ TEST(Names, AHumanAndFiveBotsNeverShareANameOrABotPortrait) {
   ServerOptions o = TestOptions();
   o.bots = true;
   o.botDelayMs = 1;
-  o.adminListen = "127.0.0.1:0";
   ServerFixture server(o);
   // One player chose a name from the bots' own list, so the bots have to
   // step around it whenever their turn in the list comes to it.
   const std::string taken = BotNicknames()[7];
-  ASSERT_EQ(AdminCommand(server.adminPort(), "nick pat " + taken), "ok");
+  ASSERT_EQ(AdminCommand(server.admin(), "nick pat " + taken), "ok");
 
   const std::string accounts[] = {"pat", "ren"};
   for (int round = 0; round < 40; ++round) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/profile.h"
@@ -14,32 +16,107 @@
 namespace vorlan::server {
 namespace {
 
-TEST(SessionKey, IsTheLowercaseHexHmacSha256OfTheName) {
+TEST(SessionKey, TheMacIsHmacSha256) {
   // RFC 4231, test case 2.
-  EXPECT_EQ(SessionKeyFor("Jefe", "what do ya want for nothing?"),
+  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya want for nothing?"),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  const std::string key = SessionKeyFor("s3cret", "alice");
-  EXPECT_TRUE(VerifySessionKey("s3cret", "alice", key));
-  std::string upper = key;
-  for (char& c : upper) c = static_cast<char>(std::toupper(c));
-  const std::string wrong[] = {SessionKeyFor("s3cret", "bob"), SessionKeyFor("other", "alice"),
-                               key.substr(0, 63), key + "0", upper, ""};
-  for (const std::string& w : wrong) EXPECT_FALSE(VerifySessionKey("s3cret", "alice", w)) << w;
 }
 
-TEST(SessionKey, SecretFileLosesExactlyOneTrailingNewline) {
-  const auto path = std::filesystem::temp_directory_path() / ("vorlan-secret-" + std::to_string(::getpid()));
+TEST(SessionKey, OpensOnlyForItsAccountUnderItsSecretAsIssued) {
+  const std::string secret(32, 's');
+  const std::string key = MintSessionKey(secret, "alice", 1'700'000'000);
+  // v1.<issued>.<nonce>.<mac>: fits the login frame's key field.
+  ASSERT_LE(key.size(), 199u);
+  EXPECT_EQ(key.rfind("v1.1700000000.", 0), 0u) << key;
+  auto opened = OpenSessionKey(secret, "alice", key);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->issuedAt, 1'700'000'000);
+  EXPECT_EQ(opened->nonce, key.substr(14, 32));
+  EXPECT_EQ(key.substr(47), HmacSha256Hex(secret, "alice\n" + key.substr(0, 46))) << "the documented MAC input";
+
+  auto with = [&](std::size_t at, char c) {
+    std::string k = key;
+    k[at] = c;
+    return k;
+  };
+  std::string upper = key;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  const struct {
+    std::string key;
+    const char* why;
+  } wrong[] = {
+      {MintSessionKey(secret, "bob", 1'700'000'000), "another account's"},
+      {MintSessionKey(std::string(32, 't'), "alice", 1'700'000'000), "under another secret"},
+      {with(4, '8'), "issue time changed"},
+      {with(20, key[20] == 'a' ? 'b' : 'a'), "nonce changed"},
+      {with(60, key[60] == 'a' ? 'b' : 'a'), "MAC changed"},
+      {"v2" + key.substr(2), "another version"},
+      {upper, "upper case"},
+      {key.substr(0, key.size() - 1), "cut short"},
+      {key + "0", "too long"},
+      {"v1.01700000000" + key.substr(13), "issue time with a leading zero"},
+      {"v1.-1" + key.substr(13), "negative issue time"},
+      {"v1.." + key.substr(14), "no issue time"},
+      {key.substr(0, 46), "no MAC"},
+      {HmacSha256Hex(secret, "alice"), "the old form, a bare MAC of the name"},
+      {"", "empty"},
+  };
+  for (const auto& w : wrong) EXPECT_FALSE(OpenSessionKey(secret, "alice", w.key)) << w.why;
+  EXPECT_NE(MintSessionKey(secret, "alice", 1), MintSessionKey(secret, "alice", 1)) << "a fresh nonce every time";
+}
+
+TEST(SessionKey, AgeIsCheckedAgainstTheLifetimeWithALittleSkew) {
+  const int64_t now = 1'700'000'000;
+  const struct {
+    int64_t issuedAt;
+    bool ok;
+  } cases[] = {
+      {now, true},          {now - 120, true}, {now - 121, false}, {now - 100000, false},
+      {now + kKeyClockSkewSeconds, true},      {now + kKeyClockSkewSeconds + 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyAgeAcceptable(c.issuedAt, now, 120), c.ok) << c.issuedAt - now;
+}
+
+TEST(SessionKey, SecretFilesMustBeLongPrivateAndRegular) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vorlan-secret-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string long32(32, 'k');
   const struct {
     std::string content;
+    unsigned mode;
     std::optional<std::string> secret;
-  } cases[] = {{"abc\n", "abc"}, {"abc", "abc"}, {"abc\n\n", "abc\n"}, {"a b\r\n", "a b\r"}, {"", std::nullopt},
-               {"\n", std::nullopt}};
+    const char* says;  // part of the refusal
+  } cases[] = {
+      {long32 + "\n", 0600, long32, ""},
+      {long32, 0400, long32, ""},
+      {long32 + "\n\n", 0600, long32 + "\n", ""},
+      {long32 + "\r\n", 0600, long32 + "\r", ""},
+      {long32, 0644, std::nullopt, "chmod 600"},
+      {long32, 0640, std::nullopt, "chmod 600"},
+      {long32, 0602, std::nullopt, "chmod 600"},
+      {std::string(31, 'k') + "\n", 0600, std::nullopt, "head -c 32 /dev/urandom"},
+      {"x", 0600, std::nullopt, "head -c 32 /dev/urandom"},
+      {"", 0600, std::nullopt, "head -c 32 /dev/urandom"},
+  };
+  const auto path = dir / "secret";
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.content.size()) + " bytes, mode " + std::to_string(c.mode));
+    std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << c.content;
-    EXPECT_EQ(ReadSecretFile(path.string()), c.secret);
+    ::chmod(path.c_str(), c.mode);
+    std::string error;
+    EXPECT_EQ(ReadSecretFile(path.string(), &error), c.secret);
+    if (c.secret) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
   }
-  std::filesystem::remove(path);
-  EXPECT_EQ(ReadSecretFile(path.string()), std::nullopt);
+  std::string error;
+  EXPECT_FALSE(ReadSecretFile((dir / "missing").string(), &error));
+  EXPECT_NE(error.find("head -c 32 /dev/urandom"), std::string::npos) << error;
+  EXPECT_FALSE(ReadSecretFile(dir.string(), &error)) << "a folder";
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Options, CommandLine) {
@@ -71,6 +148,14 @@ TEST(Options, CommandLine) {
   const std::vector<std::pair<std::string, std::string>> nicknames = {{"amy", "小美"}, {"bo", "a=b"}};
   EXPECT_EQ(o->nicknames, nicknames);
 
+  o = ParseOptions({"--listen", "127.0.0.1:1", "--secret-file", "/s", "--key-lifetime", "30", "--admin", "off",
+                    "--max-connections", "100"},
+                   &error, &help);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->keyLifetimeSeconds, 30);
+  EXPECT_EQ(o->adminListen, "off");
+  EXPECT_TRUE(o->maxConnectionsGiven);
+
   const std::vector<std::string> bad[] = {
       {"--secret-file", "/s"},                                         // no --listen
       {"--listen", "127.0.0.1:7001"},                                  // no secret
@@ -85,6 +170,8 @@ TEST(Options, CommandLine) {
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy"},
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "=x"},
       {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--nickname", "amy="},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--key-lifetime", "0"},
+      {"--listen", "127.0.0.1:1", "--secret-file", "/s", "--admin", "0.0.0.0:7002"},
   };
   for (const auto& args : bad) {
     error.clear();

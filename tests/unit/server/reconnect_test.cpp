@@ -6,6 +6,8 @@
 
 #include "harness.h"
 #include "keys/session_key.h"
+#include "server/player.h"
+#include "server/wire.h"
 #include "table_model.h"
 
 namespace vorlan::server::testing {
@@ -50,7 +52,7 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
     Frame request;
   };
   const std::string account = table_->player(away).account;
-  const std::string key = SessionKeyFor(kSecret, account);
+  const std::string key = table_->player(away).key;
   const uint16_t token = table_->player(away).token;
   const uint32_t hand = table_->handNumber();
   const uint32_t swapped = (hand >> 24) | ((hand >> 8) & 0xFF00) | ((hand << 8) & 0xFF0000) | (hand << 24);
@@ -60,9 +62,11 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
       {"hand number in the wrong byte order", request({true, account, key, token, swapped})},
       {"the token of another seat", request({true, account, key, table_->player(present).token, hand})},
       {"the key of another account",
-       request({true, account, SessionKeyFor(kSecret, table_->player(present).account), token, hand})},
+       request({true, account, MintSessionKey(kSecret, table_->player(present).account), token, hand})},
+      {"a fresh key of the same account, not the one that opened the session",
+       request({true, account, MintSessionKey(kSecret, account), token, hand})},
       {"a player whose connection is still up", table_->ReconnectFrame(present)},
-      {"an account that is not at a table", request({true, "stranger", SessionKeyFor(kSecret, "stranger"), 0, 0})},
+      {"an account that is not at a table", request({true, "stranger", MintSessionKey(kSecret, "stranger"), 0, 0})},
   };
   for (const Case& c : cases) ExpectRefused(c.request, c.why);
 
@@ -71,6 +75,58 @@ TEST_F(ReconnectTable, RequestsThatDoNotMatchADroppedSeatAreRefused) {
   EXPECT_TRUE(table_->player(present).client->Quiet(Ms(100)));
   table_->Reconnect(away);
   ExpectRefused(table_->ReconnectFrame(away), "a second reconnect once the seat is live again");
+  table_->PlayHandToEnd();
+}
+
+// A token is only 16 bits: guesses for a seat are counted per hand, and past
+// the limit even the right token is refused while the seat plays on.
+TEST_F(ReconnectTable, WrongTokensForASeatAreLimitedPerHand) {
+  struct Case {
+    int wrongTokens;
+    bool rightOneAccepted;
+  } cases[] = {{kMaxWrongReconnects - 1, true}, {kMaxWrongReconnects, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wrongTokens);
+    Start(TestOptions());
+    table_->Act(table_->ChooseFor(table_->turn()));
+    const int away = (table_->turn() + 2) % kSeats;
+    table_->Drop(away);
+    std::this_thread::sleep_for(Ms(100));
+    for (int i = 0; i < c.wrongTokens; ++i) {
+      Frame guess = table_->ReconnectFrame(away);
+      WriteBE16(guess, 260, static_cast<uint16_t>(table_->player(away).token + 1 + i));
+      ExpectRefused(guess, "guess " + std::to_string(i));
+    }
+    if (c.rightOneAccepted) {
+      table_->Reconnect(away);
+    } else {
+      ExpectRefused(table_->ReconnectFrame(away), "the right token after too many guesses");
+    }
+    // Either way the hand is played out, the seat by the server if need be.
+    table_->PlayHandToEnd();
+    table_.reset();
+    server_.reset();
+  }
+}
+
+// The key that opened a session brings its player back however old it is,
+// though it could not open a session any more.
+TEST_F(ReconnectTable, ADroppedPlayerReturnsWithTheKeyOfTheSessionPastItsLifetime) {
+  ServerOptions o = TestOptions();
+  o.keyLifetimeSeconds = 1;
+  Start(o);
+  const int away = (table_->turn() + 1) % kSeats;
+  std::this_thread::sleep_for(Ms(2100));  // every key is past its lifetime now
+  table_->Drop(away);
+  std::this_thread::sleep_for(Ms(100));
+  {
+    TestClient c(server_->port());
+    c.Send(TestClient::LoginFrame(table_->player(away).account, table_->player(away).key));
+    auto reply = c.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginBadKey) << "the old key opens no new session";
+  }
+  table_->Reconnect(away);
   table_->PlayHandToEnd();
 }
 

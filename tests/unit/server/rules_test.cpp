@@ -29,7 +29,7 @@ TEST(Deck, FiftyFourDistinctCardsWithTwosThreesAndJokersWild) {
 }
 
 TEST(Deck, DealGivesNineSortedCardsToEachSeatAndTagsStayBelowTheHighBit) {
-  std::mt19937 rng(7);
+  RandomSource rng = RandomSource::Seeded(7);
   Deal deal = DealCards(rng);
   std::set<std::pair<int, int>> seen;
   for (const Cards& hand : deal) {
@@ -238,7 +238,7 @@ TEST(Bots, FollowWithTheCheapestGroupAndSpendWildCardsLast) {
 TEST(Bots, WholeHandsBetweenBotsAreLegalAndEnd) {
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    RandomSource rng = RandomSource::Seeded(seed);
     Hand hand(DealCards(rng), static_cast<int>(seed % kSeats));
     int actions = 0;
     while (!hand.over() && actions < 1000) {

@@ -24,7 +24,7 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
   o.turnSeconds = 17;
   ServerFixture server(o);
   TestClient c(server.port());
-  const std::string wrongKeys[] = {SessionKeyFor("not-the-secret", "alice"), SessionKeyFor(kSecret, "bob"),
+  const std::string wrongKeys[] = {MintSessionKey("not-the-secret", "alice"), MintSessionKey(kSecret, "bob"),
                                    std::string(64, '0')};
   for (int i = 0; i < 3; ++i) {
     c.Send(TestClient::LoginFrame("alice", wrongKeys[i]));
@@ -47,6 +47,69 @@ TEST(Login, AWrongKeyIsRefusedWithCodeThreeAndTheThirdEndsTheConnection) {
   auto ok = d.Next();
   ASSERT_TRUE(ok);
   EXPECT_EQ(DecodeLoginReply(*ok).result, kLoginAccepted);
+}
+
+int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Keys once never expired and opened any number of sessions: one read off
+// another user's process list opened the account for good.
+TEST(Login, AKeyOpensOneSessionAndOnlyWhileYoung) {
+  ServerOptions o = TestOptions();
+  o.keyLifetimeSeconds = 120;
+  ServerFixture server(o);
+  const int64_t now = UnixNow();
+  const struct {
+    const char* account;
+    int64_t issuedAt;
+    bool accepted;
+  } cases[] = {
+      {"fresh", now, true},
+      {"nearly", now - 100, true},
+      {"stale", now - 200, false},
+      {"ancient", 0, false},
+      {"ahead", now + 10, true},
+      {"future", now + 600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    TestClient client(server.port());
+    client.Send(TestClient::LoginFrame(c.account, MintSessionKey(kSecret, c.account, c.issuedAt)));
+    auto reply = client.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(DecodeLoginReply(*reply).result, c.accepted ? kLoginAccepted : kLoginBadKey);
+  }
+
+  // A key that opened a session opens no other: not while it runs, not
+  // after the admin has ended it, not after the player left.
+  const std::string key = MintSessionKey(kSecret, "once");
+  {
+    TestClient first(server.port());
+    first.Send(TestClient::LoginFrame("once", key));
+    auto reply = first.Next();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
+    EXPECT_EQ(AdminCommand(server.admin(), "end once 再见"), "ok");
+    EXPECT_TRUE(first.ClosedWithin(Ms(2000)));
+  }
+  bool refusedAgain = false;
+  for (int attempt = 0; attempt < 20 && !refusedAgain; ++attempt) {
+    TestClient again(server.port());
+    again.Send(TestClient::LoginFrame("once", key));
+    auto reply = again.Next();
+    ASSERT_TRUE(reply);
+    ASSERT_NE(DecodeLoginReply(*reply).result, kLoginAccepted) << "the used key opened a second session";
+    // "Start failed" while the server still holds the ended seat.
+    refusedAgain = DecodeLoginReply(*reply).result == kLoginBadKey;
+    if (!refusedAgain) std::this_thread::sleep_for(Ms(50));
+  }
+  EXPECT_TRUE(refusedAgain);
+  TestClient fresh(server.port());
+  fresh.Send(TestClient::LoginFrame("once"));
+  auto reply = fresh.Next();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted) << "a new key for the same account";
 }
 
 TEST(Login, GarbageIsIgnoredAndAFrameMaySpanManyPackets) {
@@ -222,11 +285,11 @@ TEST_F(SixAtATable, AReconnectKeepsTheHandGoingAndRefusesWrongTokensAndHands) {
   // Wrong token, wrong hand number, wrong key: refused and closed.
   const std::string account = table_->player(away).account;
   const uint16_t token = table_->player(away).token;
-  const std::string key = SessionKeyFor(kSecret, account);
+  const std::string key = table_->player(away).key;
   const std::vector<LoginMsg> wrong = {
       {true, account, key, static_cast<uint16_t>(token ^ 0x5A5A), table_->handNumber()},
       {true, account, key, token, table_->handNumber() + 1},
-      {true, account, SessionKeyFor("other-secret", account), token, table_->handNumber()},
+      {true, account, MintSessionKey("other-secret", account), token, table_->handNumber()},
   };
   for (const LoginMsg& request : wrong) {
     TestClient c(server_->port());
@@ -253,12 +316,12 @@ TEST_F(SixAtATable, AReconnectKeepsTheHandGoingAndRefusesWrongTokensAndHands) {
 
 TEST_F(SixAtATable, TheAdminEndsASessionWithAText) {
   Start(TestOptions());
-  const std::string answer = AdminCommand(server_->adminPort(), "end q3 您已被管理员请出");
+  const std::string answer = AdminCommand(server_->admin(), "end q3 您已被管理员请出");
   EXPECT_EQ(answer, "ok");
   Frame ended = table_->Receive(3, MsgType::SessionEnded);
   EXPECT_EQ(DecodeSessionEnded(ended).text, "您已被管理员请出");
   EXPECT_TRUE(table_->player(3).client->ClosedWithin(Ms(2000)));
-  EXPECT_EQ(AdminCommand(server_->adminPort(), "end nobody x").rfind("error", 0), 0u);
+  EXPECT_EQ(AdminCommand(server_->admin(), "end nobody x").rfind("error", 0), 0u);
   // Mid-hand the seat plays on without them; the others see the hand out.
   table_->Drop(3);
   table_->PlayHandToEnd();

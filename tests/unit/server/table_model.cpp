@@ -97,7 +97,8 @@ void ScriptedTable::SeatEveryone(uint32_t logins) {
   for (int s = 0; s < kSeats; ++s) {
     SCOPED_TRACE("seating " + std::to_string(s));
     ScriptedPlayer& p = players_[s];
-    p.client->Send(TestClient::LoginFrame(p.account));
+    p.key = MintSessionKey(kSecret, p.account);
+    p.client->Send(TestClient::LoginFrame(p.account, p.key));
     auto reply = p.client->Next();
     ASSERT_TRUE(reply);
     EXPECT_TRUE(IsType(*reply, MsgType::Login));
@@ -224,7 +225,7 @@ void ScriptedTable::Drop(int seat) {
 }
 
 Frame ScriptedTable::ReconnectFrame(int seat) const {
-  Frame f = TestClient::LoginFrame(players_[seat].account);
+  Frame f = TestClient::LoginFrame(players_[seat].account, players_[seat].key);
   MakeReconnectFrame(f, players_[seat].token, handNumber_);
   return f;
 }

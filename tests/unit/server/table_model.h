@@ -20,6 +20,7 @@ namespace vorlan::server::testing {
 struct ScriptedPlayer {
   std::unique_ptr<TestClient> client;
   std::string account;
+  std::string key;  // the one the login used; reconnects carry it
   uint16_t token = 0;
   int64_t gold = 0;
   Cards hand;

@@ -41,6 +41,29 @@ TEST(LaunchArgs, ReadsFieldsByTheirRules) {
   }
 }
 
+TEST(LaunchArgs, SecretsAreScrubbedFromTheArgumentMemory) {
+  struct Case {
+    std::vector<std::string> args;  // argv[1..]
+    std::vector<std::string> after;
+  } cases[] = {
+      {{"a$key$h$1$r$5$ph$2$u$pw$0$$$0$0$"}, {"a$***$h$1$r$5$ph$2$u$**$0$$$0$0$"}},
+      {{"a$$h$1$r$0$$0$$$0$$$0$0$"}, {"a$$h$1$r$0$$0$$$0$$$0$0$"}},
+      // A shell split the argument at its blanks: fields run on across pieces.
+      {{"a$k", "e y$h$1$r$5$ph$2$u$p", "w$0$$$0$0$"}, {"a$*", "***$h$1$r$5$ph$2$u$*", "*$0$$$0$0$"}},
+      {{"a$key"}, {"a$***"}},
+      {{"no-dollar-at-all"}, {"no-dollar-at-all"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.args;
+    std::vector<char*> argv{const_cast<char*>("vorlan")};
+    for (std::string& s : storage) argv.push_back(s.data());
+    ScrubLaunchSecrets(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> got(argv.begin() + 1, argv.end());
+    EXPECT_EQ(got, c.after);
+  }
+}
+
 TEST(LaunchArgs, FifteenFieldsFillEverything) {
   auto a = ParseLaunchArgs("  acc$key$host.example$4321$Room$5$proxy$1080$pu$pw$1abc$Lobby$Table$1$7$  ",
                            nullptr);
