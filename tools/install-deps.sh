@@ -12,6 +12,7 @@ packages=(
   sox espeak-ng
   dante-server
   valgrind
+  iproute2
 )
 missing=()
 for p in "${packages[@]}"; do

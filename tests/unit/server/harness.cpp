@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -86,6 +88,42 @@ TestClient::TestClient(uint16_t port, int receiveBuffer) {
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("connect failed");
+}
+
+namespace {
+
+// A numeric IPv4 or IPv6 address with a port; throws on anything else.
+sockaddr_storage NumericAddress(const std::string& host, uint16_t port, socklen_t* length) {
+  sockaddr_storage storage{};
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  if (::inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    *length = sizeof *v4;
+  } else if (::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    *length = sizeof *v6;
+  } else {
+    throw std::runtime_error("not a numeric address: " + host);
+  }
+  return storage;
+}
+
+}  // namespace
+
+TestClient::TestClient(const std::string& from, const std::string& host, uint16_t port) {
+  socklen_t toLength = 0, fromLength = 0;
+  const sockaddr_storage to = NumericAddress(host, port, &toLength);
+  const sockaddr_storage source = NumericAddress(from, 0, &fromLength);
+  fd_ = ::socket(to.ss_family, SOCK_STREAM, 0);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&source), fromLength) != 0 ||
+      ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), toLength) != 0) {
+    const std::string why = std::strerror(errno);
+    Close();
+    throw std::runtime_error("cannot connect from " + from + " to " + host + ": " + why);
+  }
 }
 
 TestClient::~TestClient() { Close(); }
@@ -260,8 +298,9 @@ uint16_t ServerProgram::port() {
   const std::string& line = Started();
   const auto at = line.find("listening on ");
   if (at == std::string::npos) return 0;
-  const auto colon = line.find(':', at);
-  return static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+  // HOST:PORT, where an IPv6 host has colons of its own.
+  const std::string where = line.substr(at + 13, line.find(' ', at + 13) - (at + 13));
+  return static_cast<uint16_t>(std::stoi(where.substr(where.rfind(':') + 1)));
 }
 
 std::string ServerProgram::admin() {

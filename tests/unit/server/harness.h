@@ -54,6 +54,9 @@ class ServerFixture {
 class TestClient {
  public:
   explicit TestClient(uint16_t port, int receiveBuffer = 0);
+  // A client bound to the numeric address `from`, connecting to `host`:`port`
+  // (IPv4 or IPv6; an IPv4 client reaches a dual-stack listener as a mapped address).
+  TestClient(const std::string& from, const std::string& host, uint16_t port);
   ~TestClient();
   TestClient(const TestClient&) = delete;
   TestClient& operator=(const TestClient&) = delete;
