@@ -3,48 +3,14 @@
 #include "protocol/gbk.h"
 
 namespace vorlan {
-namespace {
-uint8_t At(const Frame& f, std::size_t i) { return i < kFrameSize ? f[i] : 0; }
-void Put(Frame& f, std::size_t i, uint8_t v) {
-  if (i < kFrameSize) f[i] = v;
-}
-}  // namespace
+using frame_bytes::Put;
 
-uint32_t ReadBE32(const Frame& f, std::size_t at) {
-  return (uint32_t{At(f, at)} << 24) | (uint32_t{At(f, at + 1)} << 16) |
-         (uint32_t{At(f, at + 2)} << 8) | At(f, at + 3);
-}
-uint16_t ReadBE16(const Frame& f, std::size_t at) {
-  return static_cast<uint16_t>((At(f, at) << 8) | At(f, at + 1));
-}
-uint32_t ReadLE32(const Frame& f, std::size_t at) {
-  return (uint32_t{At(f, at + 3)} << 24) | (uint32_t{At(f, at + 2)} << 16) |
-         (uint32_t{At(f, at + 1)} << 8) | At(f, at);
-}
-uint64_t ReadLE64(const Frame& f, std::size_t at) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | At(f, at + i);
-  return v;
-}
 double AmountAsDouble(uint64_t amount) {
   double v = 0;
   for (int i = 7; i >= 0; --i) v = v * 256 + static_cast<double>((amount >> (8 * i)) & 0xFF);
   return v;
 }
 double ReadLE64AsDouble(const Frame& f, std::size_t at) { return AmountAsDouble(ReadLE64(f, at)); }
-void WriteBE32(Frame& f, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (24 - 8 * i)));
-}
-void WriteBE16(Frame& f, std::size_t at, uint16_t v) {
-  Put(f, at, static_cast<uint8_t>(v >> 8));
-  Put(f, at + 1, static_cast<uint8_t>(v));
-}
-void WriteLE32(Frame& f, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));
-}
-void WriteLE64(Frame& f, std::size_t at, uint64_t v) {
-  for (int i = 0; i < 8; ++i) Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));
-}
 
 std::string ReadByteText(const Frame& f, std::size_t at, std::size_t len) {
   std::string out;

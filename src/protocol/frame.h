@@ -60,20 +60,52 @@ inline Frame MakeFrame(MsgType type) {
 }
 
 // Fixed-width numbers. Offsets past the frame read as 0 and write nothing:
-// a field never runs outside its 272 bytes.
-uint32_t ReadBE32(const Frame& f, std::size_t at);
-uint16_t ReadBE16(const Frame& f, std::size_t at);
-uint32_t ReadLE32(const Frame& f, std::size_t at);
-uint64_t ReadLE64(const Frame& f, std::size_t at);
+// a field never runs outside its 272 bytes. Inline, so that a codec's
+// constant offsets fold the bounds checks away on every frame handled.
+namespace frame_bytes {
+inline uint8_t At(const Frame& f, std::size_t i) { return i < kFrameSize ? f[i] : 0; }
+inline void Put(Frame& f, std::size_t i, uint8_t v) {
+  if (i < kFrameSize) f[i] = v;
+}
+}  // namespace frame_bytes
+
+inline uint32_t ReadBE32(const Frame& f, std::size_t at) {
+  using frame_bytes::At;
+  return (uint32_t{At(f, at)} << 24) | (uint32_t{At(f, at + 1)} << 16) | (uint32_t{At(f, at + 2)} << 8) |
+         At(f, at + 3);
+}
+inline uint16_t ReadBE16(const Frame& f, std::size_t at) {
+  using frame_bytes::At;
+  return static_cast<uint16_t>((At(f, at) << 8) | At(f, at + 1));
+}
+inline uint32_t ReadLE32(const Frame& f, std::size_t at) {
+  using frame_bytes::At;
+  return (uint32_t{At(f, at + 3)} << 24) | (uint32_t{At(f, at + 2)} << 16) | (uint32_t{At(f, at + 1)} << 8) |
+         At(f, at);
+}
+inline uint64_t ReadLE64(const Frame& f, std::size_t at) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | frame_bytes::At(f, at + i);
+  return v;
+}
 // A 64-bit amount accumulated into a double byte by byte, most significant
 // byte first (amounts can exceed what a double holds exactly; that is how the
 // peer's figures are kept, rounding at every step).
 double AmountAsDouble(uint64_t amount);
 double ReadLE64AsDouble(const Frame& f, std::size_t at);
-void WriteBE32(Frame& f, std::size_t at, uint32_t v);
-void WriteBE16(Frame& f, std::size_t at, uint16_t v);
-void WriteLE32(Frame& f, std::size_t at, uint32_t v);
-void WriteLE64(Frame& f, std::size_t at, uint64_t v);
+inline void WriteBE32(Frame& f, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) frame_bytes::Put(f, at + i, static_cast<uint8_t>(v >> (24 - 8 * i)));
+}
+inline void WriteBE16(Frame& f, std::size_t at, uint16_t v) {
+  frame_bytes::Put(f, at, static_cast<uint8_t>(v >> 8));
+  frame_bytes::Put(f, at + 1, static_cast<uint8_t>(v));
+}
+inline void WriteLE32(Frame& f, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) frame_bytes::Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void WriteLE64(Frame& f, std::size_t at, uint64_t v) {
+  for (int i = 0; i < 8; ++i) frame_bytes::Put(f, at + i, static_cast<uint8_t>(v >> (8 * i)));
+}
 
 // Texts read one byte per character (account names, picture names), up to
 // the first 0 byte or `len` bytes. Bytes above 0x7F are kept as Latin-1
