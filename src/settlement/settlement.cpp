@@ -283,17 +283,15 @@ void AddPrizeLines(Table& t, int n) {
 }
 
 void SettleHand(Table& t, const Frame& f) {
-  const HandResultMsg last = DecodeHandResult(f);
-  const int p = PositionOf(t, last.seatBit);
-  t.settlement.resultFrames[p] = f;
+  const int p = PositionOf(t, f[kSeatByte]);
+  const HandResultMsg& last = t.settlement.results[p] = DecodeHandResult(f);
   if (p == 0) {
     if (last.gameOutcome == GameOutcome::kWon || last.gameOutcome == GameOutcome::kLost) t.table.leaveIsFree = true;
     if (last.gameOutcome == GameOutcome::kGoesOn) t.table.leaveIsFree = false;
   }
   if (++t.settlement.resultFramesSeen < kSeats) return;
 
-  std::array<HandResultMsg, kSeats> results;
-  for (int k = 0; k < kSeats; ++k) results[k] = DecodeHandResult(t.settlement.resultFrames[k]);
+  const std::array<HandResultMsg, kSeats>& results = t.settlement.results;
   HideHandPictures(t);
   t.settlement.roomStake = static_cast<int32_t>(last.stake);
   for (int k = 0; k < kSeats; ++k) {

@@ -1,4 +1,4 @@
-// What the settlement keeps: the hand's result frames, the tallies' pending
+// What the settlement keeps: the hand's results, the tallies' pending
 // clear, the score board's header, the prizes and the hero list.
 #pragma once
 
@@ -9,11 +9,12 @@
 
 #include "protocol/frame.h"
 #include "protocol/game.h"
+#include "protocol/messages.h"
 
 namespace vorlan {
 
 struct SettlementState {
-  std::array<Frame, kSeats> resultFrames{};  // last hand result of each position
+  std::array<HandResultMsg, kSeats> results;  // last hand result of each position, decoded once
   int16_t resultFramesSeen = 0;
   int32_t roomStake = 0;
   bool clearTalliesPending = false;  // a game ended: the deal empties the tally lists
