@@ -3,10 +3,10 @@
 
 A function's length runs from the first line of its signature to its closing
 brace. Functions defined at namespace scope and inside class bodies count;
-lambdas and blocks inside a function belong to that function. Folders
-named tests are skipped. Comments,
-string and character literals are blanked before braces are read, so a brace
-in a string does not confuse the count.
+lambdas and blocks inside a function belong to that function. Comments,
+string and character literals and preprocessor lines are blanked before
+braces are read, so a brace in a string or a macro does not confuse the
+count. Folders named tests are skipped.
 
     tools/long-functions.py [--limit N] [paths...]   (default: src server lobby plugins keys)
 
@@ -39,7 +39,7 @@ def blank_comments_and_literals(text):
             j = n if j < 0 else j + 2
             out.append(re.sub(r"[^\n]", " ", text[i:j]))
             i = j
-        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
             open_paren = text.find("(", i)
             delimiter = text[i + 2:open_paren]
             j = text.find(")" + delimiter + '"', open_paren)
@@ -93,10 +93,12 @@ def functions(path):
             elif "(" not in header or ("=" in before_paren and "operator" not in before_paren):
                 stack.append(("other", 0, ""))
             else:
-                first = header_start + (len(text[header_start:i]) - len(header)) + (len(header) - len(header.lstrip()))
+                first = i - len(header.lstrip())
                 names = re.findall(r"([~\w:]+(?:\s*operator\s*[^\s(]+)?)\s*\(", header)
                 stack.append(("body", line_of(first), names[0] if names else "?"))
-                continue  # a brace initialiser in a constructor's list leaves the signature open
+                # The signature stays open until the body closes: a brace
+                # initialiser in a constructor's list closes back into it.
+                continue
             header_start = i + 1
         elif c == "}" and stack:
             kind, start, name = stack.pop()
