@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vector>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +19,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "peer.h"
+#include "protocol/messages.h"
 
 using namespace vorlan;
 using namespace vorlan::e2e;
@@ -133,11 +134,11 @@ int main(int argc, char** argv) {
     Stop(client);
     return 1;
   }
-  Frame reply = MakeFrame(MsgType::Login);
-  reply[10] = 3;
-  reply[11] = 20;
-  reply[15] = 1;
-  server.Send(reply);
+  LoginReplyMsg reply;
+  reply.result = LoginResult::kAccepted;
+  reply.allowedTimeouts = 2;
+  reply.turnSeconds = 20;
+  server.Send(EncodeLoginReply(reply));
   Usage clientStart;
 
   pid_t minimal = Spawn(MINIMAL_QT_BIN, "", base, counted);

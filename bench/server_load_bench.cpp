@@ -88,10 +88,10 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       self->Read();
       if (self->game_) {
         const std::string name = "load" + std::to_string(self->index_);
-        Frame f = MakeFrame(MsgType::Login);
-        WriteByteText(f, 16, name);
-        WriteByteText(f, 32, MintSessionKey(kBenchSecret, name));
-        self->Send(f);
+        LoginMsg login;
+        login.account = name;
+        login.key = MintSessionKey(kBenchSecret, name);
+        self->Send(*EncodeLogin(login));  // names and keys are ASCII
       } else {
         self->EchoWhenDue(/*first=*/true);
       }
@@ -166,12 +166,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     }
   }
 
-  void SendReady() {
-    Frame f = MakeFrame(MsgType::TableNotice);
-    f[kSeatByte] = SeatBit(seat_ < 0 ? 0 : seat_);
-    f[kSubCodeByte] = 1;
-    Send(f);
-  }
+  void SendReady() { Send(ReadyFrame(SeatBit(seat_ < 0 ? 0 : seat_))); }
 
   void OnGameFrame() {
     const Frame& f = in_;
@@ -183,40 +178,43 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       case MsgType::UserInfo:
         if (seat_ < 0) seat_ = SeatOfBit(f[kSeatByte]);
         break;
-      case MsgType::Deal:
-        hand_.clear();
-        for (int i = 0; i < kHandSize; ++i) hand_.push_back(static_cast<CardWord>(ReadLE32(f, 16 + 4 * i)));
+      case MsgType::Deal: {
+        const DealMsg deal = DecodeDeal(f);
+        hand_.assign(deal.cards.begin(), deal.cards.end());
         results_ = 0;
         break;
-      case MsgType::PlayReport: {
-        const int actor = SeatOfBit(f[kSeatByte]);
-        const int n = std::min<int>(f[17], kHandSize);
-        if (actor == seat_ && sentAt_ != Clock::time_point{}) Sample();
-        const uint8_t situation = f[kSubCodeByte];
-        if (situation == 1 || situation == 9 || situation == 10) {
-          last_ = PlayToBeat{};
-        } else if (n > 0) {
-          Cards cards;
-          for (int j = 0; j < n; ++j) cards.push_back(static_cast<CardWord>(ReadLE32(f, 20 + 4 * j)));
-          last_ = PlayToBeat{f[18], PlayKey(cards), actor, {}};
-        }
-        if (actor == seat_ && n > 0) {
-          for (int j = 0; j < n; ++j) {
-            const CardWord c = static_cast<CardWord>(ReadLE32(f, 20 + 4 * j));
-            auto it = std::find_if(hand_.begin(), hand_.end(), [&](CardWord h) { return Identity(h) == Identity(c); });
-            if (it != hand_.end()) hand_.erase(it);
-          }
-        }
-        if (situation == 10 && seat_ == 0 && stats_.measuring) ++stats_.hands;
-        if (situation != 10 && SeatOfBit(f[11]) == seat_) ActWhenDue();
-        break;
       }
+      case MsgType::PlayReport:
+        OnPlayReport(DecodePlayReport(f));
+        break;
       case MsgType::HandResult:
         if (++results_ == kSeats) SendReady();
         break;
       default:
         break;
     }
+  }
+
+  void OnPlayReport(const PlayReportMsg& report) {
+    const int actor = SeatOfBit(report.actorBit);
+    const int n = std::min<int>(report.count, kHandSize);
+    if (actor == seat_ && sentAt_ != Clock::time_point{}) Sample();
+    const Cards cards(report.cards.begin(), report.cards.begin() + n);
+    if (OpensTrick(report.situation)) {
+      last_ = PlayToBeat{};
+    } else if (n > 0) {
+      last_ = PlayToBeat{report.groupSize, PlayKey(cards), actor, {}};
+    }
+    if (actor == seat_) {
+      for (const CardWord c : cards) {
+        auto it = std::find_if(hand_.begin(), hand_.end(),
+                               [&](CardWord h) { return Identity(h) == Identity(c); });
+        if (it != hand_.end()) hand_.erase(it);
+      }
+    }
+    const bool handOver = report.situation == Situation::kHandOver;
+    if (handOver && seat_ == 0 && stats_.measuring) ++stats_.hands;
+    if (!handOver && SeatOfBit(report.nextBit) == seat_) ActWhenDue();
   }
 
   void ActWhenDue() {
@@ -237,14 +235,14 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
 
   void Act() {
     Cards play = ChooseBotPlay(hand_, last_);
-    Frame f = MakeFrame(MsgType::Play);
-    f[kSeatByte] = SeatBit(seat_);
-    f[kSubCodeByte] = play.empty() ? 1 : 2;
-    f[17] = static_cast<uint8_t>(play.size());
-    f[18] = static_cast<uint8_t>(play.size());
-    for (std::size_t k = 0; k < play.size(); ++k) WriteLE32(f, 32 + 4 * k, static_cast<uint32_t>(play[k]));
+    PlayMsg m;
+    m.seatBit = SeatBit(seat_);
+    m.kind = play.empty() ? play::kPass : play::kPlay;
+    m.count = static_cast<uint8_t>(play.size());
+    m.groupSize = m.count;
+    std::copy_n(play.begin(), std::min<std::size_t>(play.size(), kHandSize), m.cards.begin());
     sentAt_ = Clock::now();
-    Send(f);
+    Send(EncodePlay(m));
   }
 
   tcp::socket socket_;

@@ -98,16 +98,8 @@ class Intake {
     if (!store_) Broken("cannot open an in-memory store: " + error);
     server_ = std::make_unique<GameServer>(io_, o, kSecret, *store_);
     for (int i = 0; i < humans; ++i) {
-      int fds[2];
-      if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) Broken("socketpair");
-      asio::ip::tcp::socket s(io_);
-      asio::error_code ec;
-      s.assign(asio::ip::tcp::v4(), fds[0], ec);
-      if (ec) Broken("assign");
-      ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-      server_->Adopt(std::move(s));
       Client c;
-      c.fd = fds[1];
+      c.fd = AdoptClient();
       c.loginKey = MintSessionKey(kSecret, AccountOf(i));
       clients_.push_back(c);
       auto login = BuildLoginFrame(AccountOf(i), c.loginKey);
@@ -144,16 +136,8 @@ class Intake {
   void Rejoin(int i, bool reconnect, uint8_t pick) {
     CloseClient(i);
     Settle();  // the server hears of the close first, as it would
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) Broken("socketpair");
-    asio::ip::tcp::socket s(io_);
-    asio::error_code ec;
-    s.assign(asio::ip::tcp::v4(), fds[0], ec);
-    if (ec) Broken("assign");
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    server_->Adopt(std::move(s));
     Client& c = clients_[i];
-    c.fd = fds[1];
+    c.fd = AdoptClient();
     c.pending.clear();
     const auto kind = static_cast<KeyKind>(pick % 5);
     const bool rightToken = (pick & 0x08) == 0, rightHand = (pick & 0x10) == 0;
@@ -232,6 +216,20 @@ class Intake {
   }
 
  private:
+  // A new connection handed to the server as if it had been accepted; the
+  // client's end, non-blocking.
+  int AdoptClient() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) Broken("socketpair");
+    asio::ip::tcp::socket s(io_);
+    asio::error_code ec;
+    s.assign(asio::ip::tcp::v4(), fds[0], ec);
+    if (ec) Broken("assign");
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    server_->Adopt(std::move(s));
+    return fds[1];
+  }
+
   void CheckTable(int index, const Table& t, TableWatch& w) {
     std::set<std::string> seatedNow;
     // A player may turn gold into store items at any time: what is kept is

@@ -45,8 +45,30 @@ LobbyWindow::LobbyWindow(LobbyOptions options, std::string runtimeDir)
 LobbyWindow::~LobbyWindow() { EndClient(); }
 
 void LobbyWindow::BuildForm() {
-  const Seat& seat = options_.seat;
+  QGroupBox* server = BuildServerBox();
+  QGroupBox* proxy = BuildProxyBox();
+  auto* forms = new QHBoxLayout;
+  forms->addWidget(server);
+  forms->addWidget(proxy);
+  BuildSitButton();
+  QHBoxLayout* commands = BuildCommandButtons();
+  log_ = new QListWidget;
+  log_->setObjectName("log");
+  log_->setUniformItemSizes(true);
 
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(forms);
+  top->addWidget(sit_);
+  top->addWidget(
+      new QLabel(QStringLiteral("发给牌桌窗口“%1”：").arg(Q(TableWindowTitle(options_.seat)))));
+  top->addLayout(commands);
+  top->addWidget(new QLabel(QStringLiteral("消息记录")));
+  top->addWidget(log_, 1);
+  resize(640, 520);
+}
+
+QGroupBox* LobbyWindow::BuildServerBox() {
+  const Seat& seat = options_.seat;
   auto* server = new QGroupBox(QStringLiteral("账号与服务器"));
   auto* serverForm = new QFormLayout(server);
   account_ = new QLineEdit(Q(seat.account));
@@ -69,7 +91,11 @@ void LobbyWindow::BuildForm() {
   nickname_->setMaxLength(16);
   nickname_->setPlaceholderText(QStringLiteral("留空则用服务器保存的昵称"));
   serverForm->addRow(QStringLiteral("昵称"), nickname_);
+  return server;
+}
 
+QGroupBox* LobbyWindow::BuildProxyBox() {
+  const Seat& seat = options_.seat;
   auto* proxy = new QGroupBox(QStringLiteral("代理"));
   auto* proxyForm = new QFormLayout(proxy);
   proxyType_ = new QComboBox;
@@ -94,27 +120,30 @@ void LobbyWindow::BuildForm() {
   proxyForm->addRow(QStringLiteral("端口"), proxyPort_);
   proxyForm->addRow(QStringLiteral("用户名"), proxyUser_);
   proxyForm->addRow(QStringLiteral("密码"), proxyPassword_);
-  auto syncProxy = [this] {
-    const bool on = proxyType_->currentData().toInt() == 5;
-    for (QWidget* w : {static_cast<QWidget*>(proxyHost_), static_cast<QWidget*>(proxyPort_),
-                       static_cast<QWidget*>(proxyUser_), static_cast<QWidget*>(proxyPassword_)}) {
-      w->setEnabled(on);
-    }
-  };
-  connect(proxyType_, &QComboBox::currentIndexChanged, this, syncProxy);
-  syncProxy();
+  connect(proxyType_, &QComboBox::currentIndexChanged, this, &LobbyWindow::EnableProxyFields);
+  EnableProxyFields();
+  return proxy;
+}
 
-  auto* forms = new QHBoxLayout;
-  forms->addWidget(server);
-  forms->addWidget(proxy);
+// The proxy's fields take input only when a proxy is chosen.
+void LobbyWindow::EnableProxyFields() {
+  const bool on = proxyType_->currentData().toInt() == 5;
+  for (QWidget* w : {static_cast<QWidget*>(proxyHost_), static_cast<QWidget*>(proxyPort_),
+                     static_cast<QWidget*>(proxyUser_), static_cast<QWidget*>(proxyPassword_)}) {
+    w->setEnabled(on);
+  }
+}
 
+void LobbyWindow::BuildSitButton() {
   sit_ = new QPushButton(QStringLiteral("入座"));
   sit_->setObjectName("sit");
   sit_->setDefault(true);
   sit_->setMinimumHeight(32);
   connect(sit_, &QPushButton::clicked, this, &LobbyWindow::SitDown);
+}
 
-  // The lobby's four commands to the table window.
+// The lobby's four commands to the table window.
+QHBoxLayout* LobbyWindow::BuildCommandButtons() {
   struct Command {
     const char* label;
     uint32_t message;
@@ -133,19 +162,7 @@ void LobbyWindow::BuildForm() {
     connect(b, &QPushButton::clicked, this, [this, c] { SendToTable(c.message, c.what); });
     commands->addWidget(b);
   }
-
-  log_ = new QListWidget;
-  log_->setObjectName("log");
-  log_->setUniformItemSizes(true);
-
-  auto* top = new QVBoxLayout(this);
-  top->addLayout(forms);
-  top->addWidget(sit_);
-  top->addWidget(new QLabel(QStringLiteral("发给牌桌窗口“%1”：").arg(Q(TableWindowTitle(seat)))));
-  top->addLayout(commands);
-  top->addWidget(new QLabel(QStringLiteral("消息记录")));
-  top->addWidget(log_, 1);
-  resize(640, 520);
+  return commands;
 }
 
 Seat LobbyWindow::SeatFromForm() const {

@@ -13,6 +13,8 @@
 #include "platform/window_bus.h"
 
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -49,6 +51,11 @@ class LobbyWindow : public QWidget {
 
  private:
   void BuildForm();
+  QGroupBox* BuildServerBox();
+  QGroupBox* BuildProxyBox();
+  void EnableProxyFields();
+  void BuildSitButton();
+  QHBoxLayout* BuildCommandButtons();
   Seat SeatFromForm() const;
   void OnBusReadable();
   void SendToTable(uint32_t message, const char* what);

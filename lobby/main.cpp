@@ -95,80 +95,74 @@ bool AsksForHelp(int argc, char** argv) {
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::optional<QString> rawTitle = RawTitle(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Lobby stand-in that seats you at a Vorlan table."));
-  parser.addHelpOption();
-  QCommandLineOption title(QStringLiteral("title"), "Lobby window title.", "TEXT", "Corvane");
-  QCommandLineOption caption(QStringLiteral("table-caption"),
+// The command line's options, each named once for the parser and for
+// reading its value.
+struct CommandLine {
+  QCommandLineOption title{QStringLiteral("title"), "Lobby window title.", "TEXT", "Corvane"};
+  QCommandLineOption caption{QStringLiteral("table-caption"),
                              "Table window caption (used when the title is not Corvane).", "TEXT",
-                             "Vorlan");
-  QCommandLineOption account(QStringLiteral("account"), "Account name.", "NAME", "player1");
-  QCommandLineOption host(QStringLiteral("host"), "Game server host.", "HOST", "127.0.0.1");
-  QCommandLineOption port(QStringLiteral("port"), "Game server port (1-32767).", "PORT", "7300");
-  QCommandLineOption room(QStringLiteral("room"), "Room name shown at the table.", "TEXT",
-                          QStringLiteral("练习场"));
-  QCommandLineOption proxyType(QStringLiteral("proxy-type"), "0 direct, 5 SOCKS5.", "N", "0");
-  QCommandLineOption proxyHost(QStringLiteral("proxy-host"), "SOCKS5 proxy host.", "HOST");
-  QCommandLineOption proxyPort(QStringLiteral("proxy-port"), "SOCKS5 proxy port.", "PORT", "0");
-  QCommandLineOption proxyUser(QStringLiteral("proxy-user"),
-                               "SOCKS5 user name (the password is typed in the window).", "NAME");
-  QCommandLineOption secretFile(QStringLiteral("secret-file"), "File holding the server secret.",
-                                "FILE");
-  QCommandLineOption nickname(QStringLiteral("nickname"),
-                              "Nickname shown at the table (set through --admin when sitting down).",
-                              "TEXT");
-  QCommandLineOption admin(QStringLiteral("admin"),
-                           "The game server's admin interface, which stores nicknames: its socket path (the server prints it "
-                           "at start) or a loopback HOST:PORT.",
-                           "PATH|HOST:PORT");
-  QCommandLineOption sit(QStringLiteral("sit"), "Sit down at once.");
-  QCommandLineOption mintKey(QStringLiteral("mint-key"),
-                             "Print a new session key for ACCOUNT under --secret-file and exit "
-                             "(no window; the key opens one session within the server's key lifetime).",
-                             "ACCOUNT");
-  parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
-                     proxyUser, secretFile, nickname, admin, sit, mintKey});
-  if (AsksForHelp(argc, argv)) {
-    // Help needs no window: a core application prints it and exits.
-    QCoreApplication core(argc, argv);
-    parser.process(core);
-  }
-  if (AsksToMintAKey(argc, argv)) {
-    QCoreApplication core(argc, argv);
-    parser.process(core);
-    return MintKey(parser.value(mintKey).toStdString(), parser.value(secretFile).toStdString());
-  }
-  if (!vorlan::DisplayAvailable()) {
-    std::fprintf(stderr, "vorlan-lobby: no display to open the lobby window on (set DISPLAY or WAYLAND_DISPLAY)\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  parser.process(app);
+                             "Vorlan"};
+  QCommandLineOption account{QStringLiteral("account"), "Account name.", "NAME", "player1"};
+  QCommandLineOption host{QStringLiteral("host"), "Game server host.", "HOST", "127.0.0.1"};
+  QCommandLineOption port{QStringLiteral("port"), "Game server port (1-32767).", "PORT", "7300"};
+  QCommandLineOption room{QStringLiteral("room"), "Room name shown at the table.", "TEXT",
+                          QStringLiteral("练习场")};
+  QCommandLineOption proxyType{QStringLiteral("proxy-type"), "0 direct, 5 SOCKS5.", "N", "0"};
+  QCommandLineOption proxyHost{QStringLiteral("proxy-host"), "SOCKS5 proxy host.", "HOST"};
+  QCommandLineOption proxyPort{QStringLiteral("proxy-port"), "SOCKS5 proxy port.", "PORT", "0"};
+  QCommandLineOption proxyUser{QStringLiteral("proxy-user"),
+                               "SOCKS5 user name (the password is typed in the window).", "NAME"};
+  QCommandLineOption secretFile{QStringLiteral("secret-file"), "File holding the server secret.",
+                                "FILE"};
+  QCommandLineOption nickname{
+      QStringLiteral("nickname"),
+      "Nickname shown at the table (set through --admin when sitting down).", "TEXT"};
+  QCommandLineOption admin{QStringLiteral("admin"),
+                           "The game server's admin interface, which stores nicknames: its socket "
+                           "path (the server prints it at start) or a loopback HOST:PORT.",
+                           "PATH|HOST:PORT"};
+  QCommandLineOption sit{QStringLiteral("sit"), "Sit down at once."};
+  QCommandLineOption mintKey{
+      QStringLiteral("mint-key"),
+      "Print a new session key for ACCOUNT under --secret-file and exit "
+      "(no window; the key opens one session within the server's key lifetime).",
+      "ACCOUNT"};
 
-  vorlan::lobby::LobbyOptions options;
-  vorlan::lobby::Seat& seat = options.seat;
-  seat.lobbyTitle = rawTitle.value_or(parser.value(title)).toStdString();
-  seat.tableCaption = parser.value(caption).toStdString();
-  seat.account = parser.value(account).toStdString();
-  seat.host = parser.value(host).toStdString();
-  seat.port = parser.value(port).toInt();
-  seat.room = parser.value(room).toStdString();
-  seat.proxyType = parser.value(proxyType).toInt();
-  seat.proxyHost = parser.value(proxyHost).toStdString();
-  seat.proxyPort = parser.value(proxyPort).toInt();
-  seat.proxyUser = parser.value(proxyUser).toStdString();
-  options.secretFile = parser.value(secretFile).toStdString();
-  options.nickname = parser.value(nickname).toStdString();
-  options.adminAddress = parser.value(admin).toStdString();
-  options.clientProgram = vorlan::ProgramDir() + "/vorlan";
+  void AddTo(QCommandLineParser& parser) const {
+    parser.setApplicationDescription(
+        QStringLiteral("Lobby stand-in that seats you at a Vorlan table."));
+    parser.addHelpOption();
+    parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
+                       proxyUser, secretFile, nickname, admin, sit, mintKey});
+  }
 
+  // The window's settings as given; the title as the platform left it
+  // unless the raw command line had one.
+  vorlan::lobby::LobbyOptions Read(const QCommandLineParser& parser,
+                                   const std::optional<QString>& rawTitle) const {
+    vorlan::lobby::LobbyOptions options;
+    vorlan::lobby::Seat& seat = options.seat;
+    seat.lobbyTitle = rawTitle.value_or(parser.value(title)).toStdString();
+    seat.tableCaption = parser.value(caption).toStdString();
+    seat.account = parser.value(account).toStdString();
+    seat.host = parser.value(host).toStdString();
+    seat.port = parser.value(port).toInt();
+    seat.room = parser.value(room).toStdString();
+    seat.proxyType = parser.value(proxyType).toInt();
+    seat.proxyHost = parser.value(proxyHost).toStdString();
+    seat.proxyPort = parser.value(proxyPort).toInt();
+    seat.proxyUser = parser.value(proxyUser).toStdString();
+    options.secretFile = parser.value(secretFile).toStdString();
+    options.nickname = parser.value(nickname).toStdString();
+    options.adminAddress = parser.value(admin).toStdString();
+    options.clientProgram = vorlan::ProgramDir() + "/vorlan";
+    return options;
+  }
+};
+
+// Opens the lobby window and runs it until it closes; the exit status.
+int RunLobby(vorlan::lobby::LobbyOptions options, bool sitAtOnce) {
+  const vorlan::lobby::Seat& seat = options.seat;
   if (seat.lobbyTitle.empty()) {
     std::fprintf(stderr, "vorlan-lobby: the title must not be empty\n");
     return 2;
@@ -189,6 +183,37 @@ int main(int argc, char** argv) {
   }
   CloseOnSignals(&window);
   window.show();
-  if (parser.isSet(sit)) QTimer::singleShot(0, &window, [&window] { window.SitDown(); });
-  return app.exec();
+  if (sitAtOnce) QTimer::singleShot(0, &window, [&window] { window.SitDown(); });
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<QString> rawTitle = RawTitle(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vorlan-lobby"));
+
+  QCommandLineParser parser;
+  const CommandLine options;
+  options.AddTo(parser);
+  if (AsksForHelp(argc, argv)) {
+    // Help needs no window: a core application prints it and exits.
+    QCoreApplication core(argc, argv);
+    parser.process(core);
+  }
+  if (AsksToMintAKey(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    parser.process(core);
+    return MintKey(parser.value(options.mintKey).toStdString(),
+                   parser.value(options.secretFile).toStdString());
+  }
+  if (!vorlan::DisplayAvailable()) {
+    std::fprintf(
+        stderr,
+        "vorlan-lobby: no display to open the lobby window on (set DISPLAY or WAYLAND_DISPLAY)\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  parser.process(app);
+  return RunLobby(options.Read(parser, rawTitle), parser.isSet(options.sit));
 }

@@ -11,8 +11,66 @@
 #include "server/seat_names.h"
 #include "keys/session_key.h"
 
+namespace {
+
+using namespace vorlan::server;
+
+// Every client holds a descriptor: take all the system allows, and fit the
+// connection cap to it rather than fail at accept time. False when a cap
+// that was asked for cannot fit.
+bool FitConnectionCap(ServerOptions& options) {
+  const ConnectionBudget budget =
+      FitConnections(options.maxConnections, options.maxConnectionsGiven, RaiseDescriptorLimit());
+  if (budget.refused) {
+    std::cerr << "vorlan-server: " << budget.message << "\n";
+    return false;
+  }
+  if (!budget.message.empty()) std::cerr << "vorlan-server: " << budget.message << "\n";
+  options.maxConnections = budget.maxConnections;
+  return true;
+}
+
+// The nicknames given with --nickname; false at the first that cannot be stored.
+bool StoreNicknames(PlayerStore& store, const ServerOptions& options) {
+  std::string error;
+  for (const auto& [account, nickname] : options.nicknames) {
+    if (!StoreNickname(store, account, nickname, options.startGold, &error)) {
+      std::cerr << "vorlan-server: --nickname " << account << ": " << error << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Serves until SIGINT or SIGTERM; the exit status.
+int Serve(const ServerOptions& options, std::string secret, PlayerStore& store) {
+  if (options.seed) {
+    std::cerr << "vorlan-server: warning: --seed makes every deal, hand number and token predictable; "
+                 "use it only for tests and benchmarks\n";
+  }
+  asio::io_context io(1);
+  GameServer server(io, options, std::move(secret), store);
+  std::string error;
+  if (!server.Start(&error)) {
+    std::cerr << "vorlan-server: " << error << "\n";
+    return 1;
+  }
+  std::cout << "vorlan-server listening on " << options.host << ":" << server.port();
+  if (!server.adminWhere().empty()) std::cout << " admin " << server.adminWhere();
+  std::cout << std::endl;
+
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](asio::error_code, int) {
+    server.Stop();
+    io.stop();
+  });
+  io.run();
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace vorlan::server;
   std::string error;
   bool help = false;
   auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error, &help);
@@ -24,16 +82,7 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n" << UsageText();
     return 2;
   }
-  // Every client holds a descriptor: take all the system allows, and fit
-  // the connection cap to it rather than fail at accept time.
-  const ConnectionBudget budget =
-      FitConnections(options->maxConnections, options->maxConnectionsGiven, RaiseDescriptorLimit());
-  if (budget.refused) {
-    std::cerr << "vorlan-server: " << budget.message << "\n";
-    return 2;
-  }
-  if (!budget.message.empty()) std::cerr << "vorlan-server: " << budget.message << "\n";
-  options->maxConnections = budget.maxConnections;
+  if (!FitConnectionCap(*options)) return 2;
   auto secret = vorlan::ReadSecretFile(options->secretFile, &error);
   if (!secret) {
     std::cerr << "vorlan-server: " << error << "\n";
@@ -45,33 +94,6 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n";
     return 1;
   }
-
-  for (const auto& [account, nickname] : options->nicknames) {
-    if (!StoreNickname(*store, account, nickname, options->startGold, &error)) {
-      std::cerr << "vorlan-server: --nickname " << account << ": " << error << "\n";
-      return 2;
-    }
-  }
-
-  if (options->seed) {
-    std::cerr << "vorlan-server: warning: --seed makes every deal, hand number and token predictable; "
-                 "use it only for tests and benchmarks\n";
-  }
-  asio::io_context io(1);
-  GameServer server(io, *options, std::move(*secret), *store);
-  if (!server.Start(&error)) {
-    std::cerr << "vorlan-server: " << error << "\n";
-    return 1;
-  }
-  std::cout << "vorlan-server listening on " << options->host << ":" << server.port();
-  if (!server.adminWhere().empty()) std::cout << " admin " << server.adminWhere();
-  std::cout << std::endl;
-
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([&](asio::error_code, int) {
-    server.Stop();
-    io.stop();
-  });
-  io.run();
-  return 0;
+  if (!StoreNicknames(*store, *options)) return 2;
+  return Serve(*options, std::move(*secret), *store);
 }

@@ -76,53 +76,96 @@ std::string UsageText() {
          "  --help                  this text\n";
 }
 
-std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string* error, bool* help) {
-  ServerOptions o;
-  *help = false;
-  bool haveListen = false;
-  using Setter = std::function<bool(const std::string&)>;
-  const std::map<std::string, Setter> withValue = {
-      {"--listen", [&](const std::string& v) { return haveListen = SplitHostPort(v, &o.host, &o.port); }},
-      {"--secret-file", [&](const std::string& v) { o.secretFile = v; return !v.empty(); }},
-      {"--db", [&](const std::string& v) { o.dbPath = v; return !v.empty(); }},
-      {"--bot-delay-ms", [&](const std::string& v) { return ParseNumber(v, 0, 600000, &o.botDelayMs); }},
-      {"--bot-phrase-odds", [&](const std::string& v) { return ParseNumber(v, 1, 1000, &o.botPhraseOdds); }},
-      {"--turn-seconds", [&](const std::string& v) { return ParseNumber(v, 2, 255, &o.turnSeconds); }},
-      {"--timeouts", [&](const std::string& v) { return ParseNumber(v, 0, 254, &o.timeouts); }},
-      {"--room", [&](const std::string& v) { o.room = v; return true; }},
-      {"--grace-ms", [&](const std::string& v) { return ParseNumber(v, 0, 600000, &o.graceMs); }},
-      {"--ready-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.readySeconds); }},
-      {"--idle-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.idleSeconds); }},
-      {"--login-seconds", [&](const std::string& v) { return ParseNumber(v, 1, 3600, &o.loginSeconds); }},
-      {"--key-lifetime", [&](const std::string& v) { return ParseNumber(v, 1, 86400, &o.keyLifetimeSeconds); }},
-      {"--start-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.startGold); }},
-      {"--item-chance", [&](const std::string& v) { return ParseNumber(v, 0, 100, &o.itemPercent); }},
-      {"--stake", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 100'000'000, &o.stake); }},
-      {"--min-gold", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000'000, &o.minGold); }},
-      {"--fee", [&](const std::string& v) { return ParseNumber<int64_t>(v, 0, 1'000'000'000, &o.fee); }},
-      {"--wealth", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 1, 1000, &o.wealth); }},
-      {"--ad-url", [&](const std::string& v) { o.adUrl = v; return v.size() < 100; }},
-      {"--admin", [&](const std::string& v) {
+namespace {
+
+using ValueSetter = std::function<bool(const std::string&)>;
+
+// A number from `min` to `max`.
+template <typename T>
+ValueSetter Number(T min, T max, T* out) {
+  return [min, max, out](const std::string& v) { return ParseNumber(v, min, max, out); };
+}
+
+// Text kept as given; good when its length is from `minSize` to `maxSize`.
+ValueSetter Text(std::string* out, std::size_t minSize, std::size_t maxSize = std::string::npos) {
+  return [out, minSize, maxSize](const std::string& v) {
+    *out = v;
+    return v.size() >= minSize && v.size() <= maxSize;
+  };
+}
+
+// ACCOUNT=TEXT, neither part empty.
+bool AddNickname(const std::string& v, ServerOptions& o) {
+  const auto eq = v.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
+  o.nicknames.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+  return true;
+}
+
+// The options that take a value, each with what it sets in `o`. A setter
+// says whether its value was good and may say why not in *error.
+std::map<std::string, ValueSetter> ValueOptions(ServerOptions& o, bool& haveListen,
+                                                std::string* error) {
+  constexpr int64_t kMaxGold = 1'000'000'000'000;
+  return {
+      {"--listen",
+       [&o, &haveListen](const std::string& v) {
+         return haveListen = SplitHostPort(v, &o.host, &o.port);
+       }},
+      {"--secret-file", Text(&o.secretFile, 1)},
+      {"--db", Text(&o.dbPath, 1)},
+      {"--bot-delay-ms", Number(0, 600000, &o.botDelayMs)},
+      {"--bot-phrase-odds", Number(1, 1000, &o.botPhraseOdds)},
+      {"--turn-seconds", Number(2, 255, &o.turnSeconds)},
+      {"--timeouts", Number(0, 254, &o.timeouts)},
+      {"--room", Text(&o.room, 0)},
+      {"--grace-ms", Number(0, 600000, &o.graceMs)},
+      {"--ready-seconds", Number(1, 3600, &o.readySeconds)},
+      {"--idle-seconds", Number(1, 86400, &o.idleSeconds)},
+      {"--login-seconds", Number(1, 3600, &o.loginSeconds)},
+      {"--key-lifetime", Number(1, 86400, &o.keyLifetimeSeconds)},
+      {"--start-gold", Number<int64_t>(0, kMaxGold, &o.startGold)},
+      {"--item-chance", Number(0, 100, &o.itemPercent)},
+      {"--stake", Number<uint32_t>(1, 100'000'000, &o.stake)},
+      {"--min-gold", Number<int64_t>(0, kMaxGold, &o.minGold)},
+      {"--fee", Number<int64_t>(0, 1'000'000'000, &o.fee)},
+      {"--wealth", Number<uint32_t>(1, 1000, &o.wealth)},
+      {"--ad-url", Text(&o.adUrl, 0, 99)},
+      {"--admin",
+       [&o, error](const std::string& v) {
          o.adminListen = v;
          return ParseAdminAddress(v, error).has_value();
        }},
-      {"--max-connections", [&](const std::string& v) {
+      {"--max-connections",
+       [&o](const std::string& v) {
          o.maxConnectionsGiven = true;
          return ParseNumber(v, 1, 1'000'000, &o.maxConnections);
        }},
-      {"--max-per-address", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxPerAddress); }},
-      {"--max-frames-per-second", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxFramesPerSecond); }},
-      {"--max-invalid-frames", [&](const std::string& v) { return ParseNumber(v, 0, 1'000'000, &o.maxInvalidFrames); }},
-      {"--max-queued-frames", [&](const std::string& v) { return ParseNumber(v, 1, 1'000'000, &o.maxQueuedFrames); }},
-      {"--send-buffer", [&](const std::string& v) { return ParseNumber(v, 0, 64 << 20, &o.sendBufferBytes); }},
-      {"--nickname", [&](const std::string& v) {
-         const auto eq = v.find('=');
-         if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) return false;
-         o.nicknames.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-         return true;
-       }},
-      {"--seed", [&](const std::string& v) { return ParseNumber<uint32_t>(v, 0, UINT32_MAX, &o.seed); }},
+      {"--max-per-address", Number(1, 1'000'000, &o.maxPerAddress)},
+      {"--max-frames-per-second", Number(0, 1'000'000, &o.maxFramesPerSecond)},
+      {"--max-invalid-frames", Number(0, 1'000'000, &o.maxInvalidFrames)},
+      {"--max-queued-frames", Number(1, 1'000'000, &o.maxQueuedFrames)},
+      {"--send-buffer", Number(0, 64 << 20, &o.sendBufferBytes)},
+      {"--nickname", [&o](const std::string& v) { return AddNickname(v, o); }},
+      {"--seed", Number<uint32_t>(0, UINT32_MAX, &o.seed)},
   };
+}
+
+// What the server cannot start without; nullptr when it was all given.
+const char* MissingRequired(const ServerOptions& o, bool haveListen) {
+  if (!haveListen) return "--listen HOST:PORT is required";
+  if (o.secretFile.empty()) return "--secret-file FILE is required";
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string* error,
+                                          bool* help) {
+  ServerOptions o;
+  *help = false;
+  bool haveListen = false;
+  const std::map<std::string, ValueSetter> withValue = ValueOptions(o, haveListen, error);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -152,12 +195,8 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
       return std::nullopt;
     }
   }
-  if (!haveListen) {
-    *error = "--listen HOST:PORT is required";
-    return std::nullopt;
-  }
-  if (o.secretFile.empty()) {
-    *error = "--secret-file FILE is required";
+  if (const char* missing = MissingRequired(o, haveListen)) {
+    *error = missing;
     return std::nullopt;
   }
   return o;

@@ -24,7 +24,7 @@ const CatalogueItem* Find(uint8_t id) {
   return nullptr;
 }
 
-Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t status) {
+Frame Listing(PlayerStore& store, const Account& account, uint16_t code, StoreStatus status) {
   StoreReplyMsg m;
   m.code = code;
   m.status = status;
@@ -68,15 +68,17 @@ std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account
                                             const Frame& request) {
   const StoreRequestMsg asked = DecodeStoreRequest(request);
   const uint16_t code = asked.code;
-  if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, prop_store::kOk)};
+  if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, StoreStatus::kOk)};
   if (code != prop_store::kBuy) return std::nullopt;
   const CatalogueItem* item = Find(asked.item);
-  if (!item) return ShopAnswer{Listing(store, account, code, prop_store::kNoSuchItem)};
-  if (account.gold < item->price) return ShopAnswer{Listing(store, account, code, prop_store::kNoGold)};
-  if (!store.BuyItem(account, item->id, item->price)) {
-    return ShopAnswer{Listing(store, account, code, prop_store::kUnavailable)};
+  if (!item) return ShopAnswer{Listing(store, account, code, StoreStatus::kNoSuchItem)};
+  if (account.gold < item->price) {
+    return ShopAnswer{Listing(store, account, code, StoreStatus::kNoGold)};
   }
-  return ShopAnswer{Listing(store, account, code, prop_store::kOk), item->price};
+  if (!store.BuyItem(account, item->id, item->price)) {
+    return ShopAnswer{Listing(store, account, code, StoreStatus::kUnavailable)};
+  }
+  return ShopAnswer{Listing(store, account, code, StoreStatus::kOk), item->price};
 }
 
 }  // namespace vorlan::server

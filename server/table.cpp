@@ -384,7 +384,7 @@ std::array<HandResultFields, kSeats> Table::ScoreHand(bool gameEnds) {
     r.remaining = hand_->cards(s);
     r.place = hand_->place(s);
     r.handScore = int64_t{PlaceScore(r.place)} * o.stake;
-    r.handOutcome = r.handScore > 0 ? 1 : 2;
+    r.handOutcome = r.handScore > 0 ? HandOutcome::kWon : HandOutcome::kLost;
     gameScore_[s] += r.handScore;
     if (gameEnds) {
       r.subtotal = gameScore_[s];
@@ -397,12 +397,12 @@ std::array<HandResultFields, kSeats> Table::ScoreHand(bool gameEnds) {
       }
       if (g < -a.gold) g = -a.gold;
       r.gameScore = g;
-      r.gameOutcome = r.subtotal > 0 ? 1 : 2;
+      r.gameOutcome = r.subtotal > 0 ? GameOutcome::kWon : GameOutcome::kLost;
       a.gold += g;
       a.points = std::max<int64_t>(0, a.points + r.subtotal / o.stake);
       a.level = LevelForPoints(a.points);
-      ++(r.gameOutcome == 1 ? a.wins : a.losses);
-      if (r.gameOutcome == 1) r.winnerText = "恭喜您赢了这一局！";
+      ++(r.gameOutcome == GameOutcome::kWon ? a.wins : a.losses);
+      if (r.gameOutcome == GameOutcome::kWon) r.winnerText = "恭喜您赢了这一局！";
     }
     r.level = a.level;
   }

@@ -105,8 +105,8 @@ Frame BuildHandResult(const HandResultFields& r) {
   m.gameSign = r.gameScore > 0 || (r.gameScore == 0 && r.subtotal > 0) ? result::kPositive : 0;
   m.gameScore = magnitude(r.gameScore);
   m.level = static_cast<uint8_t>(std::clamp(r.level, 1, 40));
-  m.handOutcome = static_cast<HandOutcome>(r.handOutcome);
-  m.gameOutcome = static_cast<GameOutcome>(r.gameOutcome);
+  m.handOutcome = r.handOutcome;
+  m.gameOutcome = r.gameOutcome;
   m.subtotal = magnitude(r.subtotal);
   m.capped = r.capped;
   m.winnerText = r.winnerText;

@@ -56,8 +56,8 @@ struct HandResultFields {
   int64_t gameScore = 0;  // 0 until the game's last hand
   int64_t subtotal = 0;
   int level = 1;
-  uint8_t handOutcome = 0;  // 1 won, 2 lost, 0 drawn
-  uint8_t gameOutcome = 0;  // 0 goes on, 1 won, 2 lost
+  HandOutcome handOutcome = HandOutcome::kDrawn;
+  GameOutcome gameOutcome = GameOutcome::kGoesOn;
   bool capped = false;
   std::string winnerText;
 };

@@ -33,7 +33,7 @@ std::optional<StoreReply> ReadStoreReply(const Frame& f) {
 
 std::vector<std::string> StoreLines(const StoreReply& store) {
   std::vector<std::string> lines = {"道具仓库  金币：" + Gold(store.gold)};
-  if (store.status == prop_store::kUnavailable) {
+  if (store.status == StoreStatus::kUnavailable) {
     lines.push_back("道具商店暂不开放");
     return lines;
   }
@@ -54,9 +54,12 @@ std::optional<int> ItemIndexOfKey(int keyCode) {
 
 std::string BuyResultLine(const StoreReply& reply, const std::string& itemName) {
   switch (reply.status) {
-    case prop_store::kOk: return "购买成功：" + itemName + "，剩余金币 " + Gold(reply.gold);
-    case prop_store::kNoGold: return "金币不够，无法购买" + itemName;
-    case prop_store::kNoSuchItem: return "没有这种道具";
+    case StoreStatus::kOk:
+      return "购买成功：" + itemName + "，剩余金币 " + Gold(reply.gold);
+    case StoreStatus::kNoGold:
+      return "金币不够，无法购买" + itemName;
+    case StoreStatus::kNoSuchItem:
+      return "没有这种道具";
     default: return "道具商店暂不开放";
   }
 }

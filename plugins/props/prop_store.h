@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/frame.h"
+#include "protocol/messages.h"
 
 namespace vorlan::props {
 
@@ -20,7 +21,7 @@ struct StoreItem {
 
 struct StoreReply {
   uint16_t code = 0;
-  uint8_t status = 0;
+  StoreStatus status = StoreStatus::kOk;
   double gold = 0;
   std::vector<StoreItem> items;
 };

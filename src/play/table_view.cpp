@@ -47,6 +47,104 @@ void SendToBack(Table& t, const std::string& name, int index) {
   t.window.w(name, index).z = -1;
 }
 
+void NoteLastPlay(LastPlay& last, int position, const PlayReportMsg& report) {
+  last.lastPlayGroupSize = report.groupSize;
+  last.lastPlayCardCount = static_cast<int16_t>(report.count);
+  last.lastPlaySeat = static_cast<int16_t>(position);
+}
+
+// A played card's picture, in the played-card size at its place on the table.
+void PlaceCardPicture(Table& t, int position, int picture, double left, double top) {
+  const char* set = CardSetName(position);
+  Widget& w = t.window.w(set, picture);
+  w.left = left;
+  w.top = top;
+  w.width = kPlayedCardWidth * t.ui.scaleX;
+  w.height = kPlayedCardHeight * t.ui.scaleY;
+  w.stretch = true;
+  w.visible = true;
+  t.window.BringToFront(set, picture);
+}
+
+// The frame over the j-th played card marks a wild card standing for
+// another rank.
+void ShowWildFrame(Table& t, int position, int j, double left, double top, CardWord reported) {
+  const char* frames = WildFrameSetName(position);
+  const uint8_t standsFor = StandsForOf(reported);
+  Widget& frame = t.window.w(frames, j);
+  frame.left = left;
+  frame.top = top;
+  if (standsFor != 0 && standsFor != RankOf(reported)) {
+    LoadResourcePicture(t, frame, kWildFramePicture);
+    frame.visible = true;
+    t.window.BringToFront(frames, j);
+  } else {
+    frame.visible = false;
+  }
+}
+
+// Draws the reported cards where the seat plays and notes them as the play
+// to beat. False when the play runs past the seat's ninth card: what fits
+// is drawn, nothing is counted.
+bool LayOutPlayedCards(Table& t, int position, const PlayReportMsg& report) {
+  const SeatRecord& seat = t.table.seats[position];
+  PlayState::ShownPlay& shown = t.play.shownPlay[position];
+  const int n = report.count;
+  const double w0 = t.window.w(CardSetName(position), 0).width;
+  for (int j = 0; j < n; ++j) {
+    const int k = t.play.playedSoFar[position] + j;
+    if (k < 0 || k >= kHandSize || j >= kHandSize) return false;
+    const CardWord reported = report.cards[j];
+    // Only the face is drawn: the suit's low nibble, no wild mark or tag.
+    const CardWord card = MakeCard(RankOf(reported), SuitMaskOf(reported) & 0x0F);
+    t.play.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
+
+    const int picture = seat.handSlots[k].pictureIndex;
+    shown.pictures[j] = static_cast<int16_t>(picture);
+    if (!IsPictureIndex(picture)) continue;
+    SetCardPicture(t, position, picture, PictureCodeOf(card));
+    const double left = PlayedCardLeft(t, position, n, j, w0);
+    const double top = seat.playAreaTop;
+    PlaceCardPicture(t, position, picture, left, top);
+    ShowWildFrame(t, position, j, left, top, reported);
+  }
+  return true;
+}
+
+void CountPlayedCards(Table& t, int position, int n) {
+  SeatRecord& seat = t.table.seats[position];
+  t.play.shownPlay[position].count = static_cast<int16_t>(n);
+  seat.cardCount = static_cast<int16_t>(std::max(0, seat.cardCount - n));
+  t.play.playedSoFar[position] = static_cast<int16_t>(t.play.playedSoFar[position] + n);
+}
+
+// After a play: the seat's stack shows the cards it still holds, or its
+// finishing badge when it has none.
+void ShowWhatIsLeft(Table& t, int p) {
+  const SeatRecord& seat = t.table.seats[p];
+  if (seat.cardCount > 0) {
+    if (seat.cardCount <= 5) {
+      LoadFewCards(t, p, seat.cardCount);
+      SendToBack(t, kFewCardsStack, p);
+      if (IsSideSeat(p)) {
+        t.window.w(kFewCardsStack, p).visible = false;
+        t.window.w(StackName(p)).visible = true;
+      } else {
+        t.window.w(kFewCardsStack, p).visible = true;
+      }
+    }
+    for (int side : kSidePositions) {
+      if (t.table.seats[side].cardCount <= 0) continue;
+      t.window.w(kFewCardsStack, side).visible = false;
+      t.window.w(StackName(side)).visible = true;
+    }
+  } else {
+    MarkFinished(t, p);
+    t.window.w(kFewCardsStack, p).visible = false;
+    if (IsSideSeat(p)) t.window.w(StackName(p)).picture = 0;
+  }
+}
+
 }  // namespace
 
 double PlayedCardLeft(const Table& t, int position, int n, int j, double w) {
@@ -151,79 +249,10 @@ void ShowReportedPlay(Table& t, const PlayReportMsg& report) {
   if (p == 0) return;
 
   TakeOffTable(t, p);
-  const int n = report.count;
-  t.play.lastPlay.lastPlayGroupSize = report.groupSize;
-  t.play.lastPlay.lastPlayCardCount = static_cast<int16_t>(n);
-  t.play.lastPlay.lastPlaySeat = static_cast<int16_t>(p);
-
-  SeatRecord& seat = t.table.seats[p];
-  PlayState::ShownPlay& shown = t.play.shownPlay[p];
-  const char* set = CardSetName(p);
-  const char* frames = WildFrameSetName(p);
-  const double w0 = t.window.w(set, 0).width;
-  for (int j = 0; j < n; ++j) {
-    const int k = t.play.playedSoFar[p] + j;
-    // Past the seat's ninth card: what fits is drawn, nothing is counted.
-    if (k < 0 || k >= kHandSize || j >= kHandSize) return;
-    const CardWord reported = report.cards[j];
-    const uint8_t rank = RankOf(reported);
-    const uint8_t standsFor = StandsForOf(reported);
-    // Only the face is drawn: the suit's low nibble, no wild mark or tag.
-    const CardWord card = MakeCard(rank, SuitMaskOf(reported) & 0x0F);
-    t.play.lastPlay.lastPlayCards[j] = LastPlayEntryOf(card);
-
-    const int picture = seat.handSlots[k].pictureIndex;
-    shown.pictures[j] = static_cast<int16_t>(picture);
-    if (!IsPictureIndex(picture)) continue;
-    SetCardPicture(t, p, picture, PictureCodeOf(card));
-    const double left = PlayedCardLeft(t, p, n, j, w0);
-    const double top = seat.playAreaTop;
-    Widget& w = t.window.w(set, picture);
-    w.left = left;
-    w.top = top;
-    w.width = kPlayedCardWidth * t.ui.scaleX;
-    w.height = kPlayedCardHeight * t.ui.scaleY;
-    w.stretch = true;
-    w.visible = true;
-    t.window.BringToFront(set, picture);
-
-    Widget& frame = t.window.w(frames, j);
-    frame.left = left;
-    frame.top = top;
-    if (standsFor != 0 && standsFor != rank) {
-      LoadResourcePicture(t, frame, kWildFramePicture);
-      frame.visible = true;
-      t.window.BringToFront(frames, j);
-    } else {
-      frame.visible = false;
-    }
-  }
-
-  shown.count = static_cast<int16_t>(n);
-  seat.cardCount = static_cast<int16_t>(std::max(0, seat.cardCount - n));
-  t.play.playedSoFar[p] = static_cast<int16_t>(t.play.playedSoFar[p] + n);
-
-  if (seat.cardCount > 0) {
-    if (seat.cardCount <= 5) {
-      LoadFewCards(t, p, seat.cardCount);
-      SendToBack(t, kFewCardsStack, p);
-      if (IsSideSeat(p)) {
-        t.window.w(kFewCardsStack, p).visible = false;
-        t.window.w(StackName(p)).visible = true;
-      } else {
-        t.window.w(kFewCardsStack, p).visible = true;
-      }
-    }
-    for (int side : kSidePositions) {
-      if (t.table.seats[side].cardCount <= 0) continue;
-      t.window.w(kFewCardsStack, side).visible = false;
-      t.window.w(StackName(side)).visible = true;
-    }
-  } else {
-    MarkFinished(t, p);
-    t.window.w(kFewCardsStack, p).visible = false;
-    if (IsSideSeat(p)) t.window.w(StackName(p)).picture = 0;
-  }
+  NoteLastPlay(t.play.lastPlay, p, report);
+  if (!LayOutPlayedCards(t, p, report)) return;
+  CountPlayedCards(t, p, report.count);
+  ShowWhatIsLeft(t, p);
 }
 
 }  // namespace vorlan

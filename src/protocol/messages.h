@@ -404,8 +404,7 @@ inline constexpr std::size_t kCode = prop_request::kCode;  // 16-bit big-endian
 inline constexpr uint16_t kList = 257, kBuy = 258;
 inline constexpr std::size_t kItem = 10;  // buy: the item's number
 // Replies.
-inline constexpr std::size_t kStatus = 10;
-inline constexpr uint8_t kOk = 0, kNoGold = 1, kNoSuchItem = 2, kUnavailable = 3;
+inline constexpr std::size_t kStatus = 10;  // a StoreStatus
 inline constexpr std::size_t kGold = 12;  // the player's gold afterwards, 64-bit little-endian
 inline constexpr std::size_t kCount = 20;
 inline constexpr std::size_t kEntries = 24, kEntrySize = 22, kMaxEntries = 8;
@@ -432,10 +431,14 @@ struct StoreEntryMsg {
   std::string name;  // GBK
   bool operator==(const StoreEntryMsg&) const = default;
 };
+// How the server answered a store request. Other values may arrive; the
+// plug-in reads them as a closed store.
+enum class StoreStatus : uint8_t { kOk = 0, kNoGold = 1, kNoSuchItem = 2, kUnavailable = 3 };
+
 // A store reply (44): the listing after the request `code`.
 struct StoreReplyMsg {
   uint16_t code = 0;
-  uint8_t status = prop_store::kOk;
+  StoreStatus status = StoreStatus::kOk;
   uint64_t gold = 0;
   std::vector<StoreEntryMsg> entries;  // at most kMaxEntries
   bool operator==(const StoreReplyMsg&) const = default;

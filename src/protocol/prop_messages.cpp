@@ -19,7 +19,7 @@ StoreRequestMsg DecodeStoreRequest(const Frame& f) {
 Frame EncodeStoreReply(const StoreReplyMsg& m) {
   Frame f = MakeFrame(MsgType::PropMessage);
   WriteBE16(f, prop_store::kCode, m.code);
-  f[prop_store::kStatus] = m.status;
+  f[prop_store::kStatus] = static_cast<uint8_t>(m.status);
   WriteLE64(f, prop_store::kGold, m.gold);
   const std::size_t n = std::min(m.entries.size(), prop_store::kMaxEntries);
   for (std::size_t i = 0; i < n; ++i) {
@@ -37,7 +37,7 @@ Frame EncodeStoreReply(const StoreReplyMsg& m) {
 StoreReplyMsg DecodeStoreReply(const Frame& f) {
   StoreReplyMsg m;
   m.code = ReadBE16(f, prop_store::kCode);
-  m.status = f[prop_store::kStatus];
+  m.status = static_cast<StoreStatus>(f[prop_store::kStatus]);
   m.gold = ReadLE64(f, prop_store::kGold);
   const std::size_t count = std::min<std::size_t>(f[prop_store::kCount], prop_store::kMaxEntries);
   for (std::size_t i = 0; i < count; ++i) {

@@ -25,15 +25,8 @@ void StartDrag(Table& t, const char* form, const MouseEvent& e) {
   if (LeftPress(e) && t.platform.startCaptionDrag) t.platform.startCaptionDrag(form);
 }
 
-}  // namespace
-
-void RegisterSettlementInput(Table& t) {
-  ScoreWindow(t);
-  HeroWindow(t);
-  PrepareRemovalDialog(t);
-  InputRoutes& in = t.input;
-
-  // Score window: the left button anywhere on it moves it; Image1 closes it.
+// Score window: the left button anywhere on it moves it; Image1 closes it.
+void RouteScoreWindow(InputRoutes& in) {
   for (const char* surface : {kWindowBackground, kCaption, kScoreColumns, kScoreName, kPortrait}) {
     in.OnMouse(kScoreWindow, surface,
                [](Table& t, int, const MouseEvent& e) { StartDrag(t, kScoreWindow, e); });
@@ -41,8 +34,10 @@ void RegisterSettlementInput(Table& t) {
   in.OnMouse(kScoreWindow, kWindowPicture, [](Table& t, int, const MouseEvent& e) {
     if (LeftPress(e)) t.forms[kScoreWindow].Hide();
   });
+}
 
-  // Hero window: a double click on a line shows that hand's board.
+// Hero window: a double click on a line shows that hand's board.
+void RouteHeroWindow(InputRoutes& in) {
   in.OnMouse(kHeroWindow, kWindowPicture, [](Table& t, int, const MouseEvent& e) {
     if (LeftPress(e)) t.forms[kHeroWindow].Hide();
   });
@@ -54,8 +49,10 @@ void RegisterSettlementInput(Table& t) {
     if (e.kind != MouseEvent::Kind::DoubleClick) return;
     OpenHeroLine(t, kSeats, LineAt(t.forms[kHeroWindow], kHeroRanks, 0, e));
   });
+}
 
-  // Player information on hovering a player's picture or labels.
+// Player information on hovering a player's picture or labels.
+void RoutePlayerInfo(InputRoutes& in) {
   for (const char* name : {kPortrait, kSeatGold, kSeatLevel, kSeatName}) {
     in.OnMouse(kTableWindow, name, [](Table& t, int p, const MouseEvent& e) {
       if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, p);
@@ -67,6 +64,10 @@ void RegisterSettlementInput(Table& t) {
   in.OnMouse(kTableWindow, kRightSeatText, [](Table& t, int, const MouseEvent& e) {
     if (e.kind == MouseEvent::Kind::Move) ShowPlayerInfo(t, 5);
   });
+}
+
+// The wealth multiplier's tooltip, and the prop bank's hover picture and click.
+void RouteWealthAndBank(InputRoutes& in) {
   auto wealthTip = [](Table& t, int, const MouseEvent& e) {
     if (e.kind != MouseEvent::Kind::Move || t.table.wealthMultiplier == 0) return;
     const std::string tip = "财富加倍 ×" + t.window.w(kWealthFactor).caption;
@@ -81,8 +82,10 @@ void RegisterSettlementInput(Table& t) {
     LoadResourcePicture(t, t.window.w(kPropBank), kBankHoverPicture);
     t.ui.bankHovered = true;
   });
+}
 
-  // Leaving: Escape on the table (or in the open dialog) and the buttons.
+// Leaving: Escape on the table (or in the open dialog) and the buttons.
+void RouteLeaving(InputRoutes& in) {
   auto escape = [](Table& t, const KeyEvent& k) {
     if (k.key == kKeyEscape) ShowLeaveDialog(t, LeaveTrigger::EscapeKey);
   };
@@ -97,6 +100,19 @@ void RegisterSettlementInput(Table& t) {
   in.OnMouse(kLeaveWindow, kStayButton, button(LeaveDialogStay));
   in.OnMouse(kRemovalWindow, kRemovalOk, button(RemovalDialogOk));
   in.OnMouse(kRemovalWindow, kRemovalCancel, button(RemovalDialogCancel));
+}
+
+}  // namespace
+
+void RegisterSettlementInput(Table& t) {
+  ScoreWindow(t);
+  HeroWindow(t);
+  PrepareRemovalDialog(t);
+  RouteScoreWindow(t.input);
+  RouteHeroWindow(t.input);
+  RoutePlayerInfo(t.input);
+  RouteWealthAndBank(t.input);
+  RouteLeaving(t.input);
 }
 
 }  // namespace vorlan

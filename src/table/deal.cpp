@@ -62,6 +62,46 @@ int CardsInHands(const Table& t) {
   return sum;
 }
 
+// A new hand empties the board's main lists; the tallies go only after a
+// finished game.
+void ClearScoreLists(Table& t) {
+  Form& score = ScoreWindow(t);
+  for (int p = 0; p < kSeats; ++p) {
+    score.w(kScoreColumns, p).items.clear();
+    if (t.settlement.clearTalliesPending) score.w(kScoreColumns, p + kSeats).items.clear();
+  }
+  t.settlement.clearTalliesPending = false;
+}
+
+// A deal brings a minimised table back in front of the lobby.
+void ComeBackForTheDeal(Table& t) {
+  t.window.minimised = false;
+  RestoreBubbles(t);
+  t.hooks.minimizeLobby(t);
+  t.window.focused = true;
+}
+
+void ShowHandMarkers(Table& t) {
+  for (int i = 0; i <= 1; ++i) {
+    Widget& marker = t.window.w(kDealerHand, i);
+    LoadResourcePicture(t, marker, t.ui.pictures.handMarker);
+    marker.visible = true;
+  }
+}
+
+// A table with a wealth multiplier shows it in place of the stake notes.
+void ShowWealthOrStake(Table& t) {
+  if (t.table.wealthMultiplier != 0) {
+    t.window.w(kStakeNote, 1).visible = false;
+    t.window.w(kStakeNote, 2).visible = false;
+    t.window.w(kWealthIcon).visible = true;
+    t.window.w(kWealthFactor).visible = true;
+  } else {
+    t.window.w(kWealthIcon).visible = false;
+    t.window.w(kWealthFactor).visible = false;
+  }
+}
+
 }  // namespace
 
 void OnDeal(Table& t, const Frame& f) {
@@ -74,23 +114,11 @@ void OnDeal(Table& t, const Frame& f) {
   t.table.randomSeatMode = false;
   ResetPropDisplay(t);
   t.table.gameStarted = true;
-  // A new hand empties the board's main lists; the tallies go only after a
-  // finished game.
-  Form& score = ScoreWindow(t);
-  for (int p = 0; p < kSeats; ++p) {
-    score.w(kScoreColumns, p).items.clear();
-    if (t.settlement.clearTalliesPending) score.w(kScoreColumns, p + kSeats).items.clear();
-  }
-  t.settlement.clearTalliesPending = false;
+  ClearScoreLists(t);
 
   ResetTableForHand(t);
   t.hooks.postToLobby(t, kLobbyDealt);
-  if (t.window.minimised && !t.table.timeoutAutoPlay) {
-    t.window.minimised = false;
-    RestoreBubbles(t);
-    t.hooks.minimizeLobby(t);
-    t.window.focused = true;
-  }
+  if (t.window.minimised && !t.table.timeoutAutoPlay) ComeBackForTheDeal(t);
   if (t.ended) return;
   const DealMsg deal = DecodeDeal(f);
   t.table.handNumber = deal.handNumber;
@@ -108,23 +136,10 @@ void OnDeal(Table& t, const Frame& f) {
   ShowDeal(t, deal);
 
   t.table.handRunning = true;
-  for (int i = 0; i <= 1; ++i) {
-    Widget& marker = t.window.w(kDealerHand, i);
-    LoadResourcePicture(t, marker, t.ui.pictures.handMarker);
-    marker.visible = true;
-  }
+  ShowHandMarkers(t);
   t.table.mustLead = false;
   t.play.turnOpen = false;
-
-  if (t.table.wealthMultiplier != 0) {
-    t.window.w(kStakeNote, 1).visible = false;
-    t.window.w(kStakeNote, 2).visible = false;
-    t.window.w(kWealthIcon).visible = true;
-    t.window.w(kWealthFactor).visible = true;
-  } else {
-    t.window.w(kWealthIcon).visible = false;
-    t.window.w(kWealthFactor).visible = false;
-  }
+  ShowWealthOrStake(t);
 }
 
 namespace {

@@ -71,6 +71,82 @@ void HideSatelliteWindows(Table& t) {
   }
 }
 
+// The title buttons' size on screen, in twips.
+constexpr int kButtonWidth = 20 * kTwipsPerPixel, kButtonHeight = 16 * kTwipsPerPixel;
+
+// The skin's eight slices, each stretched over its part of the frame; shown
+// only when the window has a border.
+void PlaceSkinParts(Table& t, bool border) {
+  Form& f = t.window;
+  Widget& skin = f.w(kSkin);
+  skin.picture = kSkinPicture;
+  skin.visible = false;
+  const auto slices = SkinSlices(f.width, f.height);
+  for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
+    Widget& part = f.w(kSkinPart, i);
+    const SkinSlice& s = slices[i];
+    PlaceInWindow(t, part, s.to.left * kTwipsPerPixel, s.to.top * kTwipsPerPixel,
+                  s.to.width * kTwipsPerPixel, s.to.height * kTwipsPerPixel);
+    part.picture = skin.picture;
+    part.stretch = true;
+    part.sourceLeft = s.from.left;
+    part.sourceTop = s.from.top;
+    part.sourceWidth = s.from.width;
+    part.sourceHeight = s.from.height;
+    part.z = -2000;
+    part.visible = border;
+  }
+}
+
+void PlaceWindowIcon(Table& t) {
+  Widget& icon = t.window.w(kWindowIcon);
+  icon.picture = kIconPicture;
+  icon.stretch = true;
+  PlaceInWindow(t, icon, 50, 50, 240, 240);
+}
+
+// The minimise and close buttons at the strip's right end, in their normal
+// picture; returns the minimise button's left edge in twips.
+double PlaceTitleButtons(Table& t) {
+  Form& f = t.window;
+  // Elements 1..3 keep the pictures; element 0 is the button on screen.
+  for (int b : {kMinimise, kClose}) {
+    const int first = b == kClose ? kClosePictures : kMinimisePictures;
+    for (int k = kNormal; k <= kPressed; ++k) {
+      Widget& held = f.w(kTitleButtons[b], k);
+      held.picture = first + (k - kNormal);
+      held.visible = false;
+    }
+  }
+  const double closeLeft = f.width - kButtonWidth - 70;
+  const double minimiseLeft = closeLeft - kButtonWidth - 30;
+  PlaceInWindow(t, f.w(kCloseButton), closeLeft, 25, kButtonWidth, kButtonHeight);
+  PlaceInWindow(t, f.w(kMinimiseButton), minimiseLeft, 25, kButtonWidth, kButtonHeight);
+  for (int b : {kMinimise, kClose}) {
+    f.w(kTitleButtons[b]).stretch = true;
+    ShowTitlePicture(t, b, kNormal);
+    f.BringToFront(kTitleButtons[b]);
+  }
+  t.ui.titleButtonsNormal = true;
+  t.ui.titleButtonDown = -1;
+  return minimiseLeft;
+}
+
+// The strip that moves the window, and the caption on it, up to the buttons.
+void PlaceTitleTexts(Table& t, double minimiseLeft) {
+  Form& f = t.window;
+  Widget& move = f.w(kTitleStrip);
+  move.kind = WidgetKind::Label;
+  PlaceInWindow(t, move, 290, 0, minimiseLeft - 290, kButtonHeight + 50);
+
+  Widget& caption = f.w(kTitleText);
+  caption.kind = WidgetKind::Label;
+  caption.caption = f.caption;
+  caption.color = Color{255, 255, 255};
+  caption.fontSize = 9;
+  PlaceInWindow(t, caption, 300, 25, minimiseLeft - 300 - 60, kButtonHeight);
+}
+
 }  // namespace
 
 std::array<SkinSlice, 8> SkinSlices(int W, int H) {
@@ -91,67 +167,13 @@ std::array<SkinSlice, 8> SkinSlices(int W, int H) {
 bool HasBorder(const Table& t) { return TableOffsetX(t) > 0 && TableOffsetY(t) > 0; }
 
 void PaintSkin(Table& t) {
-  Form& f = t.window;
   const bool border = HasBorder(t);
-  Widget& skin = f.w(kSkin);
-  skin.picture = kSkinPicture;
-  skin.visible = false;
-  const auto slices = SkinSlices(f.width, f.height);
-  for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
-    Widget& part = f.w(kSkinPart, i);
-    const SkinSlice& s = slices[i];
-    PlaceInWindow(t, part, s.to.left * kTwipsPerPixel, s.to.top * kTwipsPerPixel,
-                  s.to.width * kTwipsPerPixel, s.to.height * kTwipsPerPixel);
-    part.picture = skin.picture;
-    part.stretch = true;
-    part.sourceLeft = s.from.left;
-    part.sourceTop = s.from.top;
-    part.sourceWidth = s.from.width;
-    part.sourceHeight = s.from.height;
-    part.z = -2000;
-    part.visible = border;
-  }
-
-  Widget& icon = f.w(kWindowIcon);
-  icon.picture = kIconPicture;
-  icon.stretch = true;
-  PlaceInWindow(t, icon, 50, 50, 240, 240);
-
-  // Elements 1..3 keep the pictures; element 0 is the button on screen.
-  constexpr int kButtonWidth = 20 * kTwipsPerPixel, kButtonHeight = 16 * kTwipsPerPixel;
-  for (int b : {kMinimise, kClose}) {
-    const int first = b == kClose ? kClosePictures : kMinimisePictures;
-    for (int k = kNormal; k <= kPressed; ++k) {
-      Widget& held = f.w(kTitleButtons[b], k);
-      held.picture = first + (k - kNormal);
-      held.visible = false;
-    }
-  }
-  const double closeLeft = f.width - kButtonWidth - 70;
-  const double minLeft = closeLeft - kButtonWidth - 30;
-  PlaceInWindow(t, f.w(kCloseButton), closeLeft, 25, kButtonWidth, kButtonHeight);
-  PlaceInWindow(t, f.w(kMinimiseButton), minLeft, 25, kButtonWidth, kButtonHeight);
-  for (int b : {kMinimise, kClose}) {
-    f.w(kTitleButtons[b]).stretch = true;
-    ShowTitlePicture(t, b, kNormal);
-    f.BringToFront(kTitleButtons[b]);
-  }
-  t.ui.titleButtonsNormal = true;
-  t.ui.titleButtonDown = -1;
-
-  Widget& move = f.w(kTitleStrip);
-  move.kind = WidgetKind::Label;
-  PlaceInWindow(t, move, 290, 0, minLeft - 290, kButtonHeight + 50);
-
-  Widget& caption = f.w(kTitleText);
-  caption.kind = WidgetKind::Label;
-  caption.caption = f.caption;
-  caption.color = Color{255, 255, 255};
-  caption.fontSize = 9;
-  PlaceInWindow(t, caption, 300, 25, minLeft - 300 - 60, kButtonHeight);
-
+  PlaceSkinParts(t, border);
+  PlaceWindowIcon(t);
+  const double minimiseLeft = PlaceTitleButtons(t);
+  PlaceTitleTexts(t, minimiseLeft);
   for (const char* name : {kWindowIcon, kMinimiseButton, kCloseButton, kTitleStrip, kTitleText}) {
-    f.w(name).visible = border;
+    t.window.w(name).visible = border;
   }
 }
 

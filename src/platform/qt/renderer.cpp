@@ -82,6 +82,15 @@ class FormView : public QWidget {
     // A hidden window draws nothing; it is drawn whole when it shows again.
     if (form_.visible && !withTableAway) damaged = ChangedWidgets(origin, &whole);
     if (!whole && damaged.isEmpty()) return;
+    SyncWindowLook();
+    SyncShapeAndCursor();
+    SyncEditors();
+    SyncPlace();
+    SyncShown(withTableAway, whole, damaged);
+  }
+
+  // Title, size, opacity and stay-on-top as the model has them.
+  void SyncWindowLook() {
     setWindowTitle(Text(form_.caption));
     QSize size(form_.width / kTwipsPerPixel, form_.height / kTwipsPerPixel);
     if (size.isValid() && !size.isEmpty() && size != this->size()) resize(size);
@@ -93,6 +102,9 @@ class FormView : public QWidget {
       setWindowFlag(Qt::WindowStaysOnTopHint, form_.topmost);
       if (shown) show();
     }
+  }
+
+  void SyncShapeAndCursor() {
     if (form_.shape != maskShape_) {
       maskShape_ = form_.shape;
       QRegion region;
@@ -106,15 +118,21 @@ class FormView : public QWidget {
     if (form_.moveCursor != (cursor().shape() == Qt::SizeAllCursor)) {
       setCursor(form_.moveCursor ? Qt::SizeAllCursor : Qt::ArrowCursor);
     }
-    SyncEditors();
-    // Satellite windows go where the model puts them (centred over the
-    // table); a window the user moved stays until the model moves it again.
+  }
+
+  // Satellite windows go where the model puts them (centred over the
+  // table); a window the user moved stays until the model moves it again.
+  void SyncPlace() {
     if (&form_ != &renderer_.screen().tableWindow() &&
         (form_.left != placedLeft_ || form_.top != placedTop_)) {
       placedLeft_ = form_.left;
       placedTop_ = form_.top;
       move(form_.left / kTwipsPerPixel, form_.top / kTwipsPerPixel);
     }
+  }
+
+  // Hidden, minimised or shown, and the changed part (or all) repainted.
+  void SyncShown(bool withTableAway, bool whole, const QRegion& damaged) {
     if (!form_.visible || withTableAway) {
       hide();
     } else if (form_.minimised) {
@@ -277,27 +295,7 @@ class FormView : public QWidget {
 
   void Draw(QPainter& p, const Widget& w, QPoint origin) {
     QRectF box(origin.x() + w.left, origin.y() + w.top, w.width, w.height);
-    if (w.picture > 0) {
-      // On a HiDPI screen the picture drawn at twice the size fills the same
-      // logical box; source rectangles count the picture's own pixels.
-      QPixmap pix = renderer_.Picture(w.picture, devicePixelRatioF());
-      if (!pix.isNull()) {
-        // A shown picture that takes no clicks is drawn faded, as a control
-        // that is there but not available.
-        if (!w.enabled) p.setOpacity(0.4);
-        if (w.width > 0 && w.height > 0) {
-          const qreal r = pix.devicePixelRatio();
-          const QRectF part = w.sourceWidth > 0 && w.sourceHeight > 0
-                                  ? QRectF(w.sourceLeft * r, w.sourceTop * r, w.sourceWidth * r,
-                                           w.sourceHeight * r)
-                                  : QRectF(pix.rect());
-          p.drawPixmap(box, pix, part);
-        } else {
-          p.drawPixmap(box.topLeft(), pix);
-        }
-        p.setOpacity(1.0);
-      }
-    }
+    if (w.picture > 0) DrawPicture(p, w, box);
     QFont font = p.font();
     font.setPointSizeF(std::max(4.0, w.fontSize));
     p.setFont(font);
@@ -308,48 +306,77 @@ class FormView : public QWidget {
       case WidgetKind::Label:
       case WidgetKind::Button:
         if (!w.caption.empty()) {
-          p.setPen(onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
-          // Only texts of several lines need the (costly) wrapping layout.
-          const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
-          const int across = w.align == TextAlign::Right    ? Qt::AlignRight
-                             : w.align == TextAlign::Centre ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
-          const int align = across | Qt::AlignVCenter | wrap;
-          if (!w.transparent) {
-            // A dark backing just behind the text keeps it readable over cards.
-            // The text is clipped to its box; so is the backing, past the
-            // margin a repaint of the widget covers.
-            const QRectF used = p.boundingRect(box, align, Text(w.caption));
-            p.fillRect(used.adjusted(-3, -1, 3, 1) & WithBacking(box), QColor(0, 0, 0, 150));
-          }
-          p.drawText(box, align, Text(w.caption));
+          DrawCaption(p, w, box, onTable && colour == Qt::black ? QColor(250, 240, 200) : colour);
         }
         break;
-      case WidgetKind::List: {
-        // A line cut by the bottom of the box stays inside it.
-        p.save();
-        p.setClipRect(box, Qt::IntersectClip);
-        p.setPen(onTable ? QColor(255, 236, 150) : colour);
-        const int line = w.lineHeight > 0 ? w.lineHeight : static_cast<int>(box.height());
-        double y = box.top();
-        if (!w.transparent) p.fillRect(box, QColor(250, 248, 240, 200));
-        for (std::size_t i = static_cast<std::size_t>(std::max(0, w.topIndex)); i < w.items.size(); ++i) {
-          if (static_cast<int>(i) == w.selected) {
-            p.fillRect(QRectF(box.left(), y, box.width(), line), QColor(60, 110, 190));
-          }
-          p.drawText(QRectF(box.left(), y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                     Text(w.items[i]));
-          y += line;
-          if (y >= box.bottom()) break;
-        }
-        p.restore();
+      case WidgetKind::List:
+        DrawList(p, w, box, onTable ? QColor(255, 236, 150) : colour);
         break;
-      }
       case WidgetKind::TextBox:
         break;  // drawn by its editor
       case WidgetKind::Picture:
         break;
     }
+  }
+
+  void DrawPicture(QPainter& p, const Widget& w, const QRectF& box) {
+    // On a HiDPI screen the picture drawn at twice the size fills the same
+    // logical box; source rectangles count the picture's own pixels.
+    QPixmap pix = renderer_.Picture(w.picture, devicePixelRatioF());
+    if (pix.isNull()) return;
+    // A shown picture that takes no clicks is drawn faded, as a control
+    // that is there but not available.
+    if (!w.enabled) p.setOpacity(0.4);
+    if (w.width > 0 && w.height > 0) {
+      const qreal r = pix.devicePixelRatio();
+      const QRectF part =
+          w.sourceWidth > 0 && w.sourceHeight > 0
+              ? QRectF(w.sourceLeft * r, w.sourceTop * r, w.sourceWidth * r, w.sourceHeight * r)
+              : QRectF(pix.rect());
+      p.drawPixmap(box, pix, part);
+    } else {
+      p.drawPixmap(box.topLeft(), pix);
+    }
+    p.setOpacity(1.0);
+  }
+
+  static void DrawCaption(QPainter& p, const Widget& w, const QRectF& box, const QColor& pen) {
+    p.setPen(pen);
+    // Only texts of several lines need the (costly) wrapping layout.
+    const int wrap = w.caption.find('\n') != std::string::npos ? Qt::TextWordWrap : 0;
+    const int across = w.align == TextAlign::Right    ? Qt::AlignRight
+                       : w.align == TextAlign::Centre ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft;
+    const int align = across | Qt::AlignVCenter | wrap;
+    if (!w.transparent) {
+      // A dark backing just behind the text keeps it readable over cards.
+      // The text is clipped to its box; so is the backing, past the
+      // margin a repaint of the widget covers.
+      const QRectF used = p.boundingRect(box, align, Text(w.caption));
+      p.fillRect(used.adjusted(-3, -1, 3, 1) & WithBacking(box), QColor(0, 0, 0, 150));
+    }
+    p.drawText(box, align, Text(w.caption));
+  }
+
+  static void DrawList(QPainter& p, const Widget& w, const QRectF& box, const QColor& pen) {
+    // A line cut by the bottom of the box stays inside it.
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.setPen(pen);
+    const int line = w.lineHeight > 0 ? w.lineHeight : static_cast<int>(box.height());
+    double y = box.top();
+    if (!w.transparent) p.fillRect(box, QColor(250, 248, 240, 200));
+    for (std::size_t i = static_cast<std::size_t>(std::max(0, w.topIndex)); i < w.items.size();
+         ++i) {
+      if (static_cast<int>(i) == w.selected) {
+        p.fillRect(QRectF(box.left(), y, box.width(), line), QColor(60, 110, 190));
+      }
+      p.drawText(QRectF(box.left(), y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                 Text(w.items[i]));
+      y += line;
+      if (y >= box.bottom()) break;
+    }
+    p.restore();
   }
 
   QPoint Origin() const {

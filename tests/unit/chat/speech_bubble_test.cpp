@@ -178,8 +178,9 @@ TEST_F(BubbleTest, BubblesComeBackAfterEveryWayOfMinimisingAndRestoring) {
 }
 
 TEST_F(BubbleTest, BubblesComeBackWhenTheTableReturnsAfterATeardown) {
-  Frame deal = MakeFrame(MsgType::Deal);
-  for (int i = 0; i < 9; ++i) WriteLE32(deal, 16 + 4 * i, static_cast<uint32_t>(MakeCard(4 + i, 1)));
+  DealMsg dealt;
+  for (int i = 0; i < kHandSize; ++i) dealt.cards[i] = MakeCard(4 + i, 1);
+  const Frame deal = EncodeDeal(dealt);
   const std::pair<const char*, std::function<void()>> returns[] = {
       {"a new deal", [&] { OnDeal(t(), deal); }},
       {"a full table", [&] {

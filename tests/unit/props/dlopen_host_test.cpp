@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, DlopenRefusalTest,
                                            VORLAN_MISSING_CALL_PLUGIN,
                                            "plugin/tools/libvorlan-props.so", "missing"));
 
-Frame StoreReply(uint16_t code, uint8_t status, uint64_t gold,
+Frame StoreReply(uint16_t code, StoreStatus status, uint64_t gold,
                  std::vector<std::tuple<uint8_t, uint32_t, std::string>> items) {
   StoreReplyMsg m;
   m.code = code;
@@ -87,7 +87,7 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   EXPECT_TRUE(IsType(sent[0], MsgType::PropRequest));
   EXPECT_EQ(DecodeStoreRequest(sent[0]).code, prop_store::kList);
 
-  Receive(StoreReply(prop_store::kList, prop_store::kOk, 5000,
+  Receive(StoreReply(prop_store::kList, StoreStatus::kOk, 5000,
                      {{1, 100, "小喇叭"}, {2, 800, "双倍积分卡"}}));
   Tick(3);
   const Widget& store = t().window.w("LbProp");
@@ -103,7 +103,7 @@ TEST_F(DlopenHostTest, TheReferencePluginListsAndBuysThroughTheServer) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(DecodeStoreRequest(sent[0]).code, prop_store::kBuy);
   EXPECT_EQ(DecodeStoreRequest(sent[0]).item, 2);
-  Receive(StoreReply(prop_store::kBuy, prop_store::kOk, 4200,
+  Receive(StoreReply(prop_store::kBuy, StoreStatus::kOk, 4200,
                      {{1, 100, "小喇叭"}, {2, 800, "双倍积分卡"}}));
   Tick(3);
   EXPECT_EQ(TickerLineOf(t(), 1), "购买成功：双倍积分卡，剩余金币 4200");

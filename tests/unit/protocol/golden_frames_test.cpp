@@ -409,7 +409,7 @@ TEST(GoldenFrames, StoreRequest) {
 TEST(GoldenFrames, StoreReply) {
   StoreReplyMsg m;
   m.code = 258;
-  m.status = 1;
+  m.status = StoreStatus::kNoGold;
   m.gold = 0x0102;
   m.entries = {{3, 2, 0x0304, "中文"}, {9, 0, 5, "x"}};
   BothWays<StoreReplyMsg>(

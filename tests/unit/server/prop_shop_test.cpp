@@ -50,7 +50,7 @@ TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
   EXPECT_TRUE(IsType(f, MsgType::PropMessage));
   const StoreReplyMsg reply = DecodeStoreReply(f);
   EXPECT_EQ(reply.code, prop_store::kList);
-  EXPECT_EQ(reply.status, prop_store::kOk);
+  EXPECT_EQ(reply.status, StoreStatus::kOk);
   EXPECT_EQ(reply.gold, 1000u);
   ASSERT_EQ(reply.entries.size(), 3u);
   EXPECT_EQ(Entry(f, 0), std::make_tuple(1, 0, 100u, std::string("小喇叭")));
@@ -60,7 +60,7 @@ TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
 TEST_F(PropShopTest, BuyingTakesTheGoldOnceAndKeepsTheItem) {
   auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, 2));
   ASSERT_TRUE(answer);
-  EXPECT_EQ(DecodeStoreReply(answer->reply).status, prop_store::kOk);
+  EXPECT_EQ(DecodeStoreReply(answer->reply).status, StoreStatus::kOk);
   EXPECT_EQ(answer->spent, 800);
   EXPECT_EQ(alice.gold, 200);
   EXPECT_EQ(std::get<1>(Entry(answer->reply, 1)), 1);
@@ -77,11 +77,11 @@ TEST_F(PropShopTest, RefusedPurchasesChangeNothing) {
   struct Case {
     const char* name;
     uint8_t item;
-    uint8_t status;
+    StoreStatus status;
   } cases[] = {
-      {"too dear", 3, prop_store::kNoGold},
-      {"no such item", 9, prop_store::kNoSuchItem},
-      {"item 0", 0, prop_store::kNoSuchItem},
+      {"too dear", 3, StoreStatus::kNoGold},
+      {"no such item", 9, StoreStatus::kNoSuchItem},
+      {"item 0", 0, StoreStatus::kNoSuchItem},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

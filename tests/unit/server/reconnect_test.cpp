@@ -93,9 +93,9 @@ TEST_F(ReconnectTable, WrongTokensForASeatAreLimitedPerHand) {
     table_->Drop(away);
     std::this_thread::sleep_for(Ms(100));
     for (int i = 0; i < c.wrongTokens; ++i) {
-      Frame guess = table_->ReconnectFrame(away);
-      WriteBE16(guess, 260, static_cast<uint16_t>(table_->player(away).token + 1 + i));
-      ExpectRefused(guess, "guess " + std::to_string(i));
+      LoginMsg guess = *DecodeLogin(table_->ReconnectFrame(away));
+      guess.token = static_cast<uint16_t>(table_->player(away).token + 1 + i);
+      ExpectRefused(*EncodeLogin(guess), "guess " + std::to_string(i));
     }
     if (c.rightOneAccepted) {
       table_->Reconnect(away);
