@@ -19,7 +19,7 @@ store=/var/lib/vorlan
 # ctest counts exit status 77 as skipped (SKIP_RETURN_CODE).
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ "$(id -u)" -eq 0 ] || skip "installing packages needs root"
+[ "$EUID" -eq 0 ] || skip "installing packages needs root"
 command -v dpkg >/dev/null || skip "dpkg is missing: this is not a Debian system"
 for tool in cpack dpkg-shlibdeps setpriv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (bash tools/install-deps.sh installs it)"
