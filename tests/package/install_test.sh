@@ -56,8 +56,10 @@ echo "$(basename "$client_deb") $(basename "$server_deb")"
 
 if command -v lintian >/dev/null; then
   step "lintian: no errors"
-  lintian --fail-on error "$client_deb" "$server_deb" 2>&1 | grep -v '^running with root' || true
-  lintian --fail-on error "$client_deb" "$server_deb" >/dev/null 2>&1 || fail "lintian reports errors"
+  lintian_ok=true
+  lintian --fail-on error "$client_deb" "$server_deb" >"$work/lintian.log" 2>&1 || lintian_ok=false
+  grep -v '^running with root' "$work/lintian.log" || true
+  $lintian_ok || fail "lintian reports errors"
 fi
 
 step "dpkg -i"
