@@ -12,7 +12,11 @@ packages=(
   sox espeak-ng
   dante-server
   valgrind
+  # Addresses of its own for the per-address cap test.
   iproute2
+  # The Debian packages: made with cpack, checked with lintian, and the
+  # names they depend on that no library brings in, for dpkg -i in the test.
+  dpkg-dev fakeroot lintian help2man adduser qt6-qpa-plugins
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -62,9 +62,10 @@ constexpr const char* kUsage =
     "usage: vorlan ARGUMENT\n"
     "\n"
     "The table client. A lobby (vorlan-lobby) starts it with one ARGUMENT of fifteen fields,\n"
-    "each ended by \"$\":\n"
-    "  account$key$host$port$room$proxy-type$proxy-host$proxy-port$proxy-user$proxy-password$\n"
-    "  caption-mode$lobby-title$table-caption$prop-switch$prop-argument$\n"
+    "each ended by \"$\", in this order:\n"
+    "  account, key, host, port, room,\n"
+    "  proxy-type, proxy-host, proxy-port, proxy-user, proxy-password,\n"
+    "  caption-mode, lobby-title, table-caption, prop-switch, prop-argument\n"
     "Without the last \"$\" the table is only watched. A display is needed (DISPLAY or\n"
     "WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen for tests).\n"
     "\n"
@@ -114,7 +115,7 @@ struct QtParts {
   vorlan::qt::QtDialogs dialogs;
   vorlan::qt::QtBrowser browser;
   vorlan::qt::ModuleSound sound{vorlan::ProgramDir() + "/libvorlan-sound.so",
-                                vorlan::ProgramDir() + "/../common"};
+                                vorlan::DataDir()};
   vorlan::qt::RecordingSound recordingSound{sound};
   vorlan::InstanceLock lock;
   // The prop plug-in is looked up beside the program only.

@@ -70,7 +70,7 @@ void SetUpChat(Table& t) {
   if (!t.timers.chat) t.timers.chat = t.platform.loop.CreateTimer(kChatFloodMs, [&t] { ChatTimerTick(t); });
   t.timers.chat->SetEnabled(false);
   t.chat = ChatState{};
-  t.chat.filterWords = LoadWordList(ProgramDir() + "/../common/" + kWordListFile);
+  t.chat.filterWords = LoadWordList(DataDir() + "/" + kWordListFile);
   t.window.w(kChatBox).maxLength = kChatBoxChars;
   Widget& history = t.window.w(kChatHistoryButton);
   history.kind = WidgetKind::Label;

@@ -58,10 +58,14 @@ std::string StateDir() {
 }
 
 std::string ProgramDir() {
+  // The kernel's link names the program file itself, never a link to it;
+  // argv[0] would name whatever the user typed.
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
   return exe.parent_path().string();
 }
+
+std::string DataDir() { return ProgramDir() + "/../common"; }
 
 }  // namespace vorlan

@@ -14,7 +14,13 @@ std::optional<std::string> RuntimeDir(std::string* error = nullptr);
 // $XDG_STATE_HOME/vorlan (default ~/.local/state/vorlan), created on demand.
 std::string StateDir();
 
-// Folder of the running executable.
+// Folder of the running executable, with every symbolic link on the way
+// resolved: started through /usr/bin/vorlan, the folder the program file
+// really lies in. The files the program needs lie beside that folder.
 std::string ProgramDir();
+
+// The sound files and the chat's word list: <program folder>/../common
+// (build/common beside build/bin; installed, a link to the shared data).
+std::string DataDir();
 
 }  // namespace vorlan

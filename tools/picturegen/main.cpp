@@ -8,6 +8,7 @@
 //   vorlan-picturegen --catalogue FILE       write the picture catalogue (markdown)
 //   vorlan-picturegen --sheet FILE FROM TO [ZOOM]  contact sheet of numbers FROM..TO
 //   vorlan-picturegen --scene FILE           a sample table with the pictures in place
+//   vorlan-picturegen --icons DIR            the desktop icon, DIR/<n>x<n>/apps/vorlan.png
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -232,12 +233,13 @@ int main(int argc, char** argv) {
   if (argc == 2 && argv[1][0] != '-') return WriteAll(QString::fromLocal8Bit(argv[1]));
   if (argc == 3 && !std::strcmp(argv[1], "--catalogue")) return WriteCatalogue(argv[2]);
   if (argc == 3 && !std::strcmp(argv[1], "--scene")) return WriteScene(argv[2]);
+  if (argc == 3 && !std::strcmp(argv[1], "--icons")) return WriteIcons(QString::fromLocal8Bit(argv[2]));
   if ((argc == 5 || argc == 6) && !std::strcmp(argv[1], "--sheet")) {
     return WriteSheet(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
                       argc == 6 ? std::atoi(argv[5]) : 1);
   }
   std::fprintf(stderr,
-               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE\n",
+               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE | --icons DIR\n",
                argv[0]);
   return 2;
 }

@@ -29,6 +29,10 @@ struct Picture {
 // All pictures, in number order.
 std::vector<Picture> AllPictures();
 
+// The desktop icon at every size of the icon theme, as
+// DIR/<n>x<n>/apps/vorlan.png. 0 when all were written.
+int WriteIcons(const QString& dir);
+
 void AddCards(std::vector<Picture>& out);
 void AddButtons(std::vector<Picture>& out);
 void AddMarks(std::vector<Picture>& out);
