@@ -493,7 +493,8 @@ int main(int argc, char** argv) {
     o.loginSeconds = 60;
     o.startGold = 1'000'000'000;  // nobody is put out during the run
     asio::io_context io(1);
-    GameServer server(io, o, kBenchSecret, *store);
+    StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    GameServer server(io, o, kBenchSecret, worker);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return std::nullopt;
@@ -513,7 +514,7 @@ int main(int argc, char** argv) {
       io.stop();
     });
     thread.join();
-    store.reset();
+    worker.Finish(std::chrono::seconds(30));
     std::filesystem::remove_all(dir);
     return game;
   };

@@ -1,7 +1,9 @@
 #include "server/game_server.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "server/profile.h"
@@ -17,19 +19,36 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// How long a login waits for the player store before it is refused.
+constexpr auto kLoginStoreWait = std::chrono::seconds(5);
+
+// Drawn from the system even under --seed: two runs with the same seed
+// share a store, and their settlement ids must not meet.
+std::string DrawServerId() {
+  std::random_device device;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+  return text;
+}
+
 }  // namespace
 
-GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store)
+GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, StoreWorker& store)
     : io_(io),
       options_(std::move(options)),
       secret_(std::move(secret)),
       store_(store),
+      serverId_(DrawServerId()),
       rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
       acceptRetry_(io),
-      admin_(io, [this](const std::string& line) { return AdminCommand(line); },
+      admin_(io, [this](const std::string& line, const AdminDoor::Reply& reply) { AdminCommand(line, reply); },
              [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
+  store_.Submit([id = serverId_](PlayerStore& s) {
+    s.setServer(id);
+    return true;
+  });
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -71,7 +90,7 @@ void GameServer::Stop() {
   acceptRetry_.cancel();
   admin_.Close();
   for (auto& [name, p] : online_) {
-    store_.Save(p->account);
+    Settle("stop", 0, {{p.get(), 0}});
     if (p->conn) {
       p->conn->SetHandlers(nullptr, nullptr);
       p->conn->Close();
@@ -187,38 +206,110 @@ void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Fra
 
 void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
                        const SessionKeyFields& key) {
-  if (online_.count(req.account)) {
+  if (online_.count(req.account) || loading_.count(req.account)) {
     // Still seated from another connection; a dropped player comes back
     // with a reconnect request instead.
     Log(req.account + " is already at a table");
     conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
     return;
   }
-  auto player = std::make_shared<Player>();
-  if (auto found = store_.Find(req.account)) {
-    player->account = std::move(*found);
-  } else {
-    player->account = NewAccount(req.account, options_.startGold);
-    if (!store_.Create(player->account)) {
-      conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-      return;
-    }
-  }
+  // The key is spent now: replayed while the store answers, it opens nothing.
+  // Remembered for as long as its age would let it in again.
+  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
+  loading_.insert(req.account);
+  // The store answers, or the wait runs out: whichever comes first decides.
+  auto decided = std::make_shared<std::atomic<bool>>(false);
+  auto timer = std::make_shared<asio::steady_timer>(io_, kLoginStoreWait);
+  std::weak_ptr<Connection> weak = conn;
+  std::weak_ptr<bool> alive = alive_;
+  const std::string name = req.account;
+  const std::string nonce = key.nonce;
+  timer->async_wait([this, alive, weak, decided, name](asio::error_code ec) {
+    if (ec || alive.expired() || decided->exchange(true)) return;
+    loading_.erase(name);
+    Warn("login of " + name + " refused: the player store did not answer within " +
+         std::to_string(kLoginStoreWait.count()) + " s");
+    if (auto c = weak.lock()) c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+  });
+  const Account fresh = NewAccount(req.account, options_.startGold);
+  store_.Submit(
+      [this, alive, weak, decided, timer, fresh, nonce](PlayerStore& s) {
+        Account loaded;
+        const StoreResult r = s.Load(fresh, &loaded);
+        if (r == StoreResult::Unreachable) return false;
+        std::optional<Account> found;
+        if (r == StoreResult::Applied) found = std::move(loaded);
+        store_.Post([this, alive, weak, decided, timer, found, nonce, name = fresh.name] {
+          if (alive.expired() || decided->exchange(true)) return;
+          timer->cancel();
+          loading_.erase(name);
+          auto c = weak.lock();
+          if (!c || !c->open()) return;  // gone while waiting: nothing was changed
+          if (!found) {
+            Warn("login of " + name + " refused: the player store could not load or create the account");
+            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+            return;
+          }
+          auto player = std::make_shared<Player>();
+          player->account = *found;
+          player->stored = *found;
+          player->keyNonce = nonce;
+          FinishLogin(c, player);
+        });
+        return true;
+      },
+      decided);
+}
+
+void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player) {
   Account& a = player->account;
   ++a.logins;
   // The allowance: nobody sits down unable to pay a game.
   if (a.gold < options_.minGold) a.gold = options_.minGold;
-  store_.Save(a);
+  Settle("login", 0, {{player.get(), 0}});
   player->token = static_cast<uint16_t>(rng_.Between(1, 0xFFFF));
-  player->keyNonce = key.nonce;
-  // Remembered for as long as its age would let it in again.
-  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
   online_[a.name] = player;
   Attach(player, conn);
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
                      player->token);
   Log(a.name + " logged in");
   TableWithFreeSeat().Seat(player);
+}
+
+void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed) {
+  Settlement s;
+  s.kind = kind;
+  s.hand = hand;
+  s.at = UnixNow();
+  for (auto [player, item] : changed) {
+    if (player->bot) continue;
+    AccountChange c = ChangeBetween(player->stored, player->account, item);
+    player->stored = player->account;
+    if (!c.empty()) s.changes.push_back(std::move(c));
+  }
+  if (s.changes.empty()) return;
+  s.id = NextSettlementId();
+  store_.Settle(std::move(s));
+}
+
+std::string GameServer::NextSettlementId() { return serverId_ + "-" + std::to_string(++settlements_); }
+
+void GameServer::AnswerShop(const std::shared_ptr<Player>& player, const Frame& request) {
+  std::weak_ptr<Player> weak = player;
+  std::weak_ptr<bool> alive = alive_;
+  store_.Submit([this, weak, alive, request, account = player->account, id = NextSettlementId()](PlayerStore& s) mutable {
+    std::optional<ShopAnswer> answer = AnswerShopRequest(s, account, request, id);
+    if (!answer) return true;
+    store_.Post([weak, alive, answer = std::move(*answer)] {
+      auto p = weak.lock();
+      if (alive.expired() || !p) return;
+      // The store has taken the gold already.
+      p->account.gold -= answer.spent;
+      p->stored.gold -= answer.spent;
+      if (p->table) p->table->OnShopAnswer(*p, answer);
+    });
+    return true;
+  });
 }
 
 void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
@@ -298,7 +389,7 @@ std::shared_ptr<Player> GameServer::NewBot() {
 }
 
 void GameServer::Release(Player& player) {
-  store_.Save(player.account);
+  Settle("leave", 0, {{&player, 0}});
   if (player.conn) {
     player.conn->SetHandlers(nullptr, nullptr);
     player.conn->CloseAfterSending();
@@ -308,14 +399,15 @@ void GameServer::Release(Player& player) {
   online_.erase(player.account.name);  // may destroy the player: last
 }
 
-std::string GameServer::AdminCommand(const std::string& line) {
+void GameServer::AdminCommand(const std::string& line, const AdminDoor::Reply& reply) {
   std::istringstream in(line);
   std::string command;
   in >> command;
   if (command == "list") {
     std::ostringstream out;
     out << "tables " << tables_.size() << " online " << online_.size() << " connections " << *connections_;
-    return out.str();
+    reply(out.str());
+    return;
   }
   if (command == "end") {
     std::string account;
@@ -323,20 +415,33 @@ std::string GameServer::AdminCommand(const std::string& line) {
     std::string text;
     std::getline(in >> std::ws, text);
     auto it = online_.find(account);
-    if (it == online_.end() || !it->second->table) return "error: " + account + " is not at a table";
+    if (it == online_.end() || !it->second->table) {
+      reply("error: " + account + " is not at a table");
+      return;
+    }
     std::shared_ptr<Player> p = it->second;
     p->table->EndSession(*p, text);
-    return "ok";
+    reply("ok");
+    return;
   }
   if (command == "nick") {
-    // Stored at once; a player already seated shows it from their next login.
-    std::string account, nickname, error;
+    // Stored through the store's thread; a player already seated shows it
+    // from their next login.
+    std::string account, nickname;
     in >> account;
     std::getline(in >> std::ws, nickname);
-    if (!StoreNickname(store_, account, nickname, options_.startGold, &error)) return "error: " + error;
-    return "ok";
+    std::weak_ptr<bool> alive = alive_;
+    store_.Submit([this, alive, reply, account, nickname, startGold = options_.startGold](PlayerStore& s) {
+      std::string error;
+      const bool ok = StoreNickname(s, account, nickname, startGold, &error);
+      store_.Post([alive, reply, ok, error] {
+        if (!alive.expired()) reply(ok ? "ok" : "error: " + error);
+      });
+      return true;
+    });
+    return;
   }
-  return "error: unknown command";
+  reply("error: unknown command");
 }
 
 }  // namespace vorlan::server

@@ -9,7 +9,15 @@
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/seat_names.h"
+#include "server/store_worker.h"
 #include "keys/session_key.h"
+
+namespace {
+
+// How long a stopping server waits for its queued writes to reach the store.
+constexpr auto kStoreShutdownWait = std::chrono::seconds(15);
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vorlan::server;
@@ -58,7 +66,9 @@ int main(int argc, char** argv) {
                  "use it only for tests and benchmarks\n";
   }
   asio::io_context io(1);
-  GameServer server(io, *options, std::move(*secret), *store);
+  std::cerr << "vorlan-server: player store: " << store->engine() << "\n";
+  StoreWorker worker(io, std::move(store), [](const std::string& line) { std::cerr << "vorlan-server: " << line << "\n"; });
+  GameServer server(io, *options, std::move(*secret), worker);
   if (!server.Start(&error)) {
     std::cerr << "vorlan-server: " << error << "\n";
     return 1;
@@ -73,5 +83,9 @@ int main(int argc, char** argv) {
     io.stop();
   });
   io.run();
+  // The last settlements (players still seated) go out before the exit.
+  if (const std::size_t left = worker.Finish(kStoreShutdownWait)) {
+    std::cerr << "vorlan-server: " << left << " writes still wait for the player store; giving up on them\n";
+  }
   return 0;
 }

@@ -30,6 +30,8 @@ Frame Listing(PlayerStore& store, const Account& account, uint16_t code, uint8_t
   m.status = status;
   m.gold = static_cast<uint64_t>(std::max<int64_t>(account.gold, 0));
   const std::map<int, int> owned = store.Items(account.name);
+  // Without the store, no listing: an empty one would look like lost props.
+  if (store.lost()) m.status = prop_store::kUnavailable;
   for (const CatalogueItem& item : kCatalogue) {
     if (m.entries.size() == prop_store::kMaxEntries) break;
     auto it = owned.find(item.id);
@@ -64,8 +66,8 @@ Frame PrizeFrame(const std::array<Prize, kSeats>& prizes) {
   return EncodePrizes(m);
 }
 
-std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
-                                            const Frame& request) {
+std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account, const Frame& request,
+                                            const std::string& purchaseId) {
   const StoreRequestMsg asked = DecodeStoreRequest(request);
   const uint16_t code = asked.code;
   if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, prop_store::kOk)};
@@ -73,7 +75,7 @@ std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account
   const CatalogueItem* item = Find(asked.item);
   if (!item) return ShopAnswer{Listing(store, account, code, prop_store::kNoSuchItem)};
   if (account.gold < item->price) return ShopAnswer{Listing(store, account, code, prop_store::kNoGold)};
-  if (!store.BuyItem(account, item->id, item->price)) {
+  if (!store.BuyItem(purchaseId, account, item->id, item->price)) {
     return ShopAnswer{Listing(store, account, code, prop_store::kUnavailable)};
   }
   return ShopAnswer{Listing(store, account, code, prop_store::kOk), item->price};

@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   libasio-dev libsqlite3-dev libssl-dev
+  libpq-dev postgresql
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
   gstreamer1.0-plugins-base pulseaudio pulseaudio-utils
