@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                  "use it only for tests and benchmarks\n";
   }
   asio::io_context io(1);
-  std::cerr << "vorlan-server: player store: " << store->engine() << "\n";
+  if (options->verbose) std::cerr << "vorlan-server: player store: " << store->engine() << "\n";
   StoreWorker worker(io, std::move(store), [](const std::string& line) { std::cerr << "vorlan-server: " << line << "\n"; });
   GameServer server(io, *options, std::move(*secret), worker);
   if (!server.Start(&error)) {

@@ -67,7 +67,7 @@ void ServerFixture::Stop() {
   });
   thread_.join();
   server_.reset();
-  store_->Finish(std::chrono::seconds(10));
+  store_->Finish(std::chrono::seconds(30));
   store_.reset();
 }
 

@@ -1,0 +1,69 @@
+// A whole server on a PostgreSQL store that stops in the middle of a game:
+// the table plays on, a new login is refused after a bounded wait, and once
+// the database is back the game's settlement is in it exactly once.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "store_engines.h"
+#include "table_model.h"
+
+namespace vorlan::server::testing {
+namespace {
+
+TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  std::string error;
+  const std::string where = FreshStore("Postgres", &error);
+  ASSERT_FALSE(where.empty()) << error;
+  vorlan::testing::PostgresCluster* cluster = SharedCluster(&error);
+
+  ServerOptions o = TestOptions();
+  o.startGold = 2000;
+  o.minGold = 100;  // nobody is put out after the game
+  o.fee = 10;
+  auto server = std::make_unique<ServerFixture>(o, std::filesystem::path{}, where);
+  ScriptedTable table(o, server->port(), "pg");
+  table.SeatEveryone();
+  ASSERT_FALSE(HasFailure());
+  for (int hand = 0; hand < 3; ++hand) {
+    SCOPED_TRACE("hand " + std::to_string(hand + 1));
+    // The last hand, the one that settles the game, with the database away.
+    if (hand == 2) ASSERT_TRUE(cluster->Stop());
+    table.ReadyAndDeal();
+    table.PlayHandToEnd();
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  // The serving thread is free: the admin door answers at once, and a new
+  // login is refused after the store's bounded wait instead of hanging.
+  EXPECT_EQ(AdminCommand(server->admin(), "list"), "tables 1 online 6 connections 6");
+  TestClient late(server->port());
+  late.Send(TestClient::LoginFrame("pglate"));
+  auto reply = late.Next(Ms(9000));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginStartFailed);
+
+  ASSERT_TRUE(cluster->Start(&error)) << error;
+  server->Stop();  // waits for the queued writes
+
+  auto store = PlayerStore::Open(where, &error);
+  ASSERT_TRUE(store) << error;
+  for (int s = 0; s < kSeats; ++s) {
+    auto a = store->Find(table.player(s).account);
+    ASSERT_TRUE(a) << "seat " << s;
+    EXPECT_EQ(a->gold, table.player(s).gold) << "seat " << s;
+    EXPECT_EQ(a->logins, 1u);
+    EXPECT_EQ(a->wins + a->losses, 1u) << "the game counted once";
+  }
+  EXPECT_FALSE(store->Find("pglate")) << "the refused login made nothing";
+  EXPECT_TRUE(store->Audit().empty());
+  auto raw = OpenPostgres(where, &error);
+  ASSERT_TRUE(raw) << error;
+  SqlResult r;
+  ASSERT_EQ(raw->Run("SELECT COUNT(*), MIN(hand) FROM settlements WHERE kind = $1", {std::string("game")}, &r),
+            SqlStatus::Ok);
+  EXPECT_EQ(r.rows[0][0], "1");
+  EXPECT_EQ(r.rows[0][1], std::to_string(table.handNumber())) << "keyed to the hand that ended the game";
+}
+
+}  // namespace
+}  // namespace vorlan::server::testing
