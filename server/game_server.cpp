@@ -21,6 +21,11 @@ int64_t UnixNow() {
 
 // How long a login waits for the player store before it is refused.
 constexpr auto kLoginStoreWait = std::chrono::seconds(5);
+// A seat lease runs this long past the last heartbeat that renewed it; a
+// server renews its leases three times as often, so a late heartbeat or
+// two lose nothing, and a killed server's players are free 15 s later.
+constexpr int64_t kLeaseSeconds = 15;
+constexpr auto kLeaseRenewal = std::chrono::seconds(5);
 
 // Drawn from the system even under --seed: two runs with the same seed
 // share a store, and their settlement ids must not meet.
@@ -42,11 +47,14 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
       acceptRetry_(io),
+      heartbeat_(io),
       admin_(io, [this](const std::string& line, const AdminDoor::Reply& reply) { AdminCommand(line, reply); },
              [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
   store_.Submit([id = serverId_](PlayerStore& s) {
     s.setServer(id);
+    // A file is one server's alone: leases left by its killed run are void.
+    if (std::string(s.engine()) == "SQLite") s.DropAllLeases();
     return true;
   });
 }
@@ -81,16 +89,39 @@ bool GameServer::Start(std::string* error) {
   }
   if (!admin_.Open(*admin, error)) return false;
   Accept();
+  Heartbeat();
   return true;
+}
+
+void GameServer::Heartbeat() {
+  // One renewal at a time: while the store is away they would only pile up.
+  if (!heartbeatQueued_->exchange(true)) {
+    store_.Submit([queued = heartbeatQueued_](PlayerStore& s) {
+      s.RenewLeases(UnixNow() + kLeaseSeconds);
+      *queued = false;
+      return true;
+    });
+  }
+  heartbeat_.expires_after(kLeaseRenewal);
+  heartbeat_.async_wait([this](asio::error_code ec) {
+    if (!ec) Heartbeat();
+  });
+}
+
+void GameServer::DropLease(const std::string& account) {
+  // Retried until made: a lease left behind would be renewed with the rest.
+  store_.Submit([account](PlayerStore& s) { return s.DropLease(account) || !s.lost(); });
 }
 
 void GameServer::Stop() {
   asio::error_code ec;
   acceptor_.close(ec);
   acceptRetry_.cancel();
+  heartbeat_.cancel();
   admin_.Close();
   for (auto& [name, p] : online_) {
     Settle("stop", 0, {{p.get(), 0}});
+    DropLease(name);
     if (p->conn) {
       p->conn->SetHandlers(nullptr, nullptr);
       p->conn->Close();
@@ -239,14 +270,34 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
         if (r == StoreResult::Unreachable) return false;
         std::optional<Account> found;
         if (r == StoreResult::Applied) found = std::move(loaded);
-        store_.Post([this, alive, weak, decided, timer, found, nonce, name = fresh.name] {
-          if (alive.expired() || decided->exchange(true)) return;
-          timer->cancel();
-          loading_.erase(name);
+        StoreResult lease = StoreResult::Refused;
+        if (found) {
+          const int64_t now = UnixNow();
+          lease = s.TakeLease(fresh.name, now, now + kLeaseSeconds);
+          if (lease == StoreResult::Unreachable) return false;
+        }
+        store_.Post([this, alive, weak, decided, timer, found, nonce, leased = lease == StoreResult::Applied,
+                     name = fresh.name] {
+          if (alive.expired()) return;
+          const bool late = decided->exchange(true);  // the wait ran out first
           auto c = weak.lock();
-          if (!c || !c->open()) return;  // gone while waiting: nothing was changed
+          if (!late) {
+            timer->cancel();
+            loading_.erase(name);
+          }
+          if (late || !c || !c->open()) {
+            // Nothing was changed but the lease: give it back, unless a
+            // newer login of the account has it by now.
+            if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
+            return;
+          }
           if (!found) {
             Warn("login of " + name + " refused: the player store could not load or create the account");
+            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+            return;
+          }
+          if (!leased) {
+            Log(name + " is seated on another server");
             c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
             return;
           }
@@ -273,7 +324,12 @@ void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std:
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
                      player->token);
   Log(a.name + " logged in");
-  TableWithFreeSeat().Seat(player);
+  Table& table = TableWithFreeSeat();
+  table.Seat(player);
+  store_.Submit([name = a.name, id = table.id()](PlayerStore& s) {
+    s.LeaseTable(name, id);
+    return true;
+  });
 }
 
 void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed) {
@@ -390,6 +446,7 @@ std::shared_ptr<Player> GameServer::NewBot() {
 
 void GameServer::Release(Player& player) {
   Settle("leave", 0, {{&player, 0}});
+  DropLease(player.account.name);
   if (player.conn) {
     player.conn->SetHandlers(nullptr, nullptr);
     player.conn->CloseAfterSending();

@@ -81,6 +81,9 @@ class GameServer {
   void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
   // Unique across servers sharing a store, and across restarts.
   std::string NextSettlementId();
+  // Renews this server's seat leases every few seconds.
+  void Heartbeat();
+  void DropLease(const std::string& account);
 
   asio::io_context& io_;
   ServerOptions options_;
@@ -97,6 +100,8 @@ class GameServer {
   RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer acceptRetry_;
+  asio::steady_timer heartbeat_;
+  std::shared_ptr<std::atomic<bool>> heartbeatQueued_ = std::make_shared<std::atomic<bool>>(false);
   bool acceptFailing_ = false;
   AdminDoor admin_;
   uint16_t port_ = 0;

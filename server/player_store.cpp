@@ -208,6 +208,35 @@ bool PlayerStore::BuyItem(const std::string& id, Account& a, int item, int64_t p
   return true;
 }
 
+StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int64_t until) {
+  SqlResult r;
+  // Taken when free, when this server holds it already, or when its holder
+  // stopped renewing it: one statement, so two servers cannot both win.
+  if (Note(db_->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, -1, $3)"
+                    " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = -1,"
+                    " expires = excluded.expires WHERE leases.server = excluded.server OR leases.expires < $4",
+                    {account, server_, until, now}, &r)) != SqlStatus::Ok) {
+    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  }
+  return r.changed == 1 ? StoreResult::Applied : StoreResult::Refused;
+}
+
+bool PlayerStore::LeaseTable(const std::string& account, int table) {
+  return Note(db_->Run("UPDATE leases SET tbl = $3 WHERE account = $1 AND server = $2",
+                       {account, server_, int64_t{table}})) == SqlStatus::Ok;
+}
+
+bool PlayerStore::RenewLeases(int64_t until) {
+  return Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1", {server_, until})) == SqlStatus::Ok;
+}
+
+bool PlayerStore::DropLease(const std::string& account) {
+  return Note(db_->Run("DELETE FROM leases WHERE account = $1 AND server = $2", {account, server_})) ==
+         SqlStatus::Ok;
+}
+
+bool PlayerStore::DropAllLeases() { return Note(db_->Run("DELETE FROM leases", {})) == SqlStatus::Ok; }
+
 std::vector<std::string> PlayerStore::Audit() {
   SqlResult r;
   Note(db_->Run("SELECT a.name FROM accounts a LEFT JOIN"

@@ -104,6 +104,19 @@ class PlayerStore {
   // and gives it one of `item`: one transaction, settlement `id`. On success
   // `account.gold` is lowered too; on failure nothing changes.
   bool BuyItem(const std::string& id, Account& account, int item, int64_t price);
+  // Seat leases, held by the server named with setServer. Takes the lease
+  // of `account` until `until` (Unix seconds); Refused while another server
+  // holds one that runs past `now`.
+  StoreResult TakeLease(const std::string& account, int64_t now, int64_t until);
+  // Notes the table this server seated `account` at.
+  bool LeaseTable(const std::string& account, int table);
+  // Extends every lease this server holds to `until`.
+  bool RenewLeases(int64_t until);
+  bool DropLease(const std::string& account);
+  // Drops every lease, whoever holds it: for a store only one server uses
+  // (a SQLite file), whose earlier run may have been killed.
+  bool DropAllLeases();
+
   // The accounts whose gold is not the sum of their ledger: none, unless
   // something wrote to the store behind the settlements' back.
   std::vector<std::string> Audit();

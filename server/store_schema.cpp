@@ -44,6 +44,13 @@ const std::vector<Migration>& Migrations() {
         "INSERT INTO settlements (id, kind, server, hand, at) VALUES ('opening', 'opening', '', 0, 0)",
         "INSERT INTO ledger (settlement, account, gold, points, item)"
         " SELECT 'opening', name, gold, points, 0 FROM accounts"}},
+      // 3: seat leases. An account is seated on one server at a time; the
+      // server renews its leases while it lives, and a lease nobody renews
+      // runs out.
+      {3,
+       {"CREATE TABLE leases ("
+        " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires BIGINT NOT NULL)",
+        "CREATE INDEX leases_server ON leases (server)"}},
   };
   return list;
 }

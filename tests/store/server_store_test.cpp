@@ -3,6 +3,8 @@
 // the database is back the game's settlement is in it exactly once.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "harness.h"
 #include "store_engines.h"
 #include "table_model.h"
@@ -63,6 +65,61 @@ TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
             SqlStatus::Ok);
   EXPECT_EQ(r.rows[0][0], "1");
   EXPECT_EQ(r.rows[0][1], std::to_string(table.handNumber())) << "keyed to the hand that ended the game";
+}
+
+LoginResult LoginOn(uint16_t port, const std::string& account) {
+  TestClient c(port);
+  c.Send(TestClient::LoginFrame(account));
+  auto reply = c.Next(Ms(8000));
+  return reply ? DecodeLoginReply(*reply).result : LoginResult::kBadKey;
+}
+
+int64_t Now() { return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  std::string error;
+  const std::string where = FreshStore("Postgres", &error);
+  ASSERT_FALSE(where.empty()) << error;
+  ServerFixture a(TestOptions(), std::filesystem::path{}, where);
+  ServerFixture b(TestOptions(), std::filesystem::path{}, where);
+  auto raw = OpenPostgres(where, &error);
+  ASSERT_TRUE(raw) << error;
+  auto leaseOf = [&](const std::string& account) {
+    SqlResult r;
+    raw->Run("SELECT server, tbl, expires FROM leases WHERE account = $1", {account}, &r);
+    return r.rows.empty() ? std::vector<std::string>{} : r.rows[0];
+  };
+
+  TestClient ann(a.port());
+  ann.Send(TestClient::LoginFrame("ann"));
+  auto reply = ann.Next(Ms(8000));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
+  EXPECT_EQ(LoginOn(b.port(), "ann"), kLoginStartFailed) << "seated on A, refused on B";
+
+  // Leases of a server that stopped renewing them (killed) run out; one
+  // still running holds.
+  for (auto [account, expires] : {std::pair<std::string, int64_t>{"bob", Now() - 1}, {"cat", Now() + 60}}) {
+    ASSERT_EQ(raw->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, 0, $3)",
+                       {account, std::string("dead-server"), expires}),
+              SqlStatus::Ok);
+  }
+  EXPECT_EQ(LoginOn(b.port(), "bob"), kLoginAccepted);
+  EXPECT_EQ(LoginOn(b.port(), "cat"), kLoginStartFailed);
+
+  // A's lease names its table and runs ahead of the clock.
+  for (int i = 0; i < 100 && leaseOf("ann").size() == 3 && leaseOf("ann")[1] == "-1"; ++i) std::this_thread::sleep_for(Ms(20));
+  const auto lease = leaseOf("ann");
+  ASSERT_EQ(lease.size(), 3u);
+  EXPECT_EQ(lease[1], "0");
+  EXPECT_GT(std::stoll(lease[2]), Now());
+
+  // Ann leaves A; the lease goes with her, and B seats her.
+  ann.Close();
+  for (int i = 0; i < 250 && !leaseOf("ann").empty(); ++i) std::this_thread::sleep_for(Ms(20));
+  EXPECT_TRUE(leaseOf("ann").empty());
+  EXPECT_EQ(LoginOn(b.port(), "ann"), kLoginAccepted);
 }
 
 }  // namespace
