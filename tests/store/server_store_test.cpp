@@ -3,9 +3,13 @@
 // the database is back the game's settlement is in it exactly once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <thread>
 
 #include "harness.h"
+#include "keys/session_key.h"
 #include "store_engines.h"
 #include "table_model.h"
 
@@ -120,6 +124,36 @@ TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
   for (int i = 0; i < 250 && !leaseOf("ann").empty(); ++i) std::this_thread::sleep_for(Ms(20));
   EXPECT_TRUE(leaseOf("ann").empty());
   EXPECT_EQ(LoginOn(b.port(), "ann"), kLoginAccepted);
+}
+
+TEST(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  std::string error;
+  const std::string where = FreshStore("Postgres", &error);
+  ASSERT_FALSE(where.empty()) << error;
+  TempDir dir;
+  ServerProgram a({ProgramArgs(dir, {"--db", where})});
+  ASSERT_FALSE(a.Started().empty()) << a.Errors();
+  TestClient dan(a.port());
+  dan.Send(TestClient::LoginFrame("dan", MintSessionKey(kProgramSecret, "dan")));
+  auto reply = dan.Next(Ms(8000));
+  ASSERT_TRUE(reply) << a.Errors();
+  ASSERT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
+
+  ServerFixture b(TestOptions(), std::filesystem::path{}, where);
+  EXPECT_EQ(LoginOn(b.port(), "dan"), kLoginStartFailed);
+  a.Signal(SIGKILL);
+  ASSERT_TRUE(a.Wait(Ms(5000)));
+  // Leases run 15 s past the last heartbeat; the poll allows for a slow machine.
+  const auto killed = std::chrono::steady_clock::now();
+  LoginResult result = kLoginStartFailed;
+  while (result != kLoginAccepted && std::chrono::steady_clock::now() - killed < std::chrono::seconds(40)) {
+    std::this_thread::sleep_for(Ms(500));
+    result = LoginOn(b.port(), "dan");
+  }
+  EXPECT_EQ(result, kLoginAccepted);
+  const auto waited = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - killed).count();
+  std::printf("dan seated on B %lld ms after A was killed\n", static_cast<long long>(waited));
 }
 
 }  // namespace

@@ -228,6 +228,10 @@ ServerProgram::ServerProgram(const Setup& setup) {
   out_ = fds[0];
 }
 
+void ServerProgram::Signal(int signal) {
+  if (pid_ > 0 && !status_) ::kill(pid_, signal);
+}
+
 ServerProgram::~ServerProgram() {
   if (pid_ > 0 && !status_) {
     ::kill(pid_, SIGTERM);

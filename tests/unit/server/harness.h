@@ -109,6 +109,8 @@ class ServerProgram {
   std::string admin();
   // The exit status once the program has ended within the time.
   std::optional<int> Wait(Ms timeout);
+  // Sends the program a signal (SIGKILL: a crash).
+  void Signal(int signal);
   // Everything written to standard error so far.
   std::string Errors() const;
   // CPU time the program has used so far, user and system, in seconds.
