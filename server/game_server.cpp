@@ -264,7 +264,7 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
   });
   const Account fresh = NewAccount(req.account, options_.startGold);
   store_.Submit(
-      [this, alive, weak, decided, timer, fresh, nonce](PlayerStore& s) {
+      [this, alive, weak, decided, timer, fresh, nonce](PlayerStore& s) mutable {
         Account loaded;
         const StoreResult r = s.Load(fresh, &loaded);
         if (r == StoreResult::Unreachable) return false;
@@ -276,7 +276,10 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
           lease = s.TakeLease(fresh.name, now, now + kLeaseSeconds);
           if (lease == StoreResult::Unreachable) return false;
         }
-        store_.Post([this, alive, weak, decided, timer, found, nonce, leased = lease == StoreResult::Applied,
+        // Posted once (the job ends here): the timer goes back to the
+        // serving thread, its own, to be destroyed there.
+        store_.Post([this, alive, weak, decided, timer = std::move(timer), found, nonce,
+                     leased = lease == StoreResult::Applied,
                      name = fresh.name] {
           if (alive.expired()) return;
           const bool late = decided->exchange(true);  // the wait ran out first
@@ -488,14 +491,26 @@ void GameServer::AdminCommand(const std::string& line, const AdminDoor::Reply& r
     in >> account;
     std::getline(in >> std::ws, nickname);
     std::weak_ptr<bool> alive = alive_;
-    store_.Submit([this, alive, reply, account, nickname, startGold = options_.startGold](PlayerStore& s) {
-      std::string error;
-      const bool ok = StoreNickname(s, account, nickname, startGold, &error);
-      store_.Post([alive, reply, ok, error] {
-        if (!alive.expired()) reply(ok ? "ok" : "error: " + error);
-      });
-      return true;
+    // Answered by the store or, when it is away, after the login's wait.
+    auto decided = std::make_shared<std::atomic<bool>>(false);
+    auto timer = std::make_shared<asio::steady_timer>(io_, kLoginStoreWait);
+    timer->async_wait([alive, reply, decided](asio::error_code ec) {
+      if (ec || alive.expired() || decided->exchange(true)) return;
+      reply("error: the player store did not answer");
     });
+    store_.Submit(
+        [this, alive, reply, decided, timer, account, nickname, startGold = options_.startGold](PlayerStore& s) mutable {
+          std::string error;
+          const bool ok = StoreNickname(s, account, nickname, startGold, &error);
+          // The timer goes back to the serving thread, its own, to be destroyed there.
+          store_.Post([alive, reply, decided, timer = std::move(timer), ok, error] {
+            if (alive.expired() || decided->exchange(true)) return;
+            timer->cancel();
+            reply(ok ? "ok" : "error: " + error);
+          });
+          return true;
+        },
+        decided);
     return;
   }
   reply("error: unknown command");

@@ -47,6 +47,8 @@ TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
   auto reply = late.Next(Ms(9000));
   ASSERT_TRUE(reply);
   EXPECT_EQ(DecodeLoginReply(*reply).result, kLoginStartFailed);
+  // The admin's nick is answered too, with the reason, after the same wait.
+  EXPECT_EQ(AdminCommand(server->admin(), "nick pg0 x").rfind("error: the player store", 0), 0u);
 
   ASSERT_TRUE(cluster->Start(&error)) << error;
   server->Stop();  // waits for the queued writes
