@@ -34,7 +34,9 @@ TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
   for (int hand = 0; hand < 3; ++hand) {
     SCOPED_TRACE("hand " + std::to_string(hand + 1));
     // The last hand, the one that settles the game, with the database away.
-    if (hand == 2) ASSERT_TRUE(cluster->Stop());
+    if (hand == 2) {
+      ASSERT_TRUE(cluster->Stop());
+    }
     table.ReadyAndDeal();
     table.PlayHandToEnd();
     ASSERT_FALSE(HasFatalFailure());
@@ -134,7 +136,9 @@ TEST(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
   const std::string where = FreshStore("Postgres", &error);
   ASSERT_FALSE(where.empty()) << error;
   TempDir dir;
-  ServerProgram a({ProgramArgs(dir, {"--db", where})});
+  ServerProgram::Setup setup;
+  setup.args = ProgramArgs(dir, {"--db", where});
+  ServerProgram a(setup);
   ASSERT_FALSE(a.Started().empty()) << a.Errors();
   TestClient dan(a.port());
   dan.Send(TestClient::LoginFrame("dan", MintSessionKey(kProgramSecret, "dan")));
