@@ -14,8 +14,8 @@ int64_t Number(const std::string& text) { return std::strtoll(text.c_str(), null
 }  // namespace
 
 bool AccountChange::empty() const {
-  return gold == 0 && points == 0 && level == 0 && logins == 0 && disconnects == 0 && wins == 0 && losses == 0 &&
-         item == 0;
+  return gold == 0 && points == 0 && level == 0 && logins == 0 && disconnects == 0 && wins == 0 &&
+         losses == 0 && item == 0;
 }
 
 AccountChange ChangeBetween(const Account& before, const Account& after, int item) {
@@ -33,7 +33,8 @@ AccountChange ChangeBetween(const Account& before, const Account& after, int ite
 }
 
 std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& where, std::string* error) {
-  std::unique_ptr<SqlDriver> db = IsPostgresUri(where) ? OpenPostgres(where, error) : OpenSqlite(where, error);
+  std::unique_ptr<SqlDriver> db =
+      IsPostgresUri(where) ? OpenPostgres(where, error) : OpenSqlite(where, error);
   if (!db) return nullptr;
   std::string why;
   if (!MigrateSchema(*db, &why)) {
@@ -57,7 +58,8 @@ bool PlayerStore::Reconnect() {
 
 std::optional<Account> PlayerStore::Find(const std::string& name) {
   SqlResult r;
-  if (Note(db_->Run("SELECT nickname, face, male, location, gold, points, level, logins, disconnects, wins, losses"
+  if (Note(db_->Run("SELECT nickname, face, male, location, gold, points, level, logins, "
+                    "disconnects, wins, losses"
                     " FROM accounts WHERE name = $1",
                     {name}, &r)) != SqlStatus::Ok ||
       r.rows.empty()) {
@@ -92,9 +94,10 @@ StoreResult PlayerStore::Finish(bool ok) {
 bool PlayerStore::Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
                          bool* duplicate) {
   SqlResult r;
-  if (Note(db_->Run("INSERT INTO settlements (id, kind, server, hand, at) VALUES ($1, $2, $3, $4, $5)"
-                    " ON CONFLICT (id) DO NOTHING",
-                    {id, kind, server_, int64_t{hand}, at}, &r)) != SqlStatus::Ok) {
+  if (Note(db_->Run(
+          "INSERT INTO settlements (id, kind, server, hand, at) VALUES ($1, $2, $3, $4, $5)"
+          " ON CONFLICT (id) DO NOTHING",
+          {id, kind, server_, int64_t{hand}, at}, &r)) != SqlStatus::Ok) {
     return false;
   }
   *duplicate = r.changed == 0;
@@ -102,26 +105,30 @@ bool PlayerStore::Record(const std::string& id, const std::string& kind, uint32_
 }
 
 bool PlayerStore::Ledger(const std::string& id, const AccountChange& c) {
-  if (c.item > 0 && Note(db_->Run("INSERT INTO items (account, item, count) VALUES ($1, $2, 1)"
-                                  " ON CONFLICT (account, item) DO UPDATE SET count = items.count + 1",
-                                  {c.account, int64_t{c.item}})) != SqlStatus::Ok) {
+  if (c.item > 0 &&
+      Note(db_->Run("INSERT INTO items (account, item, count) VALUES ($1, $2, 1)"
+                    " ON CONFLICT (account, item) DO UPDATE SET count = items.count + 1",
+                    {c.account, int64_t{c.item}})) != SqlStatus::Ok) {
     return false;
   }
-  return Note(db_->Run("INSERT INTO ledger (settlement, account, gold, points, item) VALUES ($1, $2, $3, $4, $5)",
+  return Note(db_->Run("INSERT INTO ledger (settlement, account, gold, points, item) VALUES ($1, "
+                       "$2, $3, $4, $5)",
                        {id, c.account, c.gold, c.points, int64_t{c.item}})) == SqlStatus::Ok;
 }
 
 bool PlayerStore::Create(const Account& a) {
   if (Note(db_->Begin()) != SqlStatus::Ok) return false;
   SqlResult r;
-  bool ok = Note(db_->Run("INSERT INTO accounts (name, nickname, face, male, location, gold, points, level, logins,"
-                          " disconnects, wins, losses) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)"
-                          " ON CONFLICT (name) DO NOTHING",
-                          {a.name, a.nickname, a.face, int64_t{a.male ? 1 : 0}, a.location, a.gold, a.points,
-                           int64_t{a.level}, int64_t{a.logins}, int64_t{a.disconnects}, int64_t{a.wins},
-                           int64_t{a.losses}},
-                          &r)) == SqlStatus::Ok &&
-            r.changed == 1;
+  bool ok =
+      Note(db_->Run(
+          "INSERT INTO accounts (name, nickname, face, male, location, gold, points, level, logins,"
+          " disconnects, wins, losses) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)"
+          " ON CONFLICT (name) DO NOTHING",
+          {a.name, a.nickname, a.face, int64_t{a.male ? 1 : 0}, a.location, a.gold, a.points,
+           int64_t{a.level}, int64_t{a.logins}, int64_t{a.disconnects}, int64_t{a.wins},
+           int64_t{a.losses}},
+          &r)) == SqlStatus::Ok &&
+      r.changed == 1;
   bool duplicate = false;
   ok = ok && Record("open:" + a.name, "open", 0, std::time(nullptr), &duplicate) && !duplicate;
   AccountChange opening;
@@ -151,23 +158,26 @@ StoreResult PlayerStore::Load(const Account& fresh, Account* out) {
 
 bool PlayerStore::SetNickname(const std::string& name, const std::string& nickname) {
   SqlResult r;
-  return Note(db_->Run("UPDATE accounts SET nickname = $2 WHERE name = $1", {name, nickname}, &r)) ==
-             SqlStatus::Ok &&
+  return Note(db_->Run("UPDATE accounts SET nickname = $2 WHERE name = $1", {name, nickname},
+                       &r)) == SqlStatus::Ok &&
          r.changed == 1;
 }
 
 std::map<int, int> PlayerStore::Items(const std::string& name) {
   std::map<int, int> out;
   SqlResult r;
-  if (Note(db_->Run("SELECT item, count FROM items WHERE account = $1 ORDER BY item", {name}, &r)) != SqlStatus::Ok) {
+  if (Note(db_->Run("SELECT item, count FROM items WHERE account = $1 ORDER BY item", {name},
+                    &r)) != SqlStatus::Ok) {
     return out;
   }
-  for (const auto& row : r.rows) out[static_cast<int>(Number(row[0]))] = static_cast<int>(Number(row[1]));
+  for (const auto& row : r.rows)
+    out[static_cast<int>(Number(row[0]))] = static_cast<int>(Number(row[1]));
   return out;
 }
 
 StoreResult PlayerStore::Apply(const Settlement& s) {
-  if (Note(db_->Begin()) != SqlStatus::Ok) return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  if (Note(db_->Begin()) != SqlStatus::Ok)
+    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   bool duplicate = false;
   bool ok = Record(s.id, s.kind, s.hand, s.at, &duplicate);
   if (ok && duplicate) {
@@ -177,11 +187,12 @@ StoreResult PlayerStore::Apply(const Settlement& s) {
   for (const AccountChange& c : s.changes) {
     SqlResult r;
     ok = ok &&
-         Note(db_->Run("UPDATE accounts SET gold = gold + $2, points = points + $3, level = level + $4,"
-                       " logins = logins + $5, disconnects = disconnects + $6, wins = wins + $7,"
-                       " losses = losses + $8 WHERE name = $1",
-                       {c.account, c.gold, c.points, c.level, c.logins, c.disconnects, c.wins, c.losses}, &r)) ==
-             SqlStatus::Ok &&
+         Note(db_->Run(
+             "UPDATE accounts SET gold = gold + $2, points = points + $3, level = level + $4,"
+             " logins = logins + $5, disconnects = disconnects + $6, wins = wins + $7,"
+             " losses = losses + $8 WHERE name = $1",
+             {c.account, c.gold, c.points, c.level, c.logins, c.disconnects, c.wins, c.losses},
+             &r)) == SqlStatus::Ok &&
          r.changed == 1;
     ok = ok && Ledger(s.id, c);
   }
@@ -195,8 +206,9 @@ bool PlayerStore::BuyItem(const std::string& id, Account& a, int item, int64_t p
   // The check and the move of gold are one statement: no other server's
   // write can come between them.
   SqlResult r;
-  ok = ok && Note(db_->Run("UPDATE accounts SET gold = gold - $2 WHERE name = $1 AND gold >= $2", {a.name, price},
-                           &r)) == SqlStatus::Ok &&
+  ok = ok &&
+       Note(db_->Run("UPDATE accounts SET gold = gold - $2 WHERE name = $1 AND gold >= $2",
+                     {a.name, price}, &r)) == SqlStatus::Ok &&
        r.changed == 1;
   AccountChange c;
   c.account = a.name;
@@ -214,7 +226,8 @@ StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int6
   // stopped renewing it: one statement, so two servers cannot both win.
   if (Note(db_->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, -1, $3)"
                     " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = -1,"
-                    " expires = excluded.expires WHERE leases.server = excluded.server OR leases.expires < $4",
+                    " expires = excluded.expires WHERE leases.server = excluded.server OR "
+                    "leases.expires < $4",
                     {account, server_, until, now}, &r)) != SqlStatus::Ok) {
     return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   }
@@ -227,22 +240,26 @@ bool PlayerStore::LeaseTable(const std::string& account, int table) {
 }
 
 bool PlayerStore::RenewLeases(int64_t until) {
-  return Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1", {server_, until})) == SqlStatus::Ok;
-}
-
-bool PlayerStore::DropLease(const std::string& account) {
-  return Note(db_->Run("DELETE FROM leases WHERE account = $1 AND server = $2", {account, server_})) ==
+  return Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1", {server_, until})) ==
          SqlStatus::Ok;
 }
 
-bool PlayerStore::DropAllLeases() { return Note(db_->Run("DELETE FROM leases", {})) == SqlStatus::Ok; }
+bool PlayerStore::DropLease(const std::string& account) {
+  return Note(db_->Run("DELETE FROM leases WHERE account = $1 AND server = $2",
+                       {account, server_})) == SqlStatus::Ok;
+}
+
+bool PlayerStore::DropAllLeases() {
+  return Note(db_->Run("DELETE FROM leases", {})) == SqlStatus::Ok;
+}
 
 std::vector<std::string> PlayerStore::Audit() {
   SqlResult r;
-  Note(db_->Run("SELECT a.name FROM accounts a LEFT JOIN"
-                " (SELECT account, SUM(gold) AS gold FROM ledger GROUP BY account) l ON l.account = a.name"
-                " WHERE a.gold <> COALESCE(l.gold, 0) ORDER BY a.name",
-                {}, &r));
+  Note(db_->Run(
+      "SELECT a.name FROM accounts a LEFT JOIN"
+      " (SELECT account, SUM(gold) AS gold FROM ledger GROUP BY account) l ON l.account = a.name"
+      " WHERE a.gold <> COALESCE(l.gold, 0) ORDER BY a.name",
+      {}, &r));
   std::vector<std::string> out;
   for (const auto& row : r.rows) out.push_back(row[0]);
   return out;

@@ -53,10 +53,10 @@ struct AccountChange {
 AccountChange ChangeBetween(const Account& before, const Account& after, int item = 0);
 
 struct Settlement {
-  std::string id;      // unique across servers and time
-  std::string kind;    // "game", "login", "leave", "stop", ...
-  uint32_t hand = 0;   // the hand that ended a game; 0 otherwise
-  int64_t at = 0;      // Unix seconds
+  std::string id;     // unique across servers and time
+  std::string kind;   // "game", "login", "leave", "stop", ...
+  uint32_t hand = 0;  // the hand that ended a game; 0 otherwise
+  int64_t at = 0;     // Unix seconds
   std::vector<AccountChange> changes;
 };
 
@@ -125,7 +125,8 @@ class PlayerStore {
   explicit PlayerStore(std::unique_ptr<SqlDriver> db) : db_(std::move(db)) {}
   SqlStatus Note(SqlStatus s);
   StoreResult Finish(bool ok);
-  bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at, bool* duplicate);
+  bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
+              bool* duplicate);
   bool Ledger(const std::string& id, const AccountChange& c);
 
   std::unique_ptr<SqlDriver> db_;

@@ -30,8 +30,13 @@ class PostgresDriver : public SqlDriver {
     if (conn_) PQfinish(conn_);
     // Bounds on a connection attempt and on a silent peer (a cut network);
     // the URI's own settings come later and win.
-    const char* keys[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                          "tcp_user_timeout", "dbname", nullptr};
+    const char* keys[] = {"connect_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "dbname",
+                          nullptr};
     const char* values[] = {"5", "10", "5", "3", "15000", uri_.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return false;
@@ -49,8 +54,8 @@ class PostgresDriver : public SqlDriver {
     }
     std::vector<const char*> values;
     for (const std::string& t : texts) values.push_back(t.c_str());
-    PGresult* r = PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                               nullptr, 0);
+    PGresult* r = PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
     SqlStatus result = SqlStatus::Ok;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
@@ -66,7 +71,8 @@ class PostgresDriver : public SqlDriver {
     } else {
       lastError_ = PQerrorMessage(conn_);
       while (!lastError_.empty() && lastError_.back() == '\n') lastError_.pop_back();
-      const bool lost = PQstatus(conn_) != CONNECTION_OK || ConnectionLost(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+      const bool lost = PQstatus(conn_) != CONNECTION_OK ||
+                        ConnectionLost(PQresultErrorField(r, PG_DIAG_SQLSTATE));
       result = lost ? SqlStatus::Unreachable : SqlStatus::Failed;
     }
     PQclear(r);

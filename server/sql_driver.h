@@ -28,7 +28,8 @@ enum class SqlStatus {
 class SqlDriver {
  public:
   virtual ~SqlDriver() = default;
-  virtual SqlStatus Run(const char* sql, const std::vector<SqlValue>& params, SqlResult* out = nullptr) = 0;
+  virtual SqlStatus Run(const char* sql, const std::vector<SqlValue>& params,
+                        SqlResult* out = nullptr) = 0;
   // Opens a transaction that takes the write lock at once (SQLite's IMMEDIATE).
   virtual SqlStatus Begin() = 0;
   // Tries to connect again after Unreachable; true when connected.

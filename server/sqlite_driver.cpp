@@ -33,7 +33,8 @@ class SqliteDriver : public SqlDriver {
       const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
       if (fd >= 0) ::close(fd);
     }
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
       *error = "cannot open the player store: " + LastError();
       return false;
     }
@@ -88,7 +89,8 @@ class SqliteDriver : public SqlDriver {
     auto it = statements_.find(sql);
     if (it != statements_.end()) return it->second;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, SqliteText(sql).c_str(), -1, &st, nullptr) != SQLITE_OK) return nullptr;
+    if (sqlite3_prepare_v2(db_, SqliteText(sql).c_str(), -1, &st, nullptr) != SQLITE_OK)
+      return nullptr;
     statements_.emplace(sql, st);
     return st;
   }

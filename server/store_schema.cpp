@@ -41,7 +41,8 @@ const std::vector<Migration>& Migrations() {
         " settlement TEXT NOT NULL, account TEXT NOT NULL, gold BIGINT NOT NULL,"
         " points BIGINT NOT NULL, item BIGINT NOT NULL, PRIMARY KEY (settlement, account))",
         "CREATE INDEX ledger_account ON ledger (account)",
-        "INSERT INTO settlements (id, kind, server, hand, at) VALUES ('opening', 'opening', '', 0, 0)",
+        "INSERT INTO settlements (id, kind, server, hand, at) VALUES ('opening', 'opening', '', 0, "
+        "0)",
         "INSERT INTO ledger (settlement, account, gold, points, item)"
         " SELECT 'opening', name, gold, points, 0 FROM accounts"}},
       // 3: seat leases. An account is seated on one server at a time; the
@@ -49,7 +50,8 @@ const std::vector<Migration>& Migrations() {
       // runs out.
       {3,
        {"CREATE TABLE leases ("
-        " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires BIGINT NOT NULL)",
+        " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires "
+        "BIGINT NOT NULL)",
         "CREATE INDEX leases_server ON leases (server)"}},
   };
   return list;
@@ -57,7 +59,8 @@ const std::vector<Migration>& Migrations() {
 
 bool CurrentVersion(SqlDriver& db, int* version) {
   SqlResult r;
-  if (db.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version", {}, &r) != SqlStatus::Ok || r.rows.empty()) {
+  if (db.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version", {}, &r) != SqlStatus::Ok ||
+      r.rows.empty()) {
     return false;
   }
   *version = std::atoi(r.rows[0][0].c_str());
@@ -70,7 +73,8 @@ bool Apply(SqlDriver& db, const Migration& m) {
   for (const char* sql : m.statements) ok = ok && db.Run(sql, {}) == SqlStatus::Ok;
   // Two servers starting together: the second one's insert of the same
   // version fails, and it reads the version again.
-  ok = ok && db.Run("INSERT INTO schema_version (version) VALUES ($1)", {int64_t{m.version}}) == SqlStatus::Ok;
+  ok = ok && db.Run("INSERT INTO schema_version (version) VALUES ($1)", {int64_t{m.version}}) ==
+                 SqlStatus::Ok;
   ok = ok && db.Run("COMMIT", {}) == SqlStatus::Ok;
   if (!ok) db.Run("ROLLBACK", {});
   return ok;
@@ -81,8 +85,8 @@ bool Apply(SqlDriver& db, const Migration& m) {
 int LatestSchemaVersion() { return Migrations().back().version; }
 
 bool MigrateSchema(SqlDriver& db, std::string* error) {
-  if (db.Run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY NOT NULL)", {}) !=
-      SqlStatus::Ok) {
+  if (db.Run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY NOT NULL)",
+             {}) != SqlStatus::Ok) {
     // Two PostgreSQL servers creating the table at the same moment: one
     // loses the race and finds it made.
     if (db.Run("SELECT 1 FROM schema_version", {}) != SqlStatus::Ok) {
@@ -97,8 +101,8 @@ bool MigrateSchema(SqlDriver& db, std::string* error) {
       return false;
     }
     if (version > LatestSchemaVersion()) {
-      *error = "the player store has schema version " + std::to_string(version) + "; this server knows up to " +
-               std::to_string(LatestSchemaVersion());
+      *error = "the player store has schema version " + std::to_string(version) +
+               "; this server knows up to " + std::to_string(LatestSchemaVersion());
       return false;
     }
     bool failed = false;

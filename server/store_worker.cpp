@@ -9,7 +9,8 @@ constexpr auto kLongestPause = std::chrono::milliseconds(5000);
 
 }  // namespace
 
-StoreWorker::StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log, Mode mode)
+StoreWorker::StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log,
+                         Mode mode)
     : io_(io), store_(std::move(store)), log_(std::move(log)), mode_(mode) {
   if (mode_ == Mode::Threaded) thread_ = std::thread([this] { Loop(); });
 }
@@ -22,7 +23,8 @@ StoreWorker::~StoreWorker() {
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (!queue_.empty()) {
-    log_(std::to_string(queue_.size()) + " writes to the player store were not made: it was unreachable to the end");
+    log_(std::to_string(queue_.size()) +
+         " writes to the player store were not made: it was unreachable to the end");
   }
 }
 
@@ -44,7 +46,8 @@ void StoreWorker::Settle(Settlement s) {
       case StoreResult::Unreachable:
         return false;
       case StoreResult::Refused:
-        log("the player store refused settlement " + s.id + " (" + s.kind + "): " + store.lastError());
+        log("the player store refused settlement " + s.id + " (" + s.kind +
+            "): " + store.lastError());
         return true;
       case StoreResult::Duplicate:
         log("settlement " + s.id + " was applied before the connection dropped; not applied again");
@@ -76,13 +79,14 @@ bool StoreWorker::WaitForStore() {
       if (wake_.wait_for(lock, pause, [this] { return stopping_; })) return false;
     }
     if (store_->Reconnect()) return true;
-    pause = std::min(pause * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestPause));
+    pause =
+        std::min(pause * 2, std::chrono::duration_cast<std::chrono::milliseconds>(kLongestPause));
   }
 }
 
 void StoreWorker::Loop() {
-  bool recovering = false;   // back after a loss, queue not yet empty
-  std::size_t afterLoss = 0; // jobs run since the store came back
+  bool recovering = false;    // back after a loss, queue not yet empty
+  std::size_t afterLoss = 0;  // jobs run since the store came back
   for (;;) {
     Entry entry;
     {
@@ -97,8 +101,8 @@ void StoreWorker::Loop() {
       // Unreachable: this job first, once the database is back.
       if (reachable_) {
         reachable_ = false;
-        log_("player store unreachable (" + store_->lastError() + "); play goes on, " + std::to_string(queued()) +
-             " writes wait and will be retried in order");
+        log_("player store unreachable (" + store_->lastError() + "); play goes on, " +
+             std::to_string(queued()) + " writes wait and will be retried in order");
       }
       if (!WaitForStore()) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -110,14 +114,16 @@ void StoreWorker::Loop() {
       reachable_ = true;
       recovering = true;
       afterLoss = 0;
-      log_("player store reachable again; applying " + std::to_string(queued()) + " queued writes in order");
+      log_("player store reachable again; applying " + std::to_string(queued()) +
+           " queued writes in order");
     }
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
     ++afterLoss;
     if (queue_.empty()) {
       if (recovering) {
-        log_("player store caught up: " + std::to_string(afterLoss) + " writes made since it came back");
+        log_("player store caught up: " + std::to_string(afterLoss) +
+             " writes made since it came back");
         recovering = false;
       }
       drained_.notify_all();

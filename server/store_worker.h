@@ -35,7 +35,8 @@ class StoreWorker {
   // the caller's thread, once (a deterministic harness with a local file).
   enum class Mode { Threaded, Inline };
 
-  StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log, Mode mode = Mode::Threaded);
+  StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log,
+              Mode mode = Mode::Threaded);
   // Finishes the queue (see Finish) and stops the thread.
   ~StoreWorker();
   StoreWorker(const StoreWorker&) = delete;

@@ -2,7 +2,6 @@
 // the table plays on, a new login is refused after a bounded wait, and once
 // the database is back the game's settlement is in it exactly once.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cstdio>
@@ -17,7 +16,8 @@ namespace vorlan::server::testing {
 namespace {
 
 TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
   std::string error;
   const std::string where = FreshStore("Postgres", &error);
   ASSERT_FALSE(where.empty()) << error;
@@ -69,10 +69,12 @@ TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
   auto raw = OpenPostgres(where, &error);
   ASSERT_TRUE(raw) << error;
   SqlResult r;
-  ASSERT_EQ(raw->Run("SELECT COUNT(*), MIN(hand) FROM settlements WHERE kind = $1", {std::string("game")}, &r),
+  ASSERT_EQ(raw->Run("SELECT COUNT(*), MIN(hand) FROM settlements WHERE kind = $1",
+                     {std::string("game")}, &r),
             SqlStatus::Ok);
   EXPECT_EQ(r.rows[0][0], "1");
-  EXPECT_EQ(r.rows[0][1], std::to_string(table.handNumber())) << "keyed to the hand that ended the game";
+  EXPECT_EQ(r.rows[0][1], std::to_string(table.handNumber()))
+      << "keyed to the hand that ended the game";
 }
 
 LoginResult LoginOn(uint16_t port, const std::string& account) {
@@ -82,10 +84,15 @@ LoginResult LoginOn(uint16_t port, const std::string& account) {
   return reply ? DecodeLoginReply(*reply).result : LoginResult::kBadKey;
 }
 
-int64_t Now() { return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
   std::string error;
   const std::string where = FreshStore("Postgres", &error);
   ASSERT_FALSE(where.empty()) << error;
@@ -108,7 +115,8 @@ TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
 
   // Leases of a server that stopped renewing them (killed) run out; one
   // still running holds.
-  for (auto [account, expires] : {std::pair<std::string, int64_t>{"bob", Now() - 1}, {"cat", Now() + 60}}) {
+  for (auto [account, expires] :
+       {std::pair<std::string, int64_t>{"bob", Now() - 1}, {"cat", Now() + 60}}) {
     ASSERT_EQ(raw->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, 0, $3)",
                        {account, std::string("dead-server"), expires}),
               SqlStatus::Ok);
@@ -117,7 +125,8 @@ TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
   EXPECT_EQ(LoginOn(b.port(), "cat"), kLoginStartFailed);
 
   // A's lease names its table and runs ahead of the clock.
-  for (int i = 0; i < 100 && leaseOf("ann").size() == 3 && leaseOf("ann")[1] == "-1"; ++i) std::this_thread::sleep_for(Ms(20));
+  for (int i = 0; i < 100 && leaseOf("ann").size() == 3 && leaseOf("ann")[1] == "-1"; ++i)
+    std::this_thread::sleep_for(Ms(20));
   const auto lease = leaseOf("ann");
   ASSERT_EQ(lease.size(), 3u);
   EXPECT_EQ(lease[1], "0");
@@ -131,7 +140,8 @@ TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
 }
 
 TEST(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
   std::string error;
   const std::string where = FreshStore("Postgres", &error);
   ASSERT_FALSE(where.empty()) << error;
@@ -153,12 +163,14 @@ TEST(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
   // Leases run 15 s past the last heartbeat; the poll allows for a slow machine.
   const auto killed = std::chrono::steady_clock::now();
   LoginResult result = kLoginStartFailed;
-  while (result != kLoginAccepted && std::chrono::steady_clock::now() - killed < std::chrono::seconds(40)) {
+  while (result != kLoginAccepted &&
+         std::chrono::steady_clock::now() - killed < std::chrono::seconds(40)) {
     std::this_thread::sleep_for(Ms(500));
     result = LoginOn(b.port(), "dan");
   }
   EXPECT_EQ(result, kLoginAccepted);
-  const auto waited = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - killed).count();
+  const auto waited =
+      std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - killed).count();
   std::printf("dan seated on B %lld ms after A was killed\n", static_cast<long long>(waited));
 }
 

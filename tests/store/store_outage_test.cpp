@@ -45,7 +45,8 @@ AccountChange Gold(const std::string& account, int64_t gold) {
 }
 
 TEST(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
   std::string error;
   const std::string where = testing::FreshStore("Postgres", &error);
   ASSERT_FALSE(where.empty()) << error;
@@ -62,7 +63,10 @@ TEST(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
   // Each hand moves 100 + hand gold from bob to ann.
   auto settle = [&] {
     ++hand;
-    worker.Settle({"outage-" + std::to_string(hand), "game", static_cast<uint32_t>(hand), 0,
+    worker.Settle({"outage-" + std::to_string(hand),
+                   "game",
+                   static_cast<uint32_t>(hand),
+                   0,
                    {Gold("ann", 100 + hand), Gold("bob", -100 - hand)}});
   };
   for (int i = 0; i < 3; ++i) settle();
@@ -100,7 +104,8 @@ TEST(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
   auto raw = OpenPostgres(where, &error);
   ASSERT_TRUE(raw) << error;
   SqlResult r;
-  ASSERT_EQ(raw->Run("SELECT COUNT(*) FROM settlements WHERE kind = $1", {std::string("game")}, &r), SqlStatus::Ok);
+  ASSERT_EQ(raw->Run("SELECT COUNT(*) FROM settlements WHERE kind = $1", {std::string("game")}, &r),
+            SqlStatus::Ok);
   EXPECT_EQ(r.rows[0][0], "8") << "each hand once";
 }
 

@@ -15,7 +15,8 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty()) GTEST_SKIP() << why;
+      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+        GTEST_SKIP() << why;
     }
     std::string error;
     where = testing::FreshStore(GetParam(), &error);
@@ -95,7 +96,8 @@ TEST_P(StoreTest, AccountsSurviveReopeningAndNamesAreOnlyData) {
 
 TEST_P(StoreTest, ASettlementIsAppliedOnceWhateverTheRetries) {
   for (const char* name : {"ann", "bob"}) ASSERT_TRUE(store->Create(NewAccount(name, 1000)));
-  const Settlement game{"srv-1", "game", 4711, 1700000000, {Change("ann", 300, 2), Change("bob", -300)}};
+  const Settlement game{
+      "srv-1", "game", 4711, 1700000000, {Change("ann", 300, 2), Change("bob", -300)}};
   EXPECT_EQ(store->Apply(game), StoreResult::Applied);
   // The same id again, from this connection or a new one after a drop.
   EXPECT_EQ(store->Apply(game), StoreResult::Duplicate);
@@ -105,7 +107,8 @@ TEST_P(StoreTest, ASettlementIsAppliedOnceWhateverTheRetries) {
   EXPECT_EQ(store->Items("ann"), (std::map<int, int>{{2, 1}}));
   EXPECT_TRUE(store->Items("bob").empty());
   // A second prize of the same item counts up.
-  EXPECT_EQ(store->Apply({"srv-2", "game", 4712, 1700000001, {Change("ann", 0, 2)}}), StoreResult::Applied);
+  EXPECT_EQ(store->Apply({"srv-2", "game", 4712, 1700000001, {Change("ann", 0, 2)}}),
+            StoreResult::Applied);
   EXPECT_EQ(store->Items("ann"), (std::map<int, int>{{2, 2}}));
   EXPECT_TRUE(store->Audit().empty()) << "gold is the sum of the ledger";
 }
@@ -160,11 +163,14 @@ TEST_P(StoreTest, SchemaVersionsAreAppliedOnceAndANewerStoreIsRefused) {
   ASSERT_EQ(raw->Run("SELECT version FROM schema_version ORDER BY version", {}, &r), SqlStatus::Ok);
   ASSERT_EQ(r.rows.size(), static_cast<std::size_t>(LatestSchemaVersion()));
   for (std::size_t i = 0; i < r.rows.size(); ++i) EXPECT_EQ(r.rows[i][0], std::to_string(i + 1));
-  ASSERT_EQ(raw->Run("INSERT INTO schema_version (version) VALUES ($1)", {int64_t{LatestSchemaVersion() + 1}}),
+  ASSERT_EQ(raw->Run("INSERT INTO schema_version (version) VALUES ($1)",
+                     {int64_t{LatestSchemaVersion() + 1}}),
             SqlStatus::Ok);
   std::string error;
   EXPECT_FALSE(PlayerStore::Open(where, &error));
-  EXPECT_NE(error.find("schema version " + std::to_string(LatestSchemaVersion() + 1)), std::string::npos) << error;
+  EXPECT_NE(error.find("schema version " + std::to_string(LatestSchemaVersion() + 1)),
+            std::string::npos)
+      << error;
 }
 
 // A file written before the store had schema versions is taken over as it
@@ -176,11 +182,14 @@ TEST(SqliteStore, AFileFromBeforeVersionsIsAdopted) {
     auto raw = OpenSqlite(path, &error);
     ASSERT_TRUE(raw) << error;
     for (const char* sql :
-         {"CREATE TABLE accounts (name TEXT PRIMARY KEY NOT NULL, nickname TEXT NOT NULL, face TEXT NOT NULL,"
-          " male INTEGER NOT NULL, location TEXT NOT NULL, gold INTEGER NOT NULL, points INTEGER NOT NULL,"
+         {"CREATE TABLE accounts (name TEXT PRIMARY KEY NOT NULL, nickname TEXT NOT NULL, face "
+          "TEXT NOT NULL,"
+          " male INTEGER NOT NULL, location TEXT NOT NULL, gold INTEGER NOT NULL, points INTEGER "
+          "NOT NULL,"
           " level INTEGER NOT NULL, logins INTEGER NOT NULL, disconnects INTEGER NOT NULL,"
           " wins INTEGER NOT NULL, losses INTEGER NOT NULL)",
-          "CREATE TABLE items (account TEXT NOT NULL, item INTEGER NOT NULL, count INTEGER NOT NULL,"
+          "CREATE TABLE items (account TEXT NOT NULL, item INTEGER NOT NULL, count INTEGER NOT "
+          "NULL,"
           " PRIMARY KEY (account, item))",
           "INSERT INTO accounts VALUES ('old', 'Old', 'm1', 1, 'x', 2500, 30, 2, 7, 0, 3, 4)",
           "INSERT INTO items VALUES ('old', 3, 2)"}) {
@@ -192,7 +201,8 @@ TEST(SqliteStore, AFileFromBeforeVersionsIsAdopted) {
   EXPECT_EQ(store->Find("old")->gold, 2500);
   EXPECT_EQ(store->Items("old"), (std::map<int, int>{{3, 2}}));
   EXPECT_TRUE(store->Audit().empty());
-  EXPECT_EQ(store->Apply({"x-1", "game", 0, 0, {{"old", -500, 0, 0, 0, 0, 0, 1, 0}}}), StoreResult::Applied);
+  EXPECT_EQ(store->Apply({"x-1", "game", 0, 0, {{"old", -500, 0, 0, 0, 0, 0, 1, 0}}}),
+            StoreResult::Applied);
   EXPECT_EQ(store->Find("old")->gold, 2000);
   EXPECT_TRUE(store->Audit().empty());
   store.reset();

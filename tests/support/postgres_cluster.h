@@ -41,7 +41,8 @@ class PostgresCluster {
   // Why a cluster cannot run here; empty when it can.
   static std::string SkipReason() {
     if (BinDir().empty()) {
-      return "PostgreSQL binaries not found in /usr/lib/postgresql/*/bin (tools/install-deps.sh installs postgresql)";
+      return "PostgreSQL binaries not found in /usr/lib/postgresql/*/bin (tools/install-deps.sh "
+             "installs postgresql)";
     }
     return {};
   }
@@ -80,8 +81,8 @@ class PostgresCluster {
     }
     // Trust is safe here: the socket is the only way in, inside a folder
     // only the cluster's user (and root) can enter.
-    if (RunAsOwner({(bin_ / "initdb").string(), "-D", data(), "-U", "vorlan", "--auth=trust", "-E", "UTF8",
-                    "--no-sync"}) != 0) {
+    if (RunAsOwner({(bin_ / "initdb").string(), "-D", data(), "-U", "vorlan", "--auth=trust", "-E",
+                    "UTF8", "--no-sync"}) != 0) {
       *error = "initdb failed; see " + (dir_ / "tools.log").string();
       return false;
     }
