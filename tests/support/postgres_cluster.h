@@ -82,7 +82,7 @@ class PostgresCluster {
     // Trust is safe here: the socket is the only way in, inside a folder
     // only the cluster's user (and root) can enter.
     if (RunAsOwner({(bin_ / "initdb").string(), "-D", data(), "-U", "vorlan", "--auth=trust", "-E",
-                    "UTF8", "--no-sync"}) != 0) {
+                    "UTF8", "--locale=C", "--no-sync"}) != 0) {
       *error = "initdb failed; see " + (dir_ / "tools.log").string();
       return false;
     }
