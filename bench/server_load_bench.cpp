@@ -6,6 +6,7 @@
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
+//   ... [--postgres URI]
 //
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
@@ -13,6 +14,10 @@
 // trip is the floor this machine puts under any answer at that pace.
 // With --flooder as well, the paced run is made twice, the second time with
 // a stranger flooding the server (see Flooder), and both are printed.
+//
+// With --postgres, the game is measured a second time in the same run with
+// its player store in that PostgreSQL database instead of a SQLite file,
+// and both are printed.
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -417,6 +422,7 @@ int main(int argc, char** argv) {
   int recordHands = 3;
   bool paced = false;
   bool flooder = false;
+  std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -432,6 +438,7 @@ int main(int argc, char** argv) {
     if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
     if (a == "--record") recordPath = value;
     if (a == "--hands") recordHands = std::clamp(std::atoi(value), 1, 100);
+    if (a == "--postgres") postgres = value;
     ++i;
   }
   if (!recordPath.empty()) tables = 1;
@@ -466,14 +473,14 @@ int main(int argc, char** argv) {
   // flooder runs while the load is measured.
   Stats gameStats;
   uint64_t floodFrames = 0, floodConnections = 0;
-  auto runGame = [&](bool flood) -> std::optional<Result> {
+  auto runGame = [&](bool flood, const std::string& storeAt = {}) -> std::optional<Result> {
     gameStats = Stats{};
     gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
     if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
-    auto store = PlayerStore::Open((dir / "players.db").string(), &error);
+    auto store = PlayerStore::Open(storeAt.empty() ? (dir / "players.db").string() : storeAt, &error);
     if (!store) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return std::nullopt;
@@ -491,7 +498,8 @@ int main(int argc, char** argv) {
     o.loginSeconds = 60;
     o.startGold = 1'000'000'000;  // nobody is put out during the run
     asio::io_context io(1);
-    GameServer server(io, o, kBenchSecret, *store);
+    StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    GameServer server(io, o, kBenchSecret, worker);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return std::nullopt;
@@ -511,7 +519,7 @@ int main(int argc, char** argv) {
       io.stop();
     });
     thread.join();
-    store.reset();
+    worker.Finish(std::chrono::seconds(30));
     std::filesystem::remove_all(dir);
     return game;
   };
@@ -544,6 +552,13 @@ int main(int argc, char** argv) {
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
+    if (!postgres.empty()) {
+      const std::optional<Result> pg = runGame(false, postgres);
+      if (!pg) return 1;
+      std::printf("with PostgreSQL: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s)\n",
+                  pg->p50Us, pg->p99Us, pg->p999Us, pg->handsPerSecond);
+      std::printf("ratio p99 PostgreSQL/SQLite: %.2f\n", game.p99Us > 0 ? pg->p99Us / game.p99Us : 0.0);
+    }
     if (!flooder) return 0;
     const std::optional<Result> flooded = runGame(true);
     if (!flooded) return 1;
@@ -558,6 +573,12 @@ int main(int argc, char** argv) {
   std::printf("echo: %.0f frames/s, p99 round trip %.0f us\n", echo.framesPerSecond, echo.p99Us);
   std::printf("game: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n", game.handsPerSecond,
               game.framesPerSecond, game.p99Us);
+  if (!postgres.empty()) {
+    const std::optional<Result> pg = runGame(false, postgres);
+    if (!pg) return 1;
+    std::printf("game with PostgreSQL: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n",
+                pg->handsPerSecond, pg->framesPerSecond, pg->p99Us);
+  }
   std::printf("ratio game/echo frames per second: %.2f\n",
               echo.framesPerSecond > 0 ? game.framesPerSecond / echo.framesPerSecond : 0.0);
   // The clients share the machine: at saturation they, not the server, may

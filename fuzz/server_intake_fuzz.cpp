@@ -40,6 +40,7 @@
 #include "keys/session_key.h"
 #include "server/game_server.h"
 #include "server/player_store.h"
+#include "server/store_worker.h"
 #include "protocol/messages.h"
 #include "server/prop_shop.h"
 #include "server/table.h"
@@ -94,9 +95,14 @@ class Intake {
     o.maxInvalidFrames = 20;
     o.maxFramesPerSecond = 50;
     std::string error;
-    store_ = PlayerStore::Open(":memory:", &error);
-    if (!store_) Broken("cannot open an in-memory store: " + error);
-    server_ = std::make_unique<GameServer>(io_, o, kSecret, *store_);
+    auto store = PlayerStore::Open(":memory:", &error);
+    if (!store) Broken("cannot open an in-memory store: " + error);
+    // Inline: the store's work runs on this thread at once, so a run
+    // replays exactly and the checks may read the store between steps.
+    store_ = store.get();
+    worker_ = std::make_unique<StoreWorker>(io_, std::move(store), [](const std::string&) {},
+                                            StoreWorker::Mode::Inline);
+    server_ = std::make_unique<GameServer>(io_, o, kSecret, *worker_);
     for (int i = 0; i < humans; ++i) {
       Client c;
       c.fd = AdoptClient();
@@ -287,7 +293,7 @@ class Intake {
   int64_t ItemsWorth(const Account& account) {
     Account copy = account;
     const Frame list = EncodeStoreRequest({prop_store::kList, 0});
-    const std::optional<ShopAnswer> answer = AnswerShopRequest(*store_, copy, list);
+    const std::optional<ShopAnswer> answer = AnswerShopRequest(*store_, copy, list, "fuzz-listing");
     if (!answer) Broken("the store does not list");
     int64_t worth = 0;
     for (const StoreEntryMsg& e : DecodeStoreReply(answer->reply).entries) worth += int64_t{e.owned} * e.price;
@@ -360,7 +366,8 @@ class Intake {
   }
 
   asio::io_context io_{1};
-  std::unique_ptr<PlayerStore> store_;
+  PlayerStore* store_ = nullptr;  // owned by worker_
+  std::unique_ptr<StoreWorker> worker_;
   std::unique_ptr<GameServer> server_;
   std::vector<Client> clients_;
   std::vector<TableWatch> watches_;

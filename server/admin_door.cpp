@@ -40,7 +40,7 @@ class AdminSession : public std::enable_shared_from_this<AdminSession> {
                              std::string line(asio::buffers_begin(self->buffer_.data()),
                                               asio::buffers_begin(self->buffer_.data()) + n);
                              while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-                             self->Answer(handler(line));
+                             handler(line, [self](const std::string& answer) { self->Answer(answer); });
                            });
   }
 

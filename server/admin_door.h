@@ -39,7 +39,10 @@ struct AdminLimits {
 
 class AdminDoor {
  public:
-  using Handler = std::function<std::string(const std::string& line)>;
+  // Answers a command line through `reply`, at once or later (a command
+  // that waits for the player store), on the door's io_context.
+  using Reply = std::function<void(const std::string& answer)>;
+  using Handler = std::function<void(const std::string& line, Reply reply)>;
   using LogFn = std::function<void(const std::string&)>;
 
   AdminDoor(asio::io_context& io, Handler handler, LogFn log, AdminLimits limits = {});

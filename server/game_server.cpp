@@ -1,7 +1,9 @@
 #include "server/game_server.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 #include "server/profile.h"
@@ -17,19 +19,44 @@ int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// How long a login waits for the player store before it is refused.
+constexpr auto kLoginStoreWait = std::chrono::seconds(5);
+// A seat lease runs this long past the last heartbeat that renewed it; a
+// server renews its leases three times as often, so a late heartbeat or
+// two lose nothing, and a killed server's players are free 15 s later.
+constexpr int64_t kLeaseSeconds = 15;
+constexpr auto kLeaseRenewal = std::chrono::seconds(5);
+
+// Drawn from the system even under --seed: two runs with the same seed
+// share a store, and their settlement ids must not meet.
+std::string DrawServerId() {
+  std::random_device device;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+  return text;
+}
+
 }  // namespace
 
-GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store)
+GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string secret, StoreWorker& store)
     : io_(io),
       options_(std::move(options)),
       secret_(std::move(secret)),
       store_(store),
+      serverId_(DrawServerId()),
       rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
       acceptRetry_(io),
-      admin_(io, [this](const std::string& line) { return AdminCommand(line); },
+      heartbeat_(io),
+      admin_(io, [this](const std::string& line, const AdminDoor::Reply& reply) { AdminCommand(line, reply); },
              [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
+  store_.Submit([id = serverId_](PlayerStore& s) {
+    s.setServer(id);
+    // A file is one server's alone: leases left by its killed run are void.
+    if (std::string(s.engine()) == "SQLite") s.DropAllLeases();
+    return true;
+  });
 }
 
 GameServer::~GameServer() { Stop(); }
@@ -62,16 +89,39 @@ bool GameServer::Start(std::string* error) {
   }
   if (!admin_.Open(*admin, error)) return false;
   Accept();
+  Heartbeat();
   return true;
+}
+
+void GameServer::Heartbeat() {
+  // One renewal at a time: while the store is away they would only pile up.
+  if (!heartbeatQueued_->exchange(true)) {
+    store_.Submit([queued = heartbeatQueued_](PlayerStore& s) {
+      s.RenewLeases(UnixNow() + kLeaseSeconds);
+      *queued = false;
+      return true;
+    });
+  }
+  heartbeat_.expires_after(kLeaseRenewal);
+  heartbeat_.async_wait([this](asio::error_code ec) {
+    if (!ec) Heartbeat();
+  });
+}
+
+void GameServer::DropLease(const std::string& account) {
+  // Retried until made: a lease left behind would be renewed with the rest.
+  store_.Submit([account](PlayerStore& s) { return s.DropLease(account) || !s.lost(); });
 }
 
 void GameServer::Stop() {
   asio::error_code ec;
   acceptor_.close(ec);
   acceptRetry_.cancel();
+  heartbeat_.cancel();
   admin_.Close();
   for (auto& [name, p] : online_) {
-    store_.Save(p->account);
+    Settle("stop", 0, {{p.get(), 0}});
+    DropLease(name);
     if (p->conn) {
       p->conn->SetHandlers(nullptr, nullptr);
       p->conn->Close();
@@ -187,38 +237,138 @@ void GameServer::OnLoginFrame(const std::shared_ptr<Connection>& conn, const Fra
 
 void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
                        const SessionKeyFields& key) {
-  if (online_.count(req.account)) {
+  if (online_.count(req.account) || loading_.count(req.account)) {
     // Still seated from another connection; a dropped player comes back
     // with a reconnect request instead.
     Log(req.account + " is already at a table");
     conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
     return;
   }
-  auto player = std::make_shared<Player>();
-  if (auto found = store_.Find(req.account)) {
-    player->account = std::move(*found);
-  } else {
-    player->account = NewAccount(req.account, options_.startGold);
-    if (!store_.Create(player->account)) {
-      conn->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-      return;
-    }
-  }
+  // The key is spent now: replayed while the store answers, it opens nothing.
+  // Remembered for as long as its age would let it in again.
+  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
+  loading_.insert(req.account);
+  // The store answers, or the wait runs out: whichever comes first decides.
+  auto decided = std::make_shared<std::atomic<bool>>(false);
+  auto timer = std::make_shared<asio::steady_timer>(io_, kLoginStoreWait);
+  std::weak_ptr<Connection> weak = conn;
+  std::weak_ptr<bool> alive = alive_;
+  const std::string name = req.account;
+  const std::string nonce = key.nonce;
+  timer->async_wait([this, alive, weak, decided, name](asio::error_code ec) {
+    if (ec || alive.expired() || decided->exchange(true)) return;
+    loading_.erase(name);
+    Warn("login of " + name + " refused: the player store did not answer within " +
+         std::to_string(kLoginStoreWait.count()) + " s");
+    if (auto c = weak.lock()) c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+  });
+  const Account fresh = NewAccount(req.account, options_.startGold);
+  store_.Submit(
+      [this, alive, weak, decided, timer, fresh, nonce](PlayerStore& s) mutable {
+        Account loaded;
+        const StoreResult r = s.Load(fresh, &loaded);
+        if (r == StoreResult::Unreachable) return false;
+        std::optional<Account> found;
+        if (r == StoreResult::Applied) found = std::move(loaded);
+        StoreResult lease = StoreResult::Refused;
+        if (found) {
+          const int64_t now = UnixNow();
+          lease = s.TakeLease(fresh.name, now, now + kLeaseSeconds);
+          if (lease == StoreResult::Unreachable) return false;
+        }
+        // Posted once (the job ends here): the timer goes back to the
+        // serving thread, its own, to be destroyed there.
+        store_.Post([this, alive, weak, decided, timer = std::move(timer), found, nonce,
+                     leased = lease == StoreResult::Applied,
+                     name = fresh.name] {
+          if (alive.expired()) return;
+          const bool late = decided->exchange(true);  // the wait ran out first
+          auto c = weak.lock();
+          if (!late) {
+            timer->cancel();
+            loading_.erase(name);
+          }
+          if (late || !c || !c->open()) {
+            // Nothing was changed but the lease: give it back, unless a
+            // newer login of the account has it by now.
+            if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
+            return;
+          }
+          if (!found) {
+            Warn("login of " + name + " refused: the player store could not load or create the account");
+            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+            return;
+          }
+          if (!leased) {
+            Log(name + " is seated on another server");
+            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+            return;
+          }
+          auto player = std::make_shared<Player>();
+          player->account = *found;
+          player->stored = *found;
+          player->keyNonce = nonce;
+          FinishLogin(c, player);
+        });
+        return true;
+      },
+      decided);
+}
+
+void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player) {
   Account& a = player->account;
   ++a.logins;
   // The allowance: nobody sits down unable to pay a game.
   if (a.gold < options_.minGold) a.gold = options_.minGold;
-  store_.Save(a);
+  Settle("login", 0, {{player.get(), 0}});
   player->token = static_cast<uint16_t>(rng_.Between(1, 0xFFFF));
-  player->keyNonce = key.nonce;
-  // Remembered for as long as its age would let it in again.
-  usedKeys_.Add(key.nonce, key.issuedAt + options_.keyLifetimeSeconds + 1, UnixNow());
   online_[a.name] = player;
   Attach(player, conn);
   player->conn->Send(BuildLoginReply(kLoginAccepted, options_.timeouts, options_.turnSeconds, options_.adUrl),
                      player->token);
   Log(a.name + " logged in");
-  TableWithFreeSeat().Seat(player);
+  Table& table = TableWithFreeSeat();
+  table.Seat(player);
+  store_.Submit([name = a.name, id = table.id()](PlayerStore& s) {
+    s.LeaseTable(name, id);
+    return true;
+  });
+}
+
+void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed) {
+  Settlement s;
+  s.kind = kind;
+  s.hand = hand;
+  s.at = UnixNow();
+  for (auto [player, item] : changed) {
+    if (player->bot) continue;
+    AccountChange c = ChangeBetween(player->stored, player->account, item);
+    player->stored = player->account;
+    if (!c.empty()) s.changes.push_back(std::move(c));
+  }
+  if (s.changes.empty()) return;
+  s.id = NextSettlementId();
+  store_.Settle(std::move(s));
+}
+
+std::string GameServer::NextSettlementId() { return serverId_ + "-" + std::to_string(++settlements_); }
+
+void GameServer::AnswerShop(const std::shared_ptr<Player>& player, const Frame& request) {
+  std::weak_ptr<Player> weak = player;
+  std::weak_ptr<bool> alive = alive_;
+  store_.Submit([this, weak, alive, request, account = player->account, id = NextSettlementId()](PlayerStore& s) mutable {
+    std::optional<ShopAnswer> answer = AnswerShopRequest(s, account, request, id);
+    if (!answer) return true;
+    store_.Post([weak, alive, answer = std::move(*answer)] {
+      auto p = weak.lock();
+      if (alive.expired() || !p) return;
+      // The store has taken the gold already.
+      p->account.gold -= answer.spent;
+      p->stored.gold -= answer.spent;
+      if (p->table) p->table->OnShopAnswer(*p, answer);
+    });
+    return true;
+  });
 }
 
 void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,
@@ -298,7 +448,8 @@ std::shared_ptr<Player> GameServer::NewBot() {
 }
 
 void GameServer::Release(Player& player) {
-  store_.Save(player.account);
+  Settle("leave", 0, {{&player, 0}});
+  DropLease(player.account.name);
   if (player.conn) {
     player.conn->SetHandlers(nullptr, nullptr);
     player.conn->CloseAfterSending();
@@ -308,14 +459,15 @@ void GameServer::Release(Player& player) {
   online_.erase(player.account.name);  // may destroy the player: last
 }
 
-std::string GameServer::AdminCommand(const std::string& line) {
+void GameServer::AdminCommand(const std::string& line, const AdminDoor::Reply& reply) {
   std::istringstream in(line);
   std::string command;
   in >> command;
   if (command == "list") {
     std::ostringstream out;
     out << "tables " << tables_.size() << " online " << online_.size() << " connections " << *connections_;
-    return out.str();
+    reply(out.str());
+    return;
   }
   if (command == "end") {
     std::string account;
@@ -323,20 +475,45 @@ std::string GameServer::AdminCommand(const std::string& line) {
     std::string text;
     std::getline(in >> std::ws, text);
     auto it = online_.find(account);
-    if (it == online_.end() || !it->second->table) return "error: " + account + " is not at a table";
+    if (it == online_.end() || !it->second->table) {
+      reply("error: " + account + " is not at a table");
+      return;
+    }
     std::shared_ptr<Player> p = it->second;
     p->table->EndSession(*p, text);
-    return "ok";
+    reply("ok");
+    return;
   }
   if (command == "nick") {
-    // Stored at once; a player already seated shows it from their next login.
-    std::string account, nickname, error;
+    // Stored through the store's thread; a player already seated shows it
+    // from their next login.
+    std::string account, nickname;
     in >> account;
     std::getline(in >> std::ws, nickname);
-    if (!StoreNickname(store_, account, nickname, options_.startGold, &error)) return "error: " + error;
-    return "ok";
+    std::weak_ptr<bool> alive = alive_;
+    // Answered by the store or, when it is away, after the login's wait.
+    auto decided = std::make_shared<std::atomic<bool>>(false);
+    auto timer = std::make_shared<asio::steady_timer>(io_, kLoginStoreWait);
+    timer->async_wait([alive, reply, decided](asio::error_code ec) {
+      if (ec || alive.expired() || decided->exchange(true)) return;
+      reply("error: the player store did not answer");
+    });
+    store_.Submit(
+        [this, alive, reply, decided, timer, account, nickname, startGold = options_.startGold](PlayerStore& s) mutable {
+          std::string error;
+          const bool ok = StoreNickname(s, account, nickname, startGold, &error);
+          // The timer goes back to the serving thread, its own, to be destroyed there.
+          store_.Post([alive, reply, decided, timer = std::move(timer), ok, error] {
+            if (alive.expired() || decided->exchange(true)) return;
+            timer->cancel();
+            reply(ok ? "ok" : "error: " + error);
+          });
+          return true;
+        },
+        decided);
+    return;
   }
-  return "error: unknown command";
+  reply("error: unknown command");
 }
 
 }  // namespace vorlan::server

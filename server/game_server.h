@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "server/options.h"
 #include "server/player.h"
 #include "server/player_store.h"
+#include "server/prop_shop.h"
 #include "server/random_source.h"
+#include "server/store_worker.h"
 #include "server/used_keys.h"
 #include "keys/session_key.h"
 #include "server/table.h"
@@ -26,7 +29,7 @@ namespace vorlan::server {
 
 class GameServer {
  public:
-  GameServer(asio::io_context& io, ServerOptions options, std::string secret, PlayerStore& store);
+  GameServer(asio::io_context& io, ServerOptions options, std::string secret, StoreWorker& store);
   ~GameServer();
 
   // Binds and starts accepting; false with `error` set when it cannot bind.
@@ -44,7 +47,13 @@ class GameServer {
   // For tables.
   asio::io_context& io() { return io_; }
   const ServerOptions& options() const { return options_; }
-  PlayerStore& store() { return store_; }
+  // Queues, as one settlement of `kind`, what changed in these humans'
+  // accounts since they were last written, with the item each is given
+  // (0: none). `hand`: the hand that ended the game, if any.
+  void Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed);
+  // Answers a prop store request through the store's thread; the answer
+  // reaches the player's table later, if they still sit at one.
+  void AnswerShop(const std::shared_ptr<Player>& player, const Frame& request);
   RandomSource& rng() { return rng_; }
   // A fresh hand number, never `previous` (the table's last one).
   uint32_t NextHandNumber(uint32_t previous);
@@ -68,16 +77,31 @@ class GameServer {
                  const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
-  std::string AdminCommand(const std::string& line);
+  void FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player);
+  void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
+  // Unique across servers sharing a store, and across restarts.
+  std::string NextSettlementId();
+  // Renews this server's seat leases every few seconds.
+  void Heartbeat();
+  void DropLease(const std::string& account);
 
   asio::io_context& io_;
   ServerOptions options_;
   std::string secret_;
   UsedKeys usedKeys_;
-  PlayerStore& store_;
+  StoreWorker& store_;
+  std::string serverId_;  // random, drawn at start: names this run's settlements
+  uint64_t settlements_ = 0;
+  // Accounts whose login waits for the store.
+  std::set<std::string> loading_;
+  // Dropped when the server goes: answers from the store's thread that
+  // arrive later find it expired.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   RandomSource rng_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer acceptRetry_;
+  asio::steady_timer heartbeat_;
+  std::shared_ptr<std::atomic<bool>> heartbeatQueued_ = std::make_shared<std::atomic<bool>>(false);
   bool acceptFailing_ = false;
   AdminDoor admin_;
   uint16_t port_ = 0;

@@ -2,18 +2,24 @@
 // io_context; see docs/rules.md for the game and --help for the settings.
 #include "server/asio_config.h"
 
+#include <chrono>
 #include <iostream>
+#include <memory>
 
 #include "server/game_server.h"
 #include "server/limits.h"
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/seat_names.h"
+#include "server/store_worker.h"
 #include "keys/session_key.h"
 
 namespace {
 
 using namespace vorlan::server;
+
+// How long a stopping server waits for its queued writes to reach the store.
+constexpr auto kStoreShutdownWait = std::chrono::seconds(15);
 
 // Every client holds a descriptor: take all the system allows, and fit the
 // connection cap to it rather than fail at accept time. False when a cap
@@ -42,14 +48,16 @@ bool StoreNicknames(PlayerStore& store, const ServerOptions& options) {
   return true;
 }
 
-// Serves until SIGINT or SIGTERM; the exit status.
-int Serve(const ServerOptions& options, std::string secret, PlayerStore& store) {
+// Serves until SIGINT or SIGTERM, the store on a worker of its own; the exit status.
+int Serve(const ServerOptions& options, std::string secret, std::unique_ptr<PlayerStore> store) {
   if (options.seed) {
     std::cerr << "vorlan-server: warning: --seed makes every deal, hand number and token predictable; "
                  "use it only for tests and benchmarks\n";
   }
   asio::io_context io(1);
-  GameServer server(io, options, std::move(secret), store);
+  if (options.verbose) std::cerr << "vorlan-server: player store: " << store->engine() << "\n";
+  StoreWorker worker(io, std::move(store), [](const std::string& line) { std::cerr << "vorlan-server: " << line << "\n"; });
+  GameServer server(io, options, std::move(secret), worker);
   std::string error;
   if (!server.Start(&error)) {
     std::cerr << "vorlan-server: " << error << "\n";
@@ -65,6 +73,10 @@ int Serve(const ServerOptions& options, std::string secret, PlayerStore& store) 
     io.stop();
   });
   io.run();
+  // The last settlements (players still seated) go out before the exit.
+  if (const std::size_t left = worker.Finish(kStoreShutdownWait)) {
+    std::cerr << "vorlan-server: " << left << " writes still wait for the player store; giving up on them\n";
+  }
   return 0;
 }
 
@@ -95,5 +107,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!StoreNicknames(*store, *options)) return 2;
-  return Serve(*options, std::move(*secret), *store);
+  return Serve(*options, std::move(*secret), std::move(store));
 }

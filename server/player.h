@@ -19,6 +19,9 @@ inline constexpr int kMaxWrongReconnects = 5;
 
 struct Player {
   Account account;
+  // The account as the store has it, or will once the queued settlements
+  // are made: what the next settlement adds is `account` less this.
+  Account stored;
   bool bot = false;
   std::shared_ptr<Connection> conn;  // null for bots and while disconnected
   uint16_t token = 0;                // session token, in every frame sent

@@ -1,200 +1,268 @@
 #include "server/player_store.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+
+#include "server/store_schema.h"
 
 namespace vorlan::server {
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS accounts ("
-    " name TEXT PRIMARY KEY NOT NULL,"
-    " nickname TEXT NOT NULL, face TEXT NOT NULL, male INTEGER NOT NULL,"
-    " location TEXT NOT NULL, gold INTEGER NOT NULL, points INTEGER NOT NULL,"
-    " level INTEGER NOT NULL, logins INTEGER NOT NULL, disconnects INTEGER NOT NULL,"
-    " wins INTEGER NOT NULL, losses INTEGER NOT NULL)";
-
-constexpr const char* kItemsSchema =
-    "CREATE TABLE IF NOT EXISTS items ("
-    " account TEXT NOT NULL, item INTEGER NOT NULL, count INTEGER NOT NULL,"
-    " PRIMARY KEY (account, item))";
-
-std::string Column(sqlite3_stmt* st, int i) {
-  const unsigned char* t = sqlite3_column_text(st, i);
-  return t ? reinterpret_cast<const char*>(t) : "";
-}
-
-void BindText(sqlite3_stmt* st, int i, const std::string& s) {
-  sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-
-// The fields a game changes, bound from parameter `first` on in the order
-// gold, points, level, logins, disconnects, wins, losses.
-void BindProgress(sqlite3_stmt* s, int first, const Account& a) {
-  sqlite3_bind_int64(s, first, a.gold);
-  sqlite3_bind_int64(s, first + 1, a.points);
-  sqlite3_bind_int(s, first + 2, a.level);
-  sqlite3_bind_int64(s, first + 3, a.logins);
-  sqlite3_bind_int64(s, first + 4, a.disconnects);
-  sqlite3_bind_int64(s, first + 5, a.wins);
-  sqlite3_bind_int64(s, first + 6, a.losses);
-}
+int64_t Number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 }  // namespace
 
-std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& path, std::string* error) {
-  std::unique_ptr<PlayerStore> store(new PlayerStore);
-  auto fail = [&](const char* what) {
-    if (error) *error = std::string(what) + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "out of memory");
-    return nullptr;
-  };
-  // A new store is created owner-only; SQLite gives its journal files the
-  // database file's mode.
-  if (path != ":memory:") {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-  }
-  if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    return fail("cannot open the player store");
-  }
-  sqlite3_busy_timeout(store->db_, 2000);
-  // Fixed statements without parameters: the pragmas and the schema.
-  for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema, kItemsSchema}) {
-    if (sqlite3_exec(store->db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return fail("cannot prepare the player store");
-  }
-  const struct {
-    sqlite3_stmt** stmt;
-    const char* sql;
-  } statements[] = {
-      {&store->find_,
-       "SELECT nickname, face, male, location, gold, points, level, logins, disconnects, wins, losses"
-       " FROM accounts WHERE name = ?1"},
-      {&store->insert_,
-       "INSERT INTO accounts (name, nickname, face, male, location, gold, points, level, logins,"
-       " disconnects, wins, losses) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"},
-      {&store->update_,
-       "UPDATE accounts SET gold = ?2, points = ?3, level = ?4, logins = ?5, disconnects = ?6,"
-       " wins = ?7, losses = ?8 WHERE name = ?1"},
-      {&store->nickname_, "UPDATE accounts SET nickname = ?2 WHERE name = ?1"},
-      {&store->items_, "SELECT item, count FROM items WHERE account = ?1 ORDER BY item"},
-      {&store->addItem_,
-       "INSERT INTO items (account, item, count) VALUES (?1, ?2, 1)"
-       " ON CONFLICT (account, item) DO UPDATE SET count = count + 1"},
-  };
-  for (const auto& s : statements) {
-    if (sqlite3_prepare_v2(store->db_, s.sql, -1, s.stmt, nullptr) != SQLITE_OK) return fail("cannot prepare a statement");
-  }
-  return store;
+bool AccountChange::empty() const {
+  return gold == 0 && points == 0 && level == 0 && logins == 0 && disconnects == 0 && wins == 0 &&
+         losses == 0 && item == 0;
 }
 
-PlayerStore::~PlayerStore() {
-  sqlite3_finalize(find_);
-  sqlite3_finalize(insert_);
-  sqlite3_finalize(update_);
-  sqlite3_finalize(nickname_);
-  sqlite3_finalize(items_);
-  sqlite3_finalize(addItem_);
-  sqlite3_close(db_);
+AccountChange ChangeBetween(const Account& before, const Account& after, int item) {
+  AccountChange c;
+  c.account = after.name;
+  c.gold = after.gold - before.gold;
+  c.points = after.points - before.points;
+  c.level = int64_t{after.level} - before.level;
+  c.logins = int64_t{after.logins} - before.logins;
+  c.disconnects = int64_t{after.disconnects} - before.disconnects;
+  c.wins = int64_t{after.wins} - before.wins;
+  c.losses = int64_t{after.losses} - before.losses;
+  c.item = item;
+  return c;
+}
+
+std::unique_ptr<PlayerStore> PlayerStore::Open(const std::string& where, std::string* error) {
+  std::unique_ptr<SqlDriver> db =
+      IsPostgresUri(where) ? OpenPostgres(where, error) : OpenSqlite(where, error);
+  if (!db) return nullptr;
+  std::string why;
+  if (!MigrateSchema(*db, &why)) {
+    *error = "cannot prepare the player store: " + why;
+    return nullptr;
+  }
+  return std::unique_ptr<PlayerStore>(new PlayerStore(std::move(db)));
+}
+
+PlayerStore::~PlayerStore() = default;
+
+SqlStatus PlayerStore::Note(SqlStatus s) {
+  lost_ = s == SqlStatus::Unreachable;
+  return s;
+}
+
+bool PlayerStore::Reconnect() {
+  lost_ = !db_->Reconnect();
+  return !lost_;
 }
 
 std::optional<Account> PlayerStore::Find(const std::string& name) {
-  sqlite3_reset(find_);
-  sqlite3_clear_bindings(find_);
-  BindText(find_, 1, name);
-  if (sqlite3_step(find_) != SQLITE_ROW) return std::nullopt;
+  SqlResult r;
+  if (Note(db_->Run("SELECT nickname, face, male, location, gold, points, level, logins, "
+                    "disconnects, wins, losses"
+                    " FROM accounts WHERE name = $1",
+                    {name}, &r)) != SqlStatus::Ok ||
+      r.rows.empty()) {
+    return std::nullopt;
+  }
+  const std::vector<std::string>& row = r.rows[0];
   Account a;
   a.name = name;
-  a.nickname = Column(find_, 0);
-  a.face = Column(find_, 1);
-  a.male = sqlite3_column_int(find_, 2) != 0;
-  a.location = Column(find_, 3);
-  a.gold = sqlite3_column_int64(find_, 4);
-  a.points = sqlite3_column_int64(find_, 5);
-  a.level = sqlite3_column_int(find_, 6);
-  a.logins = static_cast<uint32_t>(sqlite3_column_int64(find_, 7));
-  a.disconnects = static_cast<uint32_t>(sqlite3_column_int64(find_, 8));
-  a.wins = static_cast<uint32_t>(sqlite3_column_int64(find_, 9));
-  a.losses = static_cast<uint32_t>(sqlite3_column_int64(find_, 10));
-  sqlite3_reset(find_);
+  a.nickname = row[0];
+  a.face = row[1];
+  a.male = Number(row[2]) != 0;
+  a.location = row[3];
+  a.gold = Number(row[4]);
+  a.points = Number(row[5]);
+  a.level = static_cast<int>(Number(row[6]));
+  a.logins = static_cast<uint32_t>(Number(row[7]));
+  a.disconnects = static_cast<uint32_t>(Number(row[8]));
+  a.wins = static_cast<uint32_t>(Number(row[9]));
+  a.losses = static_cast<uint32_t>(Number(row[10]));
   return a;
 }
 
+StoreResult PlayerStore::Finish(bool ok) {
+  if (ok) ok = Note(db_->Run("COMMIT", {})) == SqlStatus::Ok;
+  if (ok) return StoreResult::Applied;
+  const bool lost = lost_;
+  db_->Run("ROLLBACK", {});
+  lost_ = lost;
+  return lost ? StoreResult::Unreachable : StoreResult::Refused;
+}
+
+bool PlayerStore::Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
+                         bool* duplicate) {
+  SqlResult r;
+  if (Note(db_->Run(
+          "INSERT INTO settlements (id, kind, server, hand, at) VALUES ($1, $2, $3, $4, $5)"
+          " ON CONFLICT (id) DO NOTHING",
+          {id, kind, server_, int64_t{hand}, at}, &r)) != SqlStatus::Ok) {
+    return false;
+  }
+  *duplicate = r.changed == 0;
+  return true;
+}
+
+bool PlayerStore::Ledger(const std::string& id, const AccountChange& c) {
+  if (c.item > 0 &&
+      Note(db_->Run("INSERT INTO items (account, item, count) VALUES ($1, $2, 1)"
+                    " ON CONFLICT (account, item) DO UPDATE SET count = items.count + 1",
+                    {c.account, int64_t{c.item}})) != SqlStatus::Ok) {
+    return false;
+  }
+  return Note(db_->Run("INSERT INTO ledger (settlement, account, gold, points, item) VALUES ($1, "
+                       "$2, $3, $4, $5)",
+                       {id, c.account, c.gold, c.points, int64_t{c.item}})) == SqlStatus::Ok;
+}
+
 bool PlayerStore::Create(const Account& a) {
-  sqlite3_reset(insert_);
-  sqlite3_clear_bindings(insert_);
-  BindText(insert_, 1, a.name);
-  BindText(insert_, 2, a.nickname);
-  BindText(insert_, 3, a.face);
-  sqlite3_bind_int(insert_, 4, a.male ? 1 : 0);
-  BindText(insert_, 5, a.location);
-  BindProgress(insert_, 6, a);
-  const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
-  sqlite3_reset(insert_);
-  return ok;
+  if (Note(db_->Begin()) != SqlStatus::Ok) return false;
+  SqlResult r;
+  bool ok =
+      Note(db_->Run(
+          "INSERT INTO accounts (name, nickname, face, male, location, gold, points, level, logins,"
+          " disconnects, wins, losses) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)"
+          " ON CONFLICT (name) DO NOTHING",
+          {a.name, a.nickname, a.face, int64_t{a.male ? 1 : 0}, a.location, a.gold, a.points,
+           int64_t{a.level}, int64_t{a.logins}, int64_t{a.disconnects}, int64_t{a.wins},
+           int64_t{a.losses}},
+          &r)) == SqlStatus::Ok &&
+      r.changed == 1;
+  bool duplicate = false;
+  ok = ok && Record("open:" + a.name, "open", 0, std::time(nullptr), &duplicate) && !duplicate;
+  AccountChange opening;
+  opening.account = a.name;
+  opening.gold = a.gold;
+  opening.points = a.points;
+  ok = ok && Ledger("open:" + a.name, opening);
+  return Finish(ok) == StoreResult::Applied;
+}
+
+StoreResult PlayerStore::Load(const Account& fresh, Account* out) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (auto found = Find(fresh.name)) {
+      *out = std::move(*found);
+      return StoreResult::Applied;
+    }
+    if (lost_) return StoreResult::Unreachable;
+    if (Create(fresh)) {
+      *out = fresh;
+      return StoreResult::Applied;
+    }
+    if (lost_) return StoreResult::Unreachable;
+    // Another server created it in the meantime: read it again.
+  }
+  return StoreResult::Refused;
 }
 
 bool PlayerStore::SetNickname(const std::string& name, const std::string& nickname) {
-  sqlite3_reset(nickname_);
-  sqlite3_clear_bindings(nickname_);
-  BindText(nickname_, 1, name);
-  BindText(nickname_, 2, nickname);
-  const bool ok = sqlite3_step(nickname_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
-  sqlite3_reset(nickname_);
-  return ok;
-}
-
-bool PlayerStore::Save(const Account& a) {
-  sqlite3_reset(update_);
-  sqlite3_clear_bindings(update_);
-  BindText(update_, 1, a.name);
-  BindProgress(update_, 2, a);
-  const bool ok = sqlite3_step(update_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
-  sqlite3_reset(update_);
-  return ok;
+  SqlResult r;
+  return Note(db_->Run("UPDATE accounts SET nickname = $2 WHERE name = $1", {name, nickname},
+                       &r)) == SqlStatus::Ok &&
+         r.changed == 1;
 }
 
 std::map<int, int> PlayerStore::Items(const std::string& name) {
   std::map<int, int> out;
-  sqlite3_reset(items_);
-  sqlite3_clear_bindings(items_);
-  BindText(items_, 1, name);
-  while (sqlite3_step(items_) == SQLITE_ROW) {
-    out[sqlite3_column_int(items_, 0)] = sqlite3_column_int(items_, 1);
+  SqlResult r;
+  if (Note(db_->Run("SELECT item, count FROM items WHERE account = $1 ORDER BY item", {name},
+                    &r)) != SqlStatus::Ok) {
+    return out;
   }
-  sqlite3_reset(items_);
+  for (const auto& row : r.rows)
+    out[static_cast<int>(Number(row[0]))] = static_cast<int>(Number(row[1]));
   return out;
 }
 
-bool PlayerStore::BuyItem(Account& a, int item, int64_t price) {
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  a.gold -= price;
-  sqlite3_reset(addItem_);
-  sqlite3_clear_bindings(addItem_);
-  BindText(addItem_, 1, a.name);
-  sqlite3_bind_int(addItem_, 2, item);
-  bool ok = Save(a) && sqlite3_step(addItem_) == SQLITE_DONE;
-  sqlite3_reset(addItem_);
-  ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!ok) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    a.gold += price;
+StoreResult PlayerStore::Apply(const Settlement& s) {
+  if (Note(db_->Begin()) != SqlStatus::Ok)
+    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  bool duplicate = false;
+  bool ok = Record(s.id, s.kind, s.hand, s.at, &duplicate);
+  if (ok && duplicate) {
+    db_->Run("ROLLBACK", {});
+    return StoreResult::Duplicate;
   }
-  return ok;
+  for (const AccountChange& c : s.changes) {
+    SqlResult r;
+    ok = ok &&
+         Note(db_->Run(
+             "UPDATE accounts SET gold = gold + $2, points = points + $3, level = level + $4,"
+             " logins = logins + $5, disconnects = disconnects + $6, wins = wins + $7,"
+             " losses = losses + $8 WHERE name = $1",
+             {c.account, c.gold, c.points, c.level, c.logins, c.disconnects, c.wins, c.losses},
+             &r)) == SqlStatus::Ok &&
+         r.changed == 1;
+    ok = ok && Ledger(s.id, c);
+  }
+  return Finish(ok);
 }
 
-bool PlayerStore::GrantItem(const Account& a, int item) {
-  if (item <= 0) return true;
-  sqlite3_reset(addItem_);
-  sqlite3_clear_bindings(addItem_);
-  BindText(addItem_, 1, a.name);
-  sqlite3_bind_int(addItem_, 2, item);
-  const bool ok = sqlite3_step(addItem_) == SQLITE_DONE;
-  sqlite3_reset(addItem_);
-  return ok;
+bool PlayerStore::BuyItem(const std::string& id, Account& a, int item, int64_t price) {
+  if (Note(db_->Begin()) != SqlStatus::Ok) return false;
+  bool duplicate = false;
+  bool ok = Record(id, "purchase", 0, std::time(nullptr), &duplicate) && !duplicate;
+  // The check and the move of gold are one statement: no other server's
+  // write can come between them.
+  SqlResult r;
+  ok = ok &&
+       Note(db_->Run("UPDATE accounts SET gold = gold - $2 WHERE name = $1 AND gold >= $2",
+                     {a.name, price}, &r)) == SqlStatus::Ok &&
+       r.changed == 1;
+  AccountChange c;
+  c.account = a.name;
+  c.gold = -price;
+  c.item = item;
+  ok = ok && Ledger(id, c);
+  if (Finish(ok) != StoreResult::Applied) return false;
+  a.gold -= price;
+  return true;
+}
+
+StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int64_t until) {
+  SqlResult r;
+  // Taken when free, when this server holds it already, or when its holder
+  // stopped renewing it: one statement, so two servers cannot both win.
+  if (Note(db_->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, -1, $3)"
+                    " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = -1,"
+                    " expires = excluded.expires WHERE leases.server = excluded.server OR "
+                    "leases.expires < $4",
+                    {account, server_, until, now}, &r)) != SqlStatus::Ok) {
+    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  }
+  return r.changed == 1 ? StoreResult::Applied : StoreResult::Refused;
+}
+
+bool PlayerStore::LeaseTable(const std::string& account, int table) {
+  return Note(db_->Run("UPDATE leases SET tbl = $3 WHERE account = $1 AND server = $2",
+                       {account, server_, int64_t{table}})) == SqlStatus::Ok;
+}
+
+bool PlayerStore::RenewLeases(int64_t until) {
+  return Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1", {server_, until})) ==
+         SqlStatus::Ok;
+}
+
+bool PlayerStore::DropLease(const std::string& account) {
+  return Note(db_->Run("DELETE FROM leases WHERE account = $1 AND server = $2",
+                       {account, server_})) == SqlStatus::Ok;
+}
+
+bool PlayerStore::DropAllLeases() {
+  return Note(db_->Run("DELETE FROM leases", {})) == SqlStatus::Ok;
+}
+
+std::vector<std::string> PlayerStore::Audit() {
+  SqlResult r;
+  Note(db_->Run(
+      "SELECT a.name FROM accounts a LEFT JOIN"
+      " (SELECT account, SUM(gold) AS gold FROM ledger GROUP BY account) l ON l.account = a.name"
+      " WHERE a.gold <> COALESCE(l.gold, 0) ORDER BY a.name",
+      {}, &r));
+  std::vector<std::string> out;
+  for (const auto& row : r.rows) out.push_back(row[0]);
+  return out;
 }
 
 std::string DefaultDatabasePath() {

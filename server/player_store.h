@@ -1,6 +1,11 @@
-// The player store: one SQLite file holding every account's gold, points,
-// level and counters, so they survive a restart. Every statement is prepared
-// once and bound; no SQL text is ever built from data.
+// The player store: every account's gold, points, level, counters and
+// props, kept in SQLite (a file, the default) or in PostgreSQL (shared by
+// several servers). Both engines run the same schema migrations and the
+// same parameterized statements; see docs/store.md.
+//
+// Gold only ever moves by settlements: a set of changes to accounts with a
+// unique id, applied in one transaction and at most once, so a write that is
+// retried after a lost connection cannot count twice.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "server/sql_driver.h"
 
 namespace vorlan::server {
 
@@ -29,40 +34,104 @@ struct Account {
   uint32_t losses = 0;
 };
 
+// What a settlement does to one account: amounts added (or taken, when
+// negative), and one prop given.
+struct AccountChange {
+  std::string account;
+  int64_t gold = 0;
+  int64_t points = 0;
+  int64_t level = 0;
+  int64_t logins = 0;
+  int64_t disconnects = 0;
+  int64_t wins = 0;
+  int64_t losses = 0;
+  int item = 0;  // 0: none
+  bool empty() const;
+};
+
+// The change that takes `before` to `after` (the same account), with `item`.
+AccountChange ChangeBetween(const Account& before, const Account& after, int item = 0);
+
+struct Settlement {
+  std::string id;     // unique across servers and time
+  std::string kind;   // "game", "login", "leave", "stop", ...
+  uint32_t hand = 0;  // the hand that ended a game; 0 otherwise
+  int64_t at = 0;     // Unix seconds
+  std::vector<AccountChange> changes;
+};
+
+enum class StoreResult {
+  Applied,
+  Duplicate,    // a settlement with this id was applied before: nothing done
+  Refused,      // the store said no (an unknown account): nothing done
+  Unreachable,  // the database is gone for now: nothing done, try again
+};
+
 class PlayerStore {
  public:
-  // Opens (creating when needed) the database file; nullptr and `error` set
-  // when it cannot be opened.
-  static std::unique_ptr<PlayerStore> Open(const std::string& path, std::string* error);
+  // `where`: a postgresql:// URI, or a SQLite file (created when needed).
+  // The schema is migrated before it returns. nullptr and `error` set when
+  // the store cannot be opened.
+  static std::unique_ptr<PlayerStore> Open(const std::string& where, std::string* error);
   ~PlayerStore();
   PlayerStore(const PlayerStore&) = delete;
   PlayerStore& operator=(const PlayerStore&) = delete;
 
+  const char* engine() const { return db_->Engine(); }
+  // The name this server's settlements are recorded under.
+  void setServer(std::string server) { server_ = std::move(server); }
+  // Whether the last operation found the database unreachable.
+  bool lost() const { return lost_; }
+  // Connects again after lost(); true when the database answers.
+  bool Reconnect();
+  std::string lastError() const { return db_->LastError(); }
+
   std::optional<Account> Find(const std::string& name);
-  // Inserts a new account; false when the name exists or the write failed.
+  // Inserts a new account, with the ledger row that opens it; false when
+  // the name exists or the write failed.
   bool Create(const Account& account);
-  // Writes gold, points, level and counters of an existing account.
-  bool Save(const Account& account);
+  // The account named `fresh.name`, created as `fresh` when there is none.
+  // Refused (with `out` untouched) only when neither works.
+  StoreResult Load(const Account& fresh, Account* out);
   // Replaces the nickname of an existing account; false when there is none.
   bool SetNickname(const std::string& name, const std::string& nickname);
   // The props an account owns: item number -> count.
   std::map<int, int> Items(const std::string& name);
-  // Takes `price` gold from the account and gives it one of `item`, in one
-  // transaction; on failure the account is left as it was.
-  bool BuyItem(Account& account, int item, int64_t price);
-  // Gives an account one of `item` (0: none) in one transaction with its
-  // record, so a prize's gold and item are written together and once.
-  bool GrantItem(const Account& account, int item);
+  // Applies every change of `s` and records it, in one transaction; once
+  // per id.
+  StoreResult Apply(const Settlement& s);
+  // Takes `price` gold from the account, if it has that much in the store,
+  // and gives it one of `item`: one transaction, settlement `id`. On success
+  // `account.gold` is lowered too; on failure nothing changes.
+  bool BuyItem(const std::string& id, Account& account, int item, int64_t price);
+  // Seat leases, held by the server named with setServer. Takes the lease
+  // of `account` until `until` (Unix seconds); Refused while another server
+  // holds one that runs past `now`.
+  StoreResult TakeLease(const std::string& account, int64_t now, int64_t until);
+  // Notes the table this server seated `account` at.
+  bool LeaseTable(const std::string& account, int table);
+  // Extends every lease this server holds to `until`.
+  bool RenewLeases(int64_t until);
+  bool DropLease(const std::string& account);
+  // Drops every lease, whoever holds it: for a store only one server uses
+  // (a SQLite file), whose earlier run may have been killed.
+  bool DropAllLeases();
+
+  // The accounts whose gold is not the sum of their ledger: none, unless
+  // something wrote to the store behind the settlements' back.
+  std::vector<std::string> Audit();
 
  private:
-  PlayerStore() = default;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* find_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* update_ = nullptr;
-  sqlite3_stmt* nickname_ = nullptr;
-  sqlite3_stmt* items_ = nullptr;
-  sqlite3_stmt* addItem_ = nullptr;
+  explicit PlayerStore(std::unique_ptr<SqlDriver> db) : db_(std::move(db)) {}
+  SqlStatus Note(SqlStatus s);
+  StoreResult Finish(bool ok);
+  bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
+              bool* duplicate);
+  bool Ledger(const std::string& id, const AccountChange& c);
+
+  std::unique_ptr<SqlDriver> db_;
+  std::string server_;
+  bool lost_ = false;
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

@@ -30,6 +30,8 @@ Frame Listing(PlayerStore& store, const Account& account, uint16_t code, StoreSt
   m.status = status;
   m.gold = static_cast<uint64_t>(std::max<int64_t>(account.gold, 0));
   const std::map<int, int> owned = store.Items(account.name);
+  // Without the store, no listing: an empty one would look like lost props.
+  if (store.lost()) m.status = StoreStatus::kUnavailable;
   for (const CatalogueItem& item : kCatalogue) {
     if (m.entries.size() == prop_store::kMaxEntries) break;
     auto it = owned.find(item.id);
@@ -64,18 +66,16 @@ Frame PrizeFrame(const std::array<Prize, kSeats>& prizes) {
   return EncodePrizes(m);
 }
 
-std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
-                                            const Frame& request) {
+std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account, const Frame& request,
+                                            const std::string& purchaseId) {
   const StoreRequestMsg asked = DecodeStoreRequest(request);
   const uint16_t code = asked.code;
   if (code == prop_store::kList) return ShopAnswer{Listing(store, account, code, StoreStatus::kOk)};
   if (code != prop_store::kBuy) return std::nullopt;
   const CatalogueItem* item = Find(asked.item);
   if (!item) return ShopAnswer{Listing(store, account, code, StoreStatus::kNoSuchItem)};
-  if (account.gold < item->price) {
-    return ShopAnswer{Listing(store, account, code, StoreStatus::kNoGold)};
-  }
-  if (!store.BuyItem(account, item->id, item->price)) {
+  if (account.gold < item->price) return ShopAnswer{Listing(store, account, code, StoreStatus::kNoGold)};
+  if (!store.BuyItem(purchaseId, account, item->id, item->price)) {
     return ShopAnswer{Listing(store, account, code, StoreStatus::kUnavailable)};
   }
   return ShopAnswer{Listing(store, account, code, StoreStatus::kOk), item->price};

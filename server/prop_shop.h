@@ -18,9 +18,11 @@ struct ShopAnswer {
 };
 
 // The answer to a type-45 store request; nullopt for requests that are not
-// the store's (the client's other prop requests).
-std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account,
-                                            const Frame& request);
+// the store's (the client's other prop requests). A purchase is settlement
+// `purchaseId` (unique); it lowers `account.gold` when made. Runs on the
+// store's thread, with a copy of the account.
+std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account, const Frame& request,
+                                            const std::string& purchaseId);
 
 struct Prize {
   int64_t gold = 0;

@@ -80,7 +80,7 @@ bool StoreNickname(PlayerStore& store, const std::string& name, const std::strin
     if (store.Create(a)) return true;
   }
   if (store.SetNickname(name, nickname)) return true;
-  *error = "the player store refused the nickname";
+  *error = store.lost() ? "the player store is unreachable" : "the player store refused the nickname";
   return false;
 }
 

@@ -253,17 +253,18 @@ void Table::OnFrame(Player& player, const Frame& frame) {
       break;
     }
     case MsgType::PropRequest:
-      if (auto answer = AnswerShopRequest(server_.store(), player.account, frame)) {
-        SendTo(seat, answer->reply);
-        if (answer->spent > 0) {
-          for (int t = 0; t < kSeats; ++t) {
-            SendTo(t, BuildGoldChange(t == seat, -answer->spent, player.account.name));
-          }
-        }
-      }
+      server_.AnswerShop(seats_[seat], frame);
       break;
     default:
       break;  // anything else from a seated player means nothing here
+  }
+}
+
+void Table::OnShopAnswer(Player& player, const ShopAnswer& answer) {
+  if (player.seat < 0 || seats_[player.seat].get() != &player) return;
+  SendTo(player.seat, answer.reply);
+  if (answer.spent > 0) {
+    for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == player.seat, -answer.spent, player.account.name));
   }
 }
 
@@ -353,7 +354,7 @@ void Table::Remove(int seat) {
   }
 }
 
-void Table::AwardPrizes() {
+std::array<int, kSeats> Table::AwardPrizes() {
   auto roll = [this](int upTo) { return server_.rng().Between(0, upTo); };
   const auto prizes = DrawPrizes(gameScore_, server_.options().stake, server_.options().itemPercent, roll);
   Broadcast(PrizeFrame(prizes));
@@ -363,8 +364,10 @@ void Table::AwardPrizes() {
     // client with the prop plug-in adds the prize itself when it settles the
     // hand, and would count a second one twice.
     a.gold += prizes[s].gold;
-    if (!seats_[s]->bot) server_.store().GrantItem(a, prizes[s].item);
   }
+  std::array<int, kSeats> items{};
+  for (int s = 0; s < kSeats; ++s) items[s] = prizes[s].item;
+  return items;
 }
 
 void Table::ResetGame() {
@@ -409,8 +412,9 @@ std::array<HandResultFields, kSeats> Table::ScoreHand(bool gameEnds) {
   return results;
 }
 
-void Table::ChargeFeesAndSave() {
+void Table::ChargeFeesAndSave(const std::array<int, kSeats>& items) {
   const ServerOptions& o = server_.options();
+  std::vector<std::pair<Player*, int>> humans;
   for (int s = 0; s < kSeats; ++s) {
     Account& a = seats_[s]->account;
     const int64_t fee = std::min(o.fee, a.gold);
@@ -418,8 +422,10 @@ void Table::ChargeFeesAndSave() {
       a.gold -= fee;
       for (int t = 0; t < kSeats; ++t) SendTo(t, BuildGoldChange(t == s, -fee, a.name));
     }
-    if (!seats_[s]->bot) server_.store().Save(a);
+    if (!seats_[s]->bot) humans.emplace_back(seats_[s].get(), items[s]);
   }
+  // The game's score, prizes and fees: one settlement, applied once.
+  server_.Settle("game", handNumber_, humans);
 }
 
 bool Table::RemovePlayersShortOfGold() {
@@ -456,12 +462,13 @@ void Table::FinishHand() {
   const bool gameEnds = handInGame_ == kHandsPerGame;
 
   const std::array<HandResultFields, kSeats> results = ScoreHand(gameEnds);
-  if (gameEnds) AwardPrizes();
+  std::array<int, kSeats> items{};
+  if (gameEnds) items = AwardPrizes();
   for (const HandResultFields& r : results) Broadcast(BuildHandResult(r));
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " over");
 
   if (gameEnds) {
-    ChargeFeesAndSave();
+    ChargeFeesAndSave(items);
     ResetGame();
   } else {
     nextLeader_ = hand_->winner();

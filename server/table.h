@@ -12,6 +12,7 @@
 #include "protocol/frame.h"
 #include "server/hand.h"
 #include "server/player.h"
+#include "server/prop_shop.h"
 #include "server/wire.h"
 
 namespace vorlan::server {
@@ -43,6 +44,8 @@ class Table {
   void OnDisconnect(Player& player);
   // The player came back with a valid reconnect request.
   void OnReconnect(Player& player);
+  // The store's answer to the player's prop store request.
+  void OnShopAnswer(Player& player, const ShopAnswer& answer);
   // Puts a player out with a text (session ended).
   void EndSession(Player& player, const std::string& text);
 
@@ -64,7 +67,7 @@ class Table {
   // the gold, points, level and counters it changes.
   std::array<HandResultFields, kSeats> ScoreHand(bool gameEnds);
   // A game's end: each seat pays the table fee, and humans are saved.
-  void ChargeFeesAndSave();
+  void ChargeFeesAndSave(const std::array<int, kSeats>& items);
   // A game's end: humans without the room's minimum gold are removed (bots
   // are given gold again). False when no human is left.
   bool RemovePlayersShortOfGold();
@@ -73,7 +76,8 @@ class Table {
   void BotChat(int seat);
   // Draws the game's prizes, adds them to the players' records and
   // announces them (type 46) before the last hand's results.
-  void AwardPrizes();
+  // Returns the item each seat won (0: none), written with the game's end.
+  std::array<int, kSeats> AwardPrizes();
 
   GameServer& server_;
   int id_;

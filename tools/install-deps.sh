@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vorlan builds, tests and plays with, when missing.
+# With --play, not the ones only the tests use to run services of their own
+# (the PostgreSQL server, which Debian would also start as a system service).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   libasio-dev libsqlite3-dev libssl-dev
+  libpq-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
   gstreamer1.0-plugins-base pulseaudio pulseaudio-utils
@@ -18,6 +21,7 @@ packages=(
   # names they depend on that no library brings in, for dpkg -i in the test.
   dpkg-dev fakeroot lintian help2man adduser qt6-qpa-plugins
 )
+[ "${1:-}" = --play ] || packages+=(postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

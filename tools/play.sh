@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # VORLAN_BUILD_DIR picks another build folder; build/ by default.
 build=${VORLAN_BUILD_DIR:-build}
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh --play
 cmake -S . -B "$build" -G Ninja >/dev/null
 # Only the three programs: the tests and benchmarks are not needed to play.
 targets=()

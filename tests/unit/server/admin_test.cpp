@@ -93,7 +93,8 @@ TEST(AdminDoor, IdleAdminConnectionsCannotStarveTheGameListener) {
 // An AdminDoor of its own, with short limits, on a socket in a temp folder.
 struct DoorFixture {
   explicit DoorFixture(AdminLimits limits)
-      : door(io, [](const std::string& line) { return "echo " + line; }, [](const std::string&) {}, limits) {
+      : door(io, [](const std::string& line, const AdminDoor::Reply& reply) { reply("echo " + line); },
+             [](const std::string&) {}, limits) {
     std::string error;
     AdminAddress a;
     a.kind = AdminAddress::Kind::Unix;

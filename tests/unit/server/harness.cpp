@@ -39,7 +39,8 @@ ServerOptions TestOptions() {
   return o;
 }
 
-ServerFixture::ServerFixture(ServerOptions options, std::filesystem::path dir) : dir_(std::move(dir)) {
+ServerFixture::ServerFixture(ServerOptions options, std::filesystem::path dir, std::string store)
+    : dir_(std::move(dir)) {
   if (dir_.empty()) {
     static std::atomic<int> counter{0};
     dir_ = std::filesystem::temp_directory_path() /
@@ -49,8 +50,9 @@ ServerFixture::ServerFixture(ServerOptions options, std::filesystem::path dir) :
   }
   std::filesystem::create_directories(dir_);
   std::string error;
-  store_ = PlayerStore::Open(dbPath(), &error);
-  if (!store_) throw std::runtime_error(error);
+  auto opened = PlayerStore::Open(store.empty() ? dbPath() : store, &error);
+  if (!opened) throw std::runtime_error(error);
+  store_ = std::make_unique<StoreWorker>(io_, std::move(opened), [](const std::string&) {});
   if (options.adminListen.empty()) options.adminListen = (dir_ / "admin.sock").string();
   server_ = std::make_unique<GameServer>(io_, options, kSecret, *store_);
   if (!server_->Start(&error)) throw std::runtime_error(error);
@@ -67,6 +69,7 @@ void ServerFixture::Stop() {
   });
   thread_.join();
   server_.reset();
+  store_->Finish(std::chrono::seconds(30));
   store_.reset();
 }
 
@@ -261,6 +264,10 @@ ServerProgram::ServerProgram(const Setup& setup) {
   }
   ::close(fds[1]);
   out_ = fds[0];
+}
+
+void ServerProgram::Signal(int signal) {
+  if (pid_ > 0 && !status_) ::kill(pid_, signal);
 }
 
 ServerProgram::~ServerProgram() {

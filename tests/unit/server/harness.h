@@ -18,6 +18,7 @@
 #include "server/game_rules.h"
 #include "server/game_server.h"
 #include "server/player_store.h"
+#include "server/store_worker.h"
 #include "protocol/frame.h"
 
 namespace vorlan::server::testing {
@@ -30,7 +31,8 @@ ServerOptions TestOptions();
 
 class ServerFixture {
  public:
-  explicit ServerFixture(ServerOptions options, std::filesystem::path dir = {});
+  // `store`: a postgresql:// URI; empty: a SQLite file in the folder.
+  explicit ServerFixture(ServerOptions options, std::filesystem::path dir = {}, std::string store = {});
   ~ServerFixture();
   uint16_t port() const { return port_; }
   // The admin interface: its socket path, or HOST:PORT when on TCP.
@@ -44,7 +46,7 @@ class ServerFixture {
   std::filesystem::path dir_;
   bool ownDir_ = false;
   asio::io_context io_;
-  std::unique_ptr<PlayerStore> store_;
+  std::unique_ptr<StoreWorker> store_;
   std::unique_ptr<GameServer> server_;
   std::thread thread_;
   uint16_t port_ = 0;
@@ -110,6 +112,8 @@ class ServerProgram {
   std::string admin();
   // The exit status once the program has ended within the time.
   std::optional<int> Wait(Ms timeout);
+  // Sends the program a signal (SIGKILL: a crash).
+  void Signal(int signal);
   // Everything written to standard error so far.
   std::string Errors() const;
   // CPU time the program has used so far, user and system, in seconds.

@@ -182,55 +182,6 @@ TEST(Options, CommandLine) {
   EXPECT_TRUE(help);
 }
 
-TEST(PlayerStore, AccountsSurviveReopeningAndNamesAreOnlyData) {
-  const auto path = std::filesystem::temp_directory_path() / ("vorlan-store-" + std::to_string(::getpid()) + ".db");
-  std::filesystem::remove(path);
-  // Quotes and SQL in a name are stored as they are, never run.
-  const std::string names[] = {"alice", "o'neil\"; DROP TABLE accounts; --"};
-  {
-    std::string error;
-    auto store = PlayerStore::Open(path.string(), &error);
-    ASSERT_TRUE(store) << error;
-    for (const std::string& name : names) {
-      EXPECT_FALSE(store->Find(name));
-      Account a = NewAccount(name, 5000);
-      ASSERT_TRUE(store->Create(a));
-      EXPECT_FALSE(store->Create(a)) << "a name is created once";
-      a.gold = 4321;
-      a.points = 120;
-      a.level = 3;
-      a.logins = 2;
-      a.disconnects = 1;
-      a.wins = 5;
-      a.losses = 4;
-      ASSERT_TRUE(store->Save(a));
-    }
-    Account ghost = NewAccount("ghost", 1);
-    EXPECT_FALSE(store->Save(ghost)) << "saving needs an existing account";
-  }
-  std::string error;
-  auto store = PlayerStore::Open(path.string(), &error);
-  ASSERT_TRUE(store) << error;
-  for (const std::string& name : names) {
-    auto a = store->Find(name);
-    ASSERT_TRUE(a) << name;
-    const Account fresh = NewAccount(name, 5000);
-    EXPECT_EQ(a->nickname, fresh.nickname);
-    EXPECT_EQ(a->face, fresh.face);
-    EXPECT_EQ(a->gold, 4321);
-    EXPECT_EQ(a->points, 120);
-    EXPECT_EQ(a->level, 3);
-    EXPECT_EQ(a->logins, 2u);
-    EXPECT_EQ(a->disconnects, 1u);
-    EXPECT_EQ(a->wins, 5u);
-    EXPECT_EQ(a->losses, 4u);
-  }
-  store.reset();
-  std::filesystem::remove(path);
-  std::filesystem::remove(path.string() + "-wal");
-  std::filesystem::remove(path.string() + "-shm");
-}
-
 TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
   auto play = [](uint8_t n, uint8_t rank, uint8_t suit, uint8_t marks) {
     PlayMsg m;

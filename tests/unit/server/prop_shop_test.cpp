@@ -44,7 +44,7 @@ class PropShopTest : public ::testing::Test {
 };
 
 TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
-  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kList));
+  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kList), "list-1");
   ASSERT_TRUE(answer);
   const Frame& f = answer->reply;
   EXPECT_TRUE(IsType(f, MsgType::PropMessage));
@@ -58,7 +58,7 @@ TEST_F(PropShopTest, TheListingNamesEveryItemWithItsPrice) {
 }
 
 TEST_F(PropShopTest, BuyingTakesTheGoldOnceAndKeepsTheItem) {
-  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, 2));
+  auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, 2), "buy-1");
   ASSERT_TRUE(answer);
   EXPECT_EQ(DecodeStoreReply(answer->reply).status, StoreStatus::kOk);
   EXPECT_EQ(answer->spent, 800);
@@ -85,7 +85,7 @@ TEST_F(PropShopTest, RefusedPurchasesChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, c.item));
+    auto answer = AnswerShopRequest(*store, alice, Request(prop_store::kBuy, c.item), std::string("buy-") + c.name);
     ASSERT_TRUE(answer);
     EXPECT_EQ(DecodeStoreReply(answer->reply).status, c.status);
     EXPECT_EQ(answer->spent, 0);
@@ -117,8 +117,8 @@ TEST(PrizeDraw, GoldForWinnersAndItemsByTheirChance) {
 }
 
 TEST_F(PropShopTest, OtherPropRequestsAreNotTheStores) {
-  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(129)));
-  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(0)));
+  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(129), "other-1"));
+  EXPECT_FALSE(AnswerShopRequest(*store, alice, Request(0), "other-2"));
 }
 
 }  // namespace
