@@ -208,7 +208,8 @@ TEST(Limits, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
   TestClient late(server.port());
   late.Send(TestClient::LoginFrame("late", MintSessionKey(kProgramSecret, "late")));
   // Generous: the dead connections queued before it are accepted and closed first.
-  EXPECT_TRUE(late.Next(Ms(15000))) << "a login is answered once descriptors are free";
+  EXPECT_TRUE(late.Next(Ms(15000))) << "a login is answered once descriptors are free; the server said:\n"
+                                    << server.Errors();
 }
 
 // The rules of the gate itself, on a clock we set.
