@@ -96,9 +96,26 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Heartbeat() {
   // One renewal at a time: while the store is away they would only pile up.
   if (!heartbeatQueued_->exchange(true)) {
-    store_.Submit([queued = heartbeatQueued_](PlayerStore& s) {
-      s.RenewLeases(UnixNow() + kLeaseSeconds);
+    std::vector<PlayerStore::SeatLease> seated;
+    std::map<std::string, std::weak_ptr<Player>> who;
+    for (const auto& [name, p] : online_) {
+      seated.push_back({name, p->table ? p->table->id() : -1});
+      who[name] = p;
+    }
+    // Retried when the store is back: that renewal is the one that finds
+    // the seats another server took meanwhile.
+    store_.Submit([this, worker = &store_, alive = std::weak_ptr<bool>(alive_),
+                   queued = heartbeatQueued_, seated = std::move(seated),
+                   who = std::move(who)](PlayerStore& s) {
+      std::vector<std::string> lost;
+      const int64_t now = UnixNow();
+      if (!s.RenewLeases(seated, now, now + kLeaseSeconds, &lost) && s.lost()) return false;
       *queued = false;
+      if (!lost.empty()) {
+        worker->Post([this, alive, who, lost] {
+          if (!alive.expired()) EndLostSeats(who, lost);
+        });
+      }
       return true;
     });
   }
@@ -106,6 +123,24 @@ void GameServer::Heartbeat() {
   heartbeat_.async_wait([this](asio::error_code ec) {
     if (!ec) Heartbeat();
   });
+}
+
+void GameServer::EndLostSeats(const std::map<std::string, std::weak_ptr<Player>>& who,
+                              const std::vector<std::string>& lost) {
+  for (const std::string& name : lost) {
+    auto it = online_.find(name);
+    const auto was = who.find(name);
+    // Only the session the heartbeat spoke for; one that began since holds its own lease.
+    if (it == online_.end() || was == who.end() || was->second.lock() != it->second) continue;
+    std::shared_ptr<Player> p = it->second;
+    Warn(name + " is seated on another server now (it took the lease while this server could not "
+         "renew it); the session here ends as if the player left");
+    if (p->table) {
+      p->table->EndSession(*p, "您的账号已在别的服务器上入座，本桌的会话结束。");
+    } else {
+      Release(*p);
+    }
+  }
 }
 
 void GameServer::DropLease(const std::string& account) {

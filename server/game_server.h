@@ -84,6 +84,10 @@ class GameServer {
   // Renews this server's seat leases every few seconds.
   void Heartbeat();
   void DropLease(const std::string& account);
+  // Ends the sessions of `lost` (of those in `who`, the heartbeat's view)
+  // whose leases another server holds now: one seat per account.
+  void EndLostSeats(const std::map<std::string, std::weak_ptr<Player>>& who,
+                    const std::vector<std::string>& lost);
 
   asio::io_context& io_;
   ServerOptions options_;
