@@ -256,11 +256,12 @@ void TwoServers::CheckTheStoreAddsUp(const std::map<std::string, std::vector<Aut
                              {std::to_string(g.gold), std::to_string(g.item)}}))
           << "the game that ended with hand " << g.hand;
     }
-    // dup's session on A ended during a hand; its seat played that hand
-    // out, and when it was a game's last the game is dup's too, unseen.
+    // A session the server ended (dup's on A, every one on B at its stop)
+    // may end with a game the player did not see: its seat played the
+    // hand out, or the results were still on their way. One at most.
     const auto inStore = static_cast<std::size_t>(GamesInStore(account));
     EXPECT_GE(inStore, games.size());
-    EXPECT_LE(inStore, games.size() + (account == "dup" ? 1 : 0));
+    EXPECT_LE(inStore, games.size() + (account == "dup" ? 2 : 1));
   }
 }
 
@@ -282,6 +283,7 @@ TEST_F(TwoServers, OneStoreThroughARestartACutAndAKill) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(GamesGoOn({x1.get(), dupOnB.get(), y1.get()}, 1, seconds(60)))
       << "both servers play on";
+  EXPECT_FALSE(x1->ended()) << "nobody took x1's lease: A keeps it";
   std::unique_ptr<AutoPlayer> x1OnB;
   KillAUntilBSeats(*x1, &x1OnB);
   ASSERT_FALSE(HasFatalFailure());
@@ -290,6 +292,10 @@ TEST_F(TwoServers, OneStoreThroughARestartACutAndAKill) {
   // A clean stop: B writes what its players still hold, then the store is read.
   b->Signal(SIGTERM);
   ASSERT_EQ(b->Wait(Ms(30000)), 0) << b->Errors();
+  // The players read what B sent up to its close before they stop.
+  for (AutoPlayer* p : {x1OnB.get(), dupOnB.get(), y1.get()}) {
+    EXPECT_TRUE(WaitUntil([&] { return p->closed(); }, seconds(10))) << p->account();
+  }
   for (AutoPlayer* p : {x1.get(), dup.get(), y1.get(), dupOnB.get(), x1OnB.get()}) p->Stop();
   auto both = [](const AutoPlayer& first, const AutoPlayer& then) {
     auto games = first.games();
