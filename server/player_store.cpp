@@ -226,11 +226,12 @@ StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int6
   SqlResult r;
   // Taken when free, when this server holds it already, or when its holder
   // stopped renewing it: one statement, so two servers cannot both win.
-  if (Note(db_->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, $5, $3)"
-                    " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = excluded.tbl,"
-                    " expires = excluded.expires WHERE leases.server = excluded.server OR "
-                    "leases.expires < $4",
-                    {account, server_, until, now, int64_t{table}}, &r)) != SqlStatus::Ok) {
+  if (Note(db_->Run(
+          "INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, $5, $3)"
+          " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = excluded.tbl,"
+          " expires = excluded.expires WHERE leases.server = excluded.server OR "
+          "leases.expires < $4",
+          {account, server_, until, now, int64_t{table}}, &r)) != SqlStatus::Ok) {
     return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   }
   return r.changed == 1 ? StoreResult::Applied : StoreResult::Refused;

@@ -100,7 +100,8 @@ void AutoPlayer::OnFrame(const Frame& f) {
     case MsgType::OwnGoldChange: {
       const GoldChangeMsg m = DecodeGoldChange(f);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (feeDue_ && !games_.empty()) games_.back().gold -= m.negative ? int64_t(m.amount) : -int64_t(m.amount);
+      if (feeDue_ && !games_.empty())
+        games_.back().gold -= m.negative ? int64_t(m.amount) : -int64_t(m.amount);
       feeDue_ = false;
       break;
     }
@@ -138,7 +139,8 @@ void AutoPlayer::OnReport(const PlayReportMsg& r) {
 
 void AutoPlayer::OnResult(const HandResultMsg& r) {
   if (SeatOfBit(r.seatBit) != seat_ || r.gameOutcome == GameOutcome::kGoesOn) return;
-  const int64_t score = r.gameSign == result::kPositive ? int64_t(r.gameScore) : -int64_t(r.gameScore);
+  const int64_t score =
+      r.gameSign == result::kPositive ? int64_t(r.gameScore) : -int64_t(r.gameScore);
   std::lock_guard<std::mutex> lock(mutex_);
   games_.push_back({handNumber_, score + prizeGold_, prizeItem_});
   prizeGold_ = 0;

@@ -70,10 +70,10 @@ class TwoServers : public ::testing::Test {
 
   std::unique_ptr<ServerProgram> Start(const std::string& uri) {
     ServerProgram::Setup setup;
-    setup.args = ProgramArgs(dir, {"--db", uri, "--bots", "--bot-delay-ms", "40", "--turn-seconds",
-                                   "2", "--grace-ms", "500", "--ready-seconds", "2",
-                                   "--start-gold", std::to_string(kStartGold), "--min-gold", "0",
-                                   "--item-chance", "50"});
+    setup.args =
+        ProgramArgs(dir, {"--db", uri, "--bots", "--bot-delay-ms", "40", "--turn-seconds", "2",
+                          "--grace-ms", "500", "--ready-seconds", "2", "--start-gold",
+                          std::to_string(kStartGold), "--min-gold", "0", "--item-chance", "50"});
     auto server = std::make_unique<ServerProgram>(setup);
     server->Started(Ms(15000));
     return server;
@@ -137,7 +137,8 @@ class TwoServers : public ::testing::Test {
 
 // The database stops right after a hand and stays away until every table
 // has ended a game without it; both servers say so and catch up.
-void TwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1, const std::vector<AutoPlayer*>& everyone) {
+void TwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1,
+                                             const std::vector<AutoPlayer*>& everyone) {
   const int hands = x1.handsOver();
   ASSERT_TRUE(WaitUntil([&] { return x1.handsOver() > hands; }, seconds(30)));
   ASSERT_TRUE(cluster->Stop());
@@ -147,8 +148,9 @@ void TwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1, const std::vector<A
   std::string error;
   ASSERT_TRUE(cluster->Start(&error)) << error;
   for (ServerProgram* server : {a.get(), b.get()}) {
-    EXPECT_TRUE(WaitUntil([&] { return server->Errors().find("player store caught up") != std::string::npos; },
-                          seconds(40)))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return server->Errors().find("player store caught up") != std::string::npos; },
+        seconds(40)))
         << server->Errors();
     const std::string log = server->Errors();
     EXPECT_NE(log.find("player store unreachable"), std::string::npos) << log;
@@ -179,7 +181,8 @@ void TwoServers::CutOffAUntilBSeats(AutoPlayer& dupOnA, std::unique_ptr<AutoPlay
       << "A kept a second seat for dup: " << a->Errors();
   std::printf("A ended dup's session %.1f s after it could reach the database again\n",
               SecondsSince(back));
-  EXPECT_TRUE(WaitUntil([&] { return dupOnA.closed(); }, seconds(10))) << "A closed dup's connection";
+  EXPECT_TRUE(WaitUntil([&] { return dupOnA.closed(); }, seconds(10)))
+      << "A closed dup's connection";
   EXPECT_NE(a->Errors().find("dup is seated on another server now"), std::string::npos)
       << a->Errors();
   EXPECT_EQ(b->Errors().find("seated on another server now"), std::string::npos) << b->Errors();
@@ -210,7 +213,8 @@ void TwoServers::KillAUntilBSeats(AutoPlayer& x1OnA, std::unique_ptr<AutoPlayer>
 // its start plus its ledger, the props it holds are the ones its ledger
 // gave, every game a player saw end is settled once with the gold and prop
 // the table announced, and no settlement is there twice.
-void TwoServers::CheckTheStoreAddsUp(const std::map<std::string, std::vector<AutoPlayer::Game>>& seen) {
+void TwoServers::CheckTheStoreAddsUp(
+    const std::map<std::string, std::vector<AutoPlayer::Game>>& seen) {
   std::string error;
   auto store = PlayerStore::Open(direct, &error);
   ASSERT_TRUE(store) << error;
@@ -235,9 +239,9 @@ void TwoServers::CheckTheStoreAddsUp(const std::map<std::string, std::vector<Aut
       << "every ledger row belongs to a settlement";
   for (const auto& [account, games] : seen) {
     SCOPED_TRACE(account);
-    const int64_t moved = std::stoll(one(
-        "SELECT COALESCE(SUM(gold), 0) FROM ledger WHERE account = $1 AND settlement <> $2",
-        {account, "open:" + account}));
+    const int64_t moved = std::stoll(
+        one("SELECT COALESCE(SUM(gold), 0) FROM ledger WHERE account = $1 AND settlement <> $2",
+            {account, "open:" + account}));
     EXPECT_EQ(one("SELECT gold FROM accounts WHERE name = $1", {account}),
               std::to_string(kStartGold + moved));
     std::map<int, int> given;
@@ -252,8 +256,9 @@ void TwoServers::CheckTheStoreAddsUp(const std::map<std::string, std::vector<Aut
           "SELECT l.gold, l.item FROM settlements s JOIN ledger l ON l.settlement = s.id"
           " WHERE s.kind = 'game' AND s.hand = $1 AND l.account = $2",
           {int64_t{g.hand}, account});
-      EXPECT_EQ(settled, (std::vector<std::vector<std::string>>{
-                             {std::to_string(g.gold), std::to_string(g.item)}}))
+      EXPECT_EQ(
+          settled,
+          (std::vector<std::vector<std::string>>{{std::to_string(g.gold), std::to_string(g.item)}}))
           << "the game that ended with hand " << g.hand;
     }
     // A session the server ended (dup's on A, every one on B at its stop)
@@ -303,7 +308,8 @@ TEST_F(TwoServers, OneStoreThroughARestartACutAndAKill) {
     games.insert(games.end(), more.begin(), more.end());
     return games;
   };
-  CheckTheStoreAddsUp({{"x1", both(*x1, *x1OnB)}, {"dup", both(*dup, *dupOnB)}, {"y1", y1->games()}});
+  CheckTheStoreAddsUp(
+      {{"x1", both(*x1, *x1OnB)}, {"dup", both(*dup, *dupOnB)}, {"y1", y1->games()}});
   std::printf("games seen: x1 %zu+%zu, dup %zu+%zu, y1 %zu; the whole run %.1f s\n",
               x1->games().size(), x1OnB->games().size(), dup->games().size(),
               dupOnB->games().size(), y1->games().size(), SecondsSince(began));

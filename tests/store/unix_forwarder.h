@@ -79,7 +79,8 @@ class UnixForwarder {
       for (std::size_t i = pairs_.size(); i-- > 0;) {
         const bool fromA = fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR);
         const bool fromB = fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR);
-        if ((fromA && !Copy(pairs_[i].a, pairs_[i].b)) || (fromB && !Copy(pairs_[i].b, pairs_[i].a))) {
+        if ((fromA && !Copy(pairs_[i].a, pairs_[i].b)) ||
+            (fromB && !Copy(pairs_[i].b, pairs_[i].a))) {
           CloseBoth(pairs_[i]);
           pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(i));
         }
