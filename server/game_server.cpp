@@ -323,31 +323,36 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
             timer->cancel();
             loading_.erase(name);
           }
-          if (late || !c || !c->open()) {
-            // Nothing was changed but the lease: give it back, unless a
-            // newer login of the account has it by now.
-            if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
-            return;
-          }
-          if (!found) {
-            Warn("login of " + name + " refused: the player store could not load or create the account");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          if (!leased) {
-            Log(name + " is seated on another server");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          auto player = std::make_shared<Player>();
-          player->account = *found;
-          player->stored = *found;
-          player->keyNonce = nonce;
-          FinishLogin(c, player);
+          AnswerLogin(late ? nullptr : c, found, leased, name, nonce);
         });
         return true;
       },
       decided);
+}
+
+void GameServer::AnswerLogin(const std::shared_ptr<Connection>& c, const std::optional<Account>& found,
+                              bool leased, const std::string& name, const std::string& nonce) {
+  if (!c || !c->open()) {
+    // Nothing was changed but the lease: give it back, unless a
+    // newer login of the account has it by now.
+    if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
+    return;
+  }
+  if (!found) {
+    Warn("login of " + name + " refused: the player store could not load or create the account");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  if (!leased) {
+    Log(name + " is seated on another server");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  auto player = std::make_shared<Player>();
+  player->account = *found;
+  player->stored = *found;
+  player->keyNonce = nonce;
+  FinishLogin(c, player);
 }
 
 void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player) {

@@ -77,6 +77,10 @@ class GameServer {
                  const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
+  // The store's answer to a login, back on the serving thread. `conn` is
+  // null when the login stopped waiting (or the player went).
+  void AnswerLogin(const std::shared_ptr<Connection>& conn, const std::optional<Account>& found,
+                   bool leased, const std::string& name, const std::string& nonce);
   void FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player);
   void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
   // Unique across servers sharing a store, and across restarts.
