@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -45,7 +46,17 @@ std::string SocketDir(const std::string& uri) {
   return uri.substr(at, uri.find('&', at) - at);
 }
 
-class TwoServers : public ::testing::Test {
+// The socket's own name in that folder (.s.PGSQL.PORT, the port whatever
+// the cluster was started with); empty when there is none.
+std::string SocketName(const std::string& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(".s.PGSQL.", 0) == 0 && name.find(".lock") == std::string::npos) return name;
+  }
+  return {};
+}
+
+class PostgresTwoServers : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
@@ -55,9 +66,10 @@ class TwoServers : public ::testing::Test {
     ASSERT_FALSE(direct.empty()) << error;
     cluster = SharedCluster(&error);
     // A reaches the database only through a forwarder the test can cut.
-    const std::string socketName = "/.s.PGSQL.5432";
-    forwarder = std::make_unique<UnixForwarder>(dir.path.string() + socketName,
-                                                SocketDir(direct) + socketName);
+    const std::string socketName = SocketName(SocketDir(direct));
+    ASSERT_FALSE(socketName.empty()) << "no socket in " << SocketDir(direct);
+    forwarder = std::make_unique<UnixForwarder>((dir.path / socketName).string(),
+                                                SocketDir(direct) + "/" + socketName);
     ASSERT_TRUE(forwarder->ok());
     std::string throughForwarder = direct;
     throughForwarder.replace(throughForwarder.find("host=") + 5, SocketDir(direct).size(),
@@ -137,8 +149,8 @@ class TwoServers : public ::testing::Test {
 
 // The database stops right after a hand and stays away until every table
 // has ended a game without it; both servers say so and catch up.
-void TwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1,
-                                             const std::vector<AutoPlayer*>& everyone) {
+void PostgresTwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1,
+                                                     const std::vector<AutoPlayer*>& everyone) {
   const int hands = x1.handsOver();
   ASSERT_TRUE(WaitUntil([&] { return x1.handsOver() > hands; }, seconds(30)));
   ASSERT_TRUE(cluster->Stop());
@@ -162,7 +174,8 @@ void TwoServers::RestartDatabaseBetweenHands(AutoPlayer& x1,
 // A alone loses the database. Its leases run out and B seats dup, while
 // A's tables play on; once A is back its heartbeat finds dup on B, and A
 // ends dup's session there.
-void TwoServers::CutOffAUntilBSeats(AutoPlayer& dupOnA, std::unique_ptr<AutoPlayer>* dupOnB) {
+void PostgresTwoServers::CutOffAUntilBSeats(AutoPlayer& dupOnA,
+                                            std::unique_ptr<AutoPlayer>* dupOnB) {
   forwarder->Cut();
   const auto cut = Clock::now();
   EXPECT_FALSE(Seat(*b, "dup")->seated()) << "A's lease still runs";
@@ -190,7 +203,7 @@ void TwoServers::CutOffAUntilBSeats(AutoPlayer& dupOnA, std::unique_ptr<AutoPlay
 
 // SIGKILL A between its games' ends (its last game is in the store); x1 is
 // refused on B at once and seated once A's lease has run out.
-void TwoServers::KillAUntilBSeats(AutoPlayer& x1OnA, std::unique_ptr<AutoPlayer>* x1OnB) {
+void PostgresTwoServers::KillAUntilBSeats(AutoPlayer& x1OnA, std::unique_ptr<AutoPlayer>* x1OnB) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         return x1OnA.handInGame() == 1 &&
@@ -213,7 +226,7 @@ void TwoServers::KillAUntilBSeats(AutoPlayer& x1OnA, std::unique_ptr<AutoPlayer>
 // its start plus its ledger, the props it holds are the ones its ledger
 // gave, every game a player saw end is settled once with the gold and prop
 // the table announced, and no settlement is there twice.
-void TwoServers::CheckTheStoreAddsUp(
+void PostgresTwoServers::CheckTheStoreAddsUp(
     const std::map<std::string, std::vector<AutoPlayer::Game>>& seen) {
   std::string error;
   auto store = PlayerStore::Open(direct, &error);
@@ -270,7 +283,7 @@ void TwoServers::CheckTheStoreAddsUp(
   }
 }
 
-TEST_F(TwoServers, OneStoreThroughARestartACutAndAKill) {
+TEST_F(PostgresTwoServers, OneStoreThroughARestartACutAndAKill) {
   const auto began = Clock::now();
   auto x1 = Seat(*a, "x1");
   auto dup = Seat(*a, "dup");

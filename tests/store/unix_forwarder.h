@@ -74,9 +74,11 @@ class UnixForwarder {
         fds.push_back({p.b, POLLIN, 0});
       }
       if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+      // The pairs polled; one accepted now is read on the next round.
+      const std::size_t polled = pairs_.size();
       if (fds[0].revents & POLLIN) Accept();
       // Backwards: a pair that ends is erased without moving the ones before it.
-      for (std::size_t i = pairs_.size(); i-- > 0;) {
+      for (std::size_t i = polled; i-- > 0;) {
         const bool fromA = fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR);
         const bool fromB = fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR);
         if ((fromA && !Copy(pairs_[i].a, pairs_[i].b)) ||
