@@ -53,6 +53,12 @@ const std::vector<Migration>& Migrations() {
         " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires "
         "BIGINT NOT NULL)",
         "CREATE INDEX leases_server ON leases (server)"}},
+      // 4: the servers sharing the store, where clients reach them and how
+      // busy they are, kept fresh by their heartbeat (server_registry.h).
+      {4,
+       {"CREATE TABLE servers ("
+        " id TEXT PRIMARY KEY NOT NULL, address TEXT NOT NULL, tables BIGINT NOT NULL,"
+        " players BIGINT NOT NULL, capacity BIGINT NOT NULL, heartbeat BIGINT NOT NULL)"}},
   };
   return list;
 }
