@@ -55,7 +55,13 @@ std::optional<ServerRow> PickFromStore(const std::string& uri, int64_t now, std:
     return std::nullopt;
   }
   std::unique_ptr<vorlan::server::SqlDriver> db = vorlan::server::OpenPostgres(uri, error);
-  if (!db) return std::nullopt;
+  if (!db) {
+    // libpq's reasons run over several lines; the lobby logs one.
+    for (char& c : *error) {
+      if (c == '\n' || c == '\t') c = ' ';
+    }
+    return std::nullopt;
+  }
   std::vector<ServerRow> rows;
   if (vorlan::server::ReadServerRows(*db, &rows) != vorlan::server::SqlStatus::Ok) {
     *error = "cannot read the servers table: " + db->LastError();
