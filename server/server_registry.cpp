@@ -35,8 +35,8 @@ SqlStatus ReadServerRows(SqlDriver& db, std::vector<ServerRow>* out) {
   out->clear();
   for (const auto& row : r.rows) {
     if (row.size() < 6) continue;
-    out->push_back({row[0], row[1], number(row[2]), number(row[3]), number(row[4]),
-                    number(row[5])});
+    out->push_back(
+        {row[0], row[1], number(row[2]), number(row[3]), number(row[4]), number(row[5])});
   }
   return s;
 }

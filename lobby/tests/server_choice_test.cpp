@@ -1,11 +1,11 @@
 // The lobby's choice among servers: which rows of the servers table can
 // take a user, which of them is least loaded, and how a plain list is tried.
+#include "lobby/server_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-
-#include "lobby/server_choice.h"
 
 namespace vorlan::lobby {
 namespace {
@@ -27,7 +27,8 @@ TEST(ServerChoice, JudgesEachRow) {
       {"fresh", Row("a", "10.0.0.1:7300", 3), RowVerdict::Usable},
       {"a heartbeat just within the lease", Row("a", "10.0.0.1:7300", 3, 100, 15),
        RowVerdict::Usable},
-      {"a heartbeat older than the lease", Row("a", "10.0.0.1:7300", 3, 100, 16), RowVerdict::Stale},
+      {"a heartbeat older than the lease", Row("a", "10.0.0.1:7300", 3, 100, 16),
+       RowVerdict::Stale},
       {"a clock a little ahead", Row("a", "10.0.0.1:7300", 3, 100, -3), RowVerdict::Usable},
       {"as many players as places", Row("a", "10.0.0.1:7300", 100, 100), RowVerdict::Full},
       {"no places", Row("a", "10.0.0.1:7300", 0, 0), RowVerdict::Full},
@@ -91,8 +92,8 @@ TEST(ServerChoice, ReadsAListOfAddressesAndRefusesWhatTheClientCannotDial) {
   std::string error;
   ASSERT_TRUE(ParseServerList("a.example:7300,10.0.0.2:7301,[::1]:7302", &list, &error));
   EXPECT_EQ(list, (std::vector<std::string>{"a.example:7300", "10.0.0.2:7301", "[::1]:7302"}));
-  for (const char* bad : {"", "a:7300,", "a:7300,,b:7301", "a", "a:0", "a:32768", "a:x", ":7300",
-                          "a b:7300"}) {
+  for (const char* bad :
+       {"", "a:7300,", "a:7300,,b:7301", "a", "a:0", "a:32768", "a:x", ":7300", "a b:7300"}) {
     EXPECT_FALSE(ParseServerList(bad, &list, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
