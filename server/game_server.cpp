@@ -109,7 +109,7 @@ void GameServer::ListInStore() {
   });
 }
 
-ServerRow GameServer::Load() const {
+ServerRow GameServer::ListedRow() const {
   ServerRow row;
   row.address = advertised_;
   row.players = static_cast<int64_t>(online_.size());
@@ -122,7 +122,7 @@ void GameServer::Heartbeat() {
   // One renewal at a time: while the store is away they would only pile up.
   if (!heartbeatQueued_->exchange(true)) {
     std::optional<ServerRow> row;
-    if (!advertised_.empty()) row = Load();
+    if (!advertised_.empty()) row = ListedRow();
     store_.Submit([queued = heartbeatQueued_, row](PlayerStore& s) mutable {
       s.RenewLeases(UnixNow() + kLeaseSeconds);
       if (row) {

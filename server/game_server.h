@@ -88,7 +88,7 @@ class GameServer {
   // address to give (see AdvertisedAddress).
   void ListInStore();
   // Its row as it stands: the address clients dial and how busy it is.
-  ServerRow Load() const;
+  ServerRow ListedRow() const;
 
   asio::io_context& io_;
   ServerOptions options_;
