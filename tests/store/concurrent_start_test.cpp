@@ -1,0 +1,53 @@
+// Servers that start at the same moment on one new store: every one of
+// them migrates it or finds it migrated, however their migrations
+// interleave.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "server/player_store.h"
+#include "server/store_schema.h"
+#include "store_engines.h"
+
+namespace vorlan::server {
+namespace {
+
+class ConcurrentStart : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ConcurrentStart, EveryServerOpensANewStoreAtOnce) {
+  if (GetParam() == "Postgres") {
+    if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+      GTEST_SKIP() << why;
+  }
+  constexpr int kServers = 4;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string error;
+    const std::string where = testing::FreshStore(GetParam(), &error);
+    ASSERT_FALSE(where.empty()) << error;
+    std::vector<std::string> errors(kServers);
+    std::vector<bool> opened(kServers);
+    std::vector<std::thread> servers;
+    for (int i = 0; i < kServers; ++i) {
+      servers.emplace_back([&, i] { opened[i] = PlayerStore::Open(where, &errors[i]) != nullptr; });
+    }
+    for (std::thread& t : servers) t.join();
+    for (int i = 0; i < kServers; ++i) EXPECT_TRUE(opened[i]) << "server " << i << ": " << errors[i];
+    auto raw = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
+    ASSERT_TRUE(raw) << error;
+    SqlResult r;
+    ASSERT_EQ(raw->Run("SELECT COUNT(*), MAX(version) FROM schema_version", {}, &r), SqlStatus::Ok);
+    EXPECT_EQ(r.rows[0][0], std::to_string(LatestSchemaVersion())) << "each version once";
+    EXPECT_EQ(r.rows[0][1], std::to_string(LatestSchemaVersion()));
+    if (GetParam() == "Sqlite") {
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ConcurrentStart, ::testing::Values("Sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, ConcurrentStart, ::testing::Values("Postgres"));
+
+}  // namespace
+}  // namespace vorlan::server
