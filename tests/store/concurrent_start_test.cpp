@@ -1,6 +1,6 @@
-// Servers that start at the same moment on one new store: every one of
-// them migrates it or finds it migrated, however their migrations
-// interleave.
+// Servers that start at the same moment on one new PostgreSQL store (a
+// SQLite file is one server's alone): every one of them migrates it or
+// finds it migrated, however their migrations interleave.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -13,18 +13,14 @@
 namespace vorlan::server {
 namespace {
 
-class ConcurrentStart : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ConcurrentStart, EveryServerOpensANewStoreAtOnce) {
-  if (GetParam() == "Postgres") {
-    if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-      GTEST_SKIP() << why;
-  }
+TEST(PostgresConcurrentStart, EveryServerOpensANewStoreAtOnce) {
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
   constexpr int kServers = 4;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::string error;
-    const std::string where = testing::FreshStore(GetParam(), &error);
+    const std::string where = testing::FreshStore("Postgres", &error);
     ASSERT_FALSE(where.empty()) << error;
     std::vector<std::string> errors(kServers);
     std::vector<bool> opened(kServers);
@@ -33,21 +29,16 @@ TEST_P(ConcurrentStart, EveryServerOpensANewStoreAtOnce) {
       servers.emplace_back([&, i] { opened[i] = PlayerStore::Open(where, &errors[i]) != nullptr; });
     }
     for (std::thread& t : servers) t.join();
-    for (int i = 0; i < kServers; ++i) EXPECT_TRUE(opened[i]) << "server " << i << ": " << errors[i];
-    auto raw = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
+    for (int i = 0; i < kServers; ++i)
+      EXPECT_TRUE(opened[i]) << "server " << i << ": " << errors[i];
+    auto raw = OpenPostgres(where, &error);
     ASSERT_TRUE(raw) << error;
     SqlResult r;
     ASSERT_EQ(raw->Run("SELECT COUNT(*), MAX(version) FROM schema_version", {}, &r), SqlStatus::Ok);
     EXPECT_EQ(r.rows[0][0], std::to_string(LatestSchemaVersion())) << "each version once";
     EXPECT_EQ(r.rows[0][1], std::to_string(LatestSchemaVersion()));
-    if (GetParam() == "Sqlite") {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Sqlite, ConcurrentStart, ::testing::Values("Sqlite"));
-INSTANTIATE_TEST_SUITE_P(Postgres, ConcurrentStart, ::testing::Values("Postgres"));
 
 }  // namespace
 }  // namespace vorlan::server
