@@ -32,9 +32,9 @@ constexpr int kAdminWaitMs = 2000;
 constexpr int kServerProbeMs = 1500;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.trimmed().toStdString(); }
 
 int64_t UnixNow() { return QDateTime::currentSecsSinceEpoch(); }
-std::string S(const QString& s) { return s.trimmed().toStdString(); }
 
 }  // namespace
 
