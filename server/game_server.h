@@ -84,6 +84,11 @@ class GameServer {
   // Renews this server's seat leases every few seconds.
   void Heartbeat();
   void DropLease(const std::string& account);
+  // Lists this server in the store's servers table, unless it has no one
+  // address to give (see AdvertisedAddress).
+  void ListInStore();
+  // Its row as it stands: the address clients dial and how busy it is.
+  ServerRow ListedRow() const;
 
   asio::io_context& io_;
   ServerOptions options_;
@@ -91,6 +96,7 @@ class GameServer {
   UsedKeys usedKeys_;
   StoreWorker& store_;
   std::string serverId_;  // random, drawn at start: names this run's settlements
+  std::string advertised_;  // in the servers table; empty: not listed
   uint64_t settlements_ = 0;
   // Accounts whose login waits for the store.
   std::set<std::string> loading_;
