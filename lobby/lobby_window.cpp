@@ -1,7 +1,10 @@
 #include "lobby/lobby_window.h"
 
+#include "lobby/server_choice.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,9 +28,13 @@ namespace {
 constexpr int kClientGraceMs = 2000;
 // The admin interface is on this machine: it answers at once or not at all.
 constexpr int kAdminWaitMs = 2000;
+// A game server from --servers that has not accepted by then is passed over.
+constexpr int kServerProbeMs = 1500;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.trimmed().toStdString(); }
+
+int64_t UnixNow() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
 
@@ -80,6 +87,13 @@ QGroupBox* LobbyWindow::BuildServerBox() {
   port_->setObjectName("port");
   port_->setRange(1, 32767);
   port_->setValue(seat.port);
+  if (ChoosesServer()) {
+    // Chosen at each sit-down from the store or the list, and shown here.
+    host_->clear();
+    host_->setPlaceholderText(QStringLiteral("入座时自动选择"));
+    host_->setEnabled(false);
+    port_->setEnabled(false);
+  }
   room_ = new QLineEdit(Q(seat.room));
   room_->setObjectName("room");
   serverForm->addRow(QStringLiteral("账号"), account_);
@@ -216,7 +230,8 @@ void LobbyWindow::SitDown() {
     Log(QStringLiteral("牌桌已经打开"));
     return;
   }
-  const Seat seat = SeatFromForm();
+  Seat seat = SeatFromForm();
+  if (ChoosesServer() && !ChooseServer(&seat)) return;
   if (auto problem = CheckSeat(seat)) {
     Log(QStringLiteral("无法入座：") + Q(*problem));
     return;
@@ -269,6 +284,51 @@ void LobbyWindow::SitDown() {
           .arg(Q(seat.room)));
   client_->start(program, arguments);
   UpdateButtons();
+}
+
+bool LobbyWindow::ChooseServer(Seat* seat) {
+  std::string address;
+  if (!options_.storeUri.empty()) {
+    std::string error;
+    const std::optional<ServerRow> row = PickFromStore(options_.storeUri, UnixNow(), &error);
+    if (!row) {
+      Log(QStringLiteral("无法入座：") + Q(error));
+      return false;
+    }
+    address = row->address;
+    Log(QStringLiteral("选定服务器 %1（%2 人，%3 桌在玩）")
+            .arg(Q(address))
+            .arg(row->players)
+            .arg(row->tables));
+  } else {
+    const std::optional<std::string> answering = FirstAnswering(seat->account);
+    if (!answering) {
+      Log(QStringLiteral("无法入座：所列的服务器都没有应答"));
+      return false;
+    }
+    address = *answering;
+    Log(QStringLiteral("选定服务器 %1").arg(Q(address)));
+  }
+  vorlan::server::SplitAddress(address, &seat->host, &seat->port);
+  host_->setText(Q(seat->host));
+  port_->setValue(seat->port);
+  return true;
+}
+
+std::optional<std::string> LobbyWindow::FirstAnswering(const std::string& account) {
+  for (const std::string& address : TryOrder(options_.servers, account)) {
+    std::string host;
+    int port = 0;
+    if (!vorlan::server::SplitAddress(address, &host, &port)) continue;
+    QTcpSocket probe;
+    probe.connectToHost(Q(host), static_cast<quint16>(port));
+    if (probe.waitForConnected(kServerProbeMs)) {
+      probe.abort();
+      return address;
+    }
+    Log(QStringLiteral("服务器 %1 没有应答：%2").arg(Q(address), probe.errorString()));
+  }
+  return std::nullopt;
 }
 
 void LobbyWindow::SetNickname(const std::string& account, const std::string& nickname) {

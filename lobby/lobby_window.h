@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lobby/session.h"
 #include "platform/window_bus.h"
@@ -29,6 +30,9 @@ struct LobbyOptions {
   std::string clientProgram;  // the table client to start
   std::string nickname;       // the form's starting nickname; empty: the server's own
   std::string adminAddress;   // the server's admin socket path or loopback HOST:PORT; empty: none
+  // Where the server is chosen at each sit-down, in place of the form's:
+  std::string storeUri;              // the servers table of this PostgreSQL store
+  std::vector<std::string> servers;  // or the first of these HOST:PORTs that answers
 };
 
 class LobbyWindow : public QWidget {
@@ -57,6 +61,11 @@ class LobbyWindow : public QWidget {
   void BuildSitButton();
   QHBoxLayout* BuildCommandButtons();
   Seat SeatFromForm() const;
+  bool ChoosesServer() const { return !options_.storeUri.empty() || !options_.servers.empty(); }
+  // Puts the chosen server into `seat` and the form; false, and logged why,
+  // when there is none to choose.
+  bool ChooseServer(Seat* seat);
+  std::optional<std::string> FirstAnswering(const std::string& account);
   void OnBusReadable();
   void SendToTable(uint32_t message, const char* what);
   void Log(const QString& line);

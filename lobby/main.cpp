@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "lobby/lobby_window.h"
+#include "lobby/server_choice.h"
 #include "platform/display.h"
 #include "platform/paths.h"
 
@@ -121,6 +122,19 @@ struct CommandLine {
                            "The game server's admin interface, which stores nicknames: its socket "
                            "path (the server prints it at start) or a loopback HOST:PORT.",
                            "PATH|HOST:PORT"};
+  QCommandLineOption store{
+      QStringLiteral("store"),
+      "Seat on the least-loaded live server of this shared PostgreSQL player store, read from "
+      "its servers table at each sit-down: live means a heartbeat within 15 s, load is players "
+      "seated as a share of the connections the server takes; on equal loads fewer players, then "
+      "fewer tables, then the smaller address wins. Keep the password out of the URI (~/.pgpass).",
+      "postgresql://..."};
+  QCommandLineOption servers{
+      QStringLiteral("servers"),
+      "Seat on the first of these servers that accepts a connection within 1.5 s, tried from the "
+      "one the account's name hashes to and on round the list (their load is not known). Not "
+      "with --store.",
+      "HOST:PORT,..."};
   QCommandLineOption sit{QStringLiteral("sit"), "Sit down at once."};
   QCommandLineOption mintKey{
       QStringLiteral("mint-key"),
@@ -133,7 +147,7 @@ struct CommandLine {
         QStringLiteral("Lobby stand-in that seats you at a Vorlan table."));
     parser.addHelpOption();
     parser.addOptions({title, caption, account, host, port, room, proxyType, proxyHost, proxyPort,
-                       proxyUser, secretFile, nickname, admin, sit, mintKey});
+                       proxyUser, secretFile, nickname, admin, store, servers, sit, mintKey});
   }
 
   // The window's settings as given; the title as the platform left it
@@ -157,6 +171,29 @@ struct CommandLine {
     options.adminAddress = parser.value(admin).toStdString();
     options.clientProgram = vorlan::ProgramDir() + "/vorlan";
     return options;
+  }
+
+  // --store or --servers, checked; false with the reason printed.
+  bool ReadServerChoice(const QCommandLineParser& parser,
+                        vorlan::lobby::LobbyOptions* options) const {
+    if (parser.isSet(store) && parser.isSet(servers)) {
+      std::fprintf(stderr, "vorlan-lobby: --store and --servers exclude each other\n");
+      return false;
+    }
+    std::string error;
+    if (parser.isSet(servers) &&
+        !vorlan::lobby::ParseServerList(parser.value(servers).toStdString(), &options->servers,
+                                        &error)) {
+      std::fprintf(stderr, "vorlan-lobby: --servers: %s\n", error.c_str());
+      return false;
+    }
+    options->storeUri = parser.value(store).toStdString();
+    if (parser.isSet(store) && !vorlan::server::IsPostgresUri(options->storeUri)) {
+      // Never echoed: it may hold a password.
+      std::fprintf(stderr, "vorlan-lobby: --store takes a postgresql:// URI\n");
+      return false;
+    }
+    return true;
   }
 };
 
@@ -215,5 +252,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   parser.process(app);
-  return RunLobby(options.Read(parser, rawTitle), parser.isSet(options.sit));
+  vorlan::lobby::LobbyOptions lobbyOptions = options.Read(parser, rawTitle);
+  if (!options.ReadServerChoice(parser, &lobbyOptions)) return 2;
+  return RunLobby(std::move(lobbyOptions), parser.isSet(options.sit));
 }

@@ -89,8 +89,33 @@ bool GameServer::Start(std::string* error) {
   }
   if (!admin_.Open(*admin, error)) return false;
   Accept();
+  ListInStore();
   Heartbeat();
   return true;
+}
+
+void GameServer::ListInStore() {
+  advertised_ = AdvertisedAddress(options_, port_);
+  if (advertised_.empty()) {
+    // A file is one server's alone: no lobby looks for others in it.
+    if (std::string(store_.engine()) != "SQLite") {
+      Warn("listening on every address without --public-address: not listed in the store's "
+           "servers table, so lobbies reading it send no players here");
+    }
+    return;
+  }
+  store_.Submit([address = advertised_](PlayerStore& s) {
+    return s.ClaimServerAddress(address, UnixNow()) || !s.lost();
+  });
+}
+
+ServerRow GameServer::ListedRow() const {
+  ServerRow row;
+  row.address = advertised_;
+  row.players = static_cast<int64_t>(online_.size());
+  for (const auto& t : tables_) row.tables += t->HumanCount() > 0 ? 1 : 0;
+  row.capacity = options_.maxConnections;
+  return row;
 }
 
 void GameServer::Heartbeat() {
@@ -102,14 +127,20 @@ void GameServer::Heartbeat() {
       seated.push_back({name, p->table ? p->table->id() : -1});
       who[name] = p;
     }
+    std::optional<ServerRow> row;
+    if (!advertised_.empty()) row = ListedRow();
     // Retried when the store is back: that renewal is the one that finds
     // the seats another server took meanwhile.
     store_.Submit([this, worker = &store_, alive = std::weak_ptr<bool>(alive_),
-                   queued = heartbeatQueued_, seated = std::move(seated),
-                   who = std::move(who)](PlayerStore& s) {
+                   queued = heartbeatQueued_, seated = std::move(seated), who = std::move(who),
+                   row](PlayerStore& s) mutable {
       std::vector<std::string> lost;
       const int64_t now = UnixNow();
       if (!s.RenewLeases(seated, now, now + kLeaseSeconds, &lost) && s.lost()) return false;
+      if (row) {
+        row->heartbeat = UnixNow();
+        s.AnnounceServer(*row);
+      }
       *queued = false;
       if (!lost.empty()) {
         worker->Post([this, alive, who, lost] {
@@ -154,6 +185,12 @@ void GameServer::Stop() {
   acceptRetry_.cancel();
   heartbeat_.cancel();
   admin_.Close();
+  if (!advertised_.empty()) {
+    // Off the list at once; retried like a lease. Stop runs again from the
+    // destructor, with nothing left to withdraw.
+    advertised_.clear();
+    store_.Submit([](PlayerStore& s) { return s.WithdrawServer() || !s.lost(); });
+  }
   for (auto& [name, p] : online_) {
     Settle("stop", 0, {{p.get(), 0}});
     DropLease(name);

@@ -92,6 +92,11 @@ class GameServer {
   // whose leases another server holds now: one seat per account.
   void EndLostSeats(const std::map<std::string, std::weak_ptr<Player>>& who,
                     const std::vector<std::string>& lost);
+  // Lists this server in the store's servers table, unless it has no one
+  // address to give (see AdvertisedAddress).
+  void ListInStore();
+  // Its row as it stands: the address clients dial and how busy it is.
+  ServerRow ListedRow() const;
 
   asio::io_context& io_;
   ServerOptions options_;
@@ -99,6 +104,7 @@ class GameServer {
   UsedKeys usedKeys_;
   StoreWorker& store_;
   std::string serverId_;  // random, drawn at start: names this run's settlements
+  std::string advertised_;  // in the servers table; empty: not listed
   uint64_t settlements_ = 0;
   // Accounts whose login waits for the store.
   std::set<std::string> loading_;

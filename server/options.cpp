@@ -1,6 +1,7 @@
 #include "server/options.h"
 
 #include "server/admin_door.h"
+#include "server/server_registry.h"
 
 #include <charconv>
 #include <functional>
@@ -25,6 +26,14 @@ bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
   if (colon == std::string::npos || colon == 0) return false;
   *host = text.substr(0, colon);
   return ParseNumber<uint16_t>(text.substr(colon + 1), 0, 65535, port);
+}
+
+std::string AdvertisedAddress(const ServerOptions& options, uint16_t boundPort) {
+  if (!options.publicAddress.empty()) return options.publicAddress;
+  asio::error_code ec;
+  const asio::ip::address listen = asio::ip::make_address(options.host, ec);
+  if (!ec && listen.is_unspecified()) return {};
+  return JoinAddress(options.host, boundPort);
 }
 
 std::string UsageText() {
@@ -57,6 +66,10 @@ std::string UsageText() {
          "  --item-chance N         chances in a hundred that a player wins a store item after a\n"
          "                          game (default 25)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
+         "  --public-address HOST:PORT  the address a lobby hands to clients for this server, listed\n"
+         "                          in the store's servers table (default: the --listen address; give it\n"
+         "                          when listening on 0.0.0.0 or ::, or behind NAT; without it such a\n"
+         "                          server is not listed, see docs/store.md)\n"
          "  --admin PATH|HOST:PORT|off  admin line interface (commands in docs/admin.md): a Unix socket\n"
          "                          at PATH, or TCP on a loopback address only, or none; default: the\n"
          "                          socket $XDG_RUNTIME_DIR/vorlan-server/admin-PORT.sock (mode 0600)\n"
@@ -96,6 +109,19 @@ ValueSetter Text(std::string* out, std::size_t minSize, std::size_t maxSize = st
   };
 }
 
+// HOST:PORT for clients to dial: a name or numeric address (IPv6 in
+// brackets), a port from 1; nothing a lobby could not hand on as one field.
+bool ParsePublicAddress(const std::string& v, ServerOptions* o) {
+  std::string host;
+  int port = 0;
+  if (!SplitAddress(v, &host, &port)) return false;
+  for (unsigned char c : host) {
+    if (c <= 0x20 || c >= 0x7f || c == '$' || c == '/') return false;
+  }
+  o->publicAddress = JoinAddress(host, port);
+  return true;
+}
+
 // ACCOUNT=TEXT, neither part empty.
 bool AddNickname(const std::string& v, ServerOptions& o) {
   const auto eq = v.find('=');
@@ -115,6 +141,7 @@ std::map<std::string, ValueSetter> ValueOptions(ServerOptions& o, bool& haveList
          return haveListen = SplitHostPort(v, &o.host, &o.port);
        }},
       {"--secret-file", Text(&o.secretFile, 1)},
+      {"--public-address", [&o](const std::string& v) { return ParsePublicAddress(v, &o); }},
       {"--db", Text(&o.dbPath, 1)},
       {"--bot-delay-ms", Number(0, 600000, &o.botDelayMs)},
       {"--bot-phrase-odds", Number(1, 1000, &o.botPhraseOdds)},

@@ -32,6 +32,7 @@ struct ServerOptions {
   int itemPercent = 25;        // chances in a hundred that a seat wins an item after a game
   uint32_t wealth = 1;         // wealth multiplier shown at every table
   std::string adUrl;
+  std::string publicAddress;   // --public-address: HOST:PORT clients dial; empty: the --listen one
   std::string adminListen;     // --admin: a socket path, loopback HOST:PORT or "off"; empty: the default socket
   int maxConnections = 4096;
   bool maxConnectionsGiven = false;  // on the command line, rather than the default
@@ -50,6 +51,12 @@ struct ServerOptions {
 // `help` and returns the defaults.
 std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, std::string* error, bool* help);
 std::string UsageText();
+
+// The address this server lists in the store's servers table for clients
+// to dial: --public-address, else the --listen host with the port bound.
+// Empty when it listens on every address (0.0.0.0, ::) and no public one
+// was given: no one address would be right to list.
+std::string AdvertisedAddress(const ServerOptions& options, uint16_t boundPort);
 
 // "HOST:PORT" with a loopback or numeric host; false when malformed.
 bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port);

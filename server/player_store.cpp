@@ -275,6 +275,20 @@ bool PlayerStore::DropAllLeases() {
   return Note(db_->Run("DELETE FROM leases", {})) == SqlStatus::Ok;
 }
 
+bool PlayerStore::ClaimServerAddress(const std::string& address, int64_t now) {
+  // A row silent for a day is no outage any more: its server is gone.
+  constexpr int64_t kForgetAfterSeconds = 24 * 3600;
+  return Note(server::ClaimServerAddress(*db_, address, now - kForgetAfterSeconds)) ==
+         SqlStatus::Ok;
+}
+
+bool PlayerStore::AnnounceServer(ServerRow row) {
+  row.id = server_;
+  return Note(WriteServerRow(*db_, row)) == SqlStatus::Ok;
+}
+
+bool PlayerStore::WithdrawServer() { return Note(DeleteServerRow(*db_, server_)) == SqlStatus::Ok; }
+
 std::vector<std::string> PlayerStore::Audit() {
   SqlResult r;
   Note(db_->Run(

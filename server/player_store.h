@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "server/server_registry.h"
 #include "server/sql_driver.h"
 
 namespace vorlan::server {
@@ -126,6 +127,14 @@ class PlayerStore {
   // Drops every lease, whoever holds it: for a store only one server uses
   // (a SQLite file), whose earlier run may have been killed.
   bool DropAllLeases();
+
+  // This server's row in the servers table (server_registry.h), under the
+  // name given with setServer. Claim once at start: it drops what earlier
+  // runs left at the address. Announce with every heartbeat; Withdraw at a
+  // clean stop.
+  bool ClaimServerAddress(const std::string& address, int64_t now);
+  bool AnnounceServer(ServerRow row);
+  bool WithdrawServer();
 
   // The accounts whose gold is not the sum of their ledger: none, unless
   // something wrote to the store behind the settlements' back.

@@ -53,6 +53,12 @@ const std::vector<Migration>& Migrations() {
         " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires "
         "BIGINT NOT NULL)",
         "CREATE INDEX leases_server ON leases (server)"}},
+      // 4: the servers sharing the store, where clients reach them and how
+      // busy they are, kept fresh by their heartbeat (server_registry.h).
+      {4,
+       {"CREATE TABLE servers ("
+        " id TEXT PRIMARY KEY NOT NULL, address TEXT NOT NULL, tables BIGINT NOT NULL,"
+        " players BIGINT NOT NULL, capacity BIGINT NOT NULL, heartbeat BIGINT NOT NULL)"}},
   };
   return list;
 }
@@ -94,7 +100,11 @@ bool MigrateSchema(SqlDriver& db, std::string* error) {
       return false;
     }
   }
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // Servers starting together race through the list: the one behind finds
+  // its migration made by another (a clashing table, or the version row)
+  // and goes on from there; that can happen once per version. A failure
+  // with nobody further is tried three times.
+  for (int stalls = 0; stalls < 3;) {
     int version = 0;
     if (!CurrentVersion(db, &version)) {
       *error = "cannot read the schema version: " + db.LastError();
@@ -105,17 +115,19 @@ bool MigrateSchema(SqlDriver& db, std::string* error) {
                "; this server knows up to " + std::to_string(LatestSchemaVersion());
       return false;
     }
-    bool failed = false;
+    int failed = 0;
     for (const Migration& m : Migrations()) {
       if (m.version <= version) continue;
       if (!Apply(db, m)) {
         *error = "schema migration " + std::to_string(m.version) + " failed: " + db.LastError();
-        failed = true;
+        failed = m.version;
         break;
       }
       version = m.version;
     }
     if (!failed) return true;
+    int now = 0;
+    if (!CurrentVersion(db, &now) || now < failed) ++stalls;
   }
   return false;
 }

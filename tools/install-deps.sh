@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vorlan builds, tests and plays with, when missing.
 # With --play, not the ones only the tests use to run services of their own
-# (the PostgreSQL server, which Debian would also start as a system service).
+# (the PostgreSQL server, which Debian would also start as a system service),
+# unless --postgres asks for it too (tools/play.sh --postgres).
 set -euo pipefail
+play=false
+postgres=false
+for arg in "$@"; do
+  case "$arg" in
+    --play) play=true ;;
+    --postgres) postgres=true ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6
@@ -21,7 +31,7 @@ packages=(
   # names they depend on that no library brings in, for dpkg -i in the test.
   dpkg-dev fakeroot lintian help2man adduser qt6-qpa-plugins
 )
-[ "${1:-}" = --play ] || packages+=(postgresql)
+if ! $play || $postgres; then packages+=(postgresql); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

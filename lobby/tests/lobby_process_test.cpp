@@ -115,6 +115,34 @@ TEST_F(LobbyProcess, RefusesToSitWithoutSecret) {
   EXPECT_FALSE(QFile::exists(dir_.filePath("args")));
 }
 
+// Where the server comes from is checked before any window opens; a URI
+// that may hold a password is never echoed.
+TEST_F(LobbyProcess, RefusesAServerChoiceItCannotUse) {
+  struct Case {
+    QStringList args;
+    const char* says;  // on stderr
+  } cases[] = {
+      {{"--store", "postgresql:///x", "--servers", "127.0.0.1:7300"}, "exclude each other"},
+      {{"--store", "/var/lib/vorlan/players-s3cret.db"}, "postgresql://"},
+      {{"--servers", "127.0.0.1:7300,127.0.0.1:40000"}, "127.0.0.1:40000"},
+      {{"--servers", "127.0.0.1"}, "--servers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime_);
+    p.setProcessEnvironment(env);
+    p.start(lobby_, c.args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const std::string err = QString::fromUtf8(p.readAllStandardError()).toStdString();
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(err.find("s3cret"), std::string::npos) << err;
+  }
+}
+
 // Operators and other lobbies mint keys with the lobby program, with no
 // window and no display.
 TEST_F(LobbyProcess, MintsKeysTheServerTakesWithoutAWindow) {

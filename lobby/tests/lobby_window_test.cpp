@@ -20,8 +20,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "lobby/server_choice.h"
 #include "lobby/tests/fake_client.h"
 #include "platform/window_bus.h"
 #include "transport/launch_args.h"
@@ -233,6 +235,53 @@ TEST_F(LobbyWindowTest, SitDownSetsTheNicknameThroughTheAdminInterface) {
   without.EndClient();
 }
 
+// With --servers the lobby, not the form, names the server: the first of
+// the list, in the account's order, that accepts a connection.
+TEST_F(LobbyWindowTest, SitsOnTheFirstServerOfTheListThatAnswers) {
+  QTcpServer open;
+  for (int attempt = 0; attempt < 50 && !open.isListening(); ++attempt) {
+    open.listen(QHostAddress::LocalHost, static_cast<quint16>(20000 + attempt * 251));
+  }
+  ASSERT_TRUE(open.isListening());
+  // Bound but not listening: refused at once. Both below 32768, as the
+  // client reads ports.
+  const int closedFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool bound = false;
+  for (int port = open.serverPort() + 1; !bound && port < 32768; ++port) {
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    bound = ::bind(closedFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ASSERT_TRUE(bound);
+  const std::string closed = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+  const std::string answering = "127.0.0.1:" + std::to_string(open.serverPort());
+
+  LobbyOptions o = Options();
+  o.servers = {closed, answering};
+  // An account whose turn starts at the closed one, so it is passed over.
+  for (int i = 0; TryOrder(o.servers, o.seat.account).front() != closed; ++i) {
+    o.seat.account = "p" + std::to_string(i);
+  }
+  LobbyWindow w(o, runtime_);
+  EXPECT_FALSE(Find<QLineEdit>(w, "host")->isEnabled()) << "the form does not choose";
+  Find<QPushButton>(w, "sit")->click();
+  ASSERT_TRUE(WaitForClient()) << LogLines(w).join('\n').toStdString();
+  ::close(closedFd);
+  LaunchError error;
+  auto args = ParseLaunchArgs(ReadFile(dir_.filePath("args")).toStdString(), &error);
+  ASSERT_TRUE(args) << error.reason;
+  EXPECT_EQ(args->serverHost, "127.0.0.1");
+  EXPECT_EQ(args->serverPort, open.serverPort());
+  const QString log = LogLines(w).join('\n');
+  EXPECT_TRUE(log.contains(QString::fromStdString("服务器 " + closed + " 没有应答")))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(QString::fromStdString("选定服务器 " + answering)));
+  EXPECT_EQ(Find<QSpinBox>(w, "port")->value(), open.serverPort()) << "shown in the form";
+  w.EndClient();
+}
+
 TEST_F(LobbyWindowTest, RefusesToSitAndSaysWhy) {
   struct Case {
     const char* what;
@@ -269,6 +318,9 @@ TEST_F(LobbyWindowTest, RefusesToSitAndSaysWhy) {
       {"no secret file", [](LobbyOptions& o) { o.secretFile.clear(); }},
       {"unreadable secret file", [](LobbyOptions& o) { o.secretFile += ".gone"; }},
       {"no client program", [](LobbyOptions& o) { o.clientProgram += ".gone"; }},
+      {"a store that does not answer",
+       [](LobbyOptions& o) { o.storeUri = "postgresql:///none?host=/nonexistent/vorlan"; }},
+      {"no server of the list answers", [](LobbyOptions& o) { o.servers = {"127.0.0.1:1"}; }},
   };
   for (const Missing& m : missing) {
     SCOPED_TRACE(m.what);

@@ -80,8 +80,8 @@ endforeach()
 
 check(server "the server includes only protocol/, cards/, keys/ and itself" ONLY "^(server|protocol|cards|keys)/")
 check(keys "keys/ includes only itself" ONLY "^keys/")
-check(lobby "the lobby program sees only the transport, the platform and the keys"
-      ONLY "^(lobby|transport|protocol|platform|keys)/")
+check(lobby "the lobby program sees only the transport, the platform, the keys and the servers table"
+      ONLY "^((lobby|transport|protocol|platform|keys)/|server/(server_registry|sql_driver)\\.h$)")
 check(plugins "a plug-in sees only its own files, the plug-in's C interface and the protocol"
       ONLY "^([a-z_]+\\.h$|props/vorlan_props_abi\\.h$|protocol/)")
 

@@ -52,7 +52,7 @@ TEST(Program, HelpListsTheSettings) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
-                           "--timeouts", "--room", "--nickname", "--max-per-address",
+                           "--timeouts", "--room", "--nickname", "--max-per-address", "--public-address",
                            "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--key-lifetime", "--admin",
                            "--max-connections", "--seed", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;

@@ -182,6 +182,45 @@ TEST(Options, CommandLine) {
   EXPECT_TRUE(help);
 }
 
+// What a server lists in the store's servers table for clients to dial.
+TEST(Options, AdvertisedAddress) {
+  struct Case {
+    std::vector<std::string> extra;  // after --listen and --secret-file
+    const char* listen;
+    uint16_t bound;
+    const char* advertised;  // nullptr: refused; "": not listed
+  };
+  const Case cases[] = {
+      {{}, "127.0.0.1:7300", 7300, "127.0.0.1:7300"},
+      {{}, "127.0.0.1:0", 41234, "127.0.0.1:41234"},  // the port bound
+      {{}, "10.1.2.3:7300", 7300, "10.1.2.3:7300"},
+      {{}, "::1:7300", 7300, "[::1]:7300"},
+      {{}, "0.0.0.0:7300", 7300, ""},  // every address: none is the one to dial
+      {{}, ":::7300", 7300, ""},
+      {{"--public-address", "game.example:7300"}, "0.0.0.0:7300", 7300, "game.example:7300"},
+      {{"--public-address", "203.0.113.5:17300"}, "10.1.2.3:7300", 7300, "203.0.113.5:17300"},
+      {{"--public-address", "[2001:db8::5]:7300"}, ":::7300", 7300, "[2001:db8::5]:7300"},
+      {{"--public-address", "game.example"}, "0.0.0.0:7300", 7300, nullptr},
+      {{"--public-address", "game.example:0"}, "0.0.0.0:7300", 7300, nullptr},
+      {{"--public-address", ":7300"}, "0.0.0.0:7300", 7300, nullptr},
+      {{"--public-address", "a$b:7300"}, "0.0.0.0:7300", 7300, nullptr},
+      {{"--public-address", "a b:7300"}, "0.0.0.0:7300", 7300, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--listen", c.listen, "--secret-file", "/s"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::string error;
+    bool help = false;
+    const auto o = ParseOptions(args, &error, &help);
+    if (!c.advertised) {
+      EXPECT_FALSE(o) << c.extra.back();
+      continue;
+    }
+    ASSERT_TRUE(o) << c.listen << ": " << error;
+    EXPECT_EQ(AdvertisedAddress(*o, c.bound), c.advertised) << c.listen;
+  }
+}
+
 TEST(Wire, PlayFramesOutsideTheRulesOfTheFormatAreDropped) {
   auto play = [](uint8_t n, uint8_t rank, uint8_t suit, uint8_t marks) {
     PlayMsg m;
