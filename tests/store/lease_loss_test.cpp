@@ -110,6 +110,47 @@ TEST_P(LeaseLossTest, ASeatAnotherServerLeasedEndsAndTheOthersStay) {
   EXPECT_EQ(LeaseOf(*raw, "fay"), (std::vector<std::string>{self, "0"}));
 }
 
+// A server with nothing to write while the database is away finds out by
+// its heartbeat, and renews its leases once it is back (a dropped
+// heartbeat used to leave them to run out until some other write came).
+TEST(PostgresServer, AnIdleServersLeasesAreRenewedOnceTheDatabaseIsBack) {
+  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
+    GTEST_SKIP() << why;
+  std::string error;
+  const std::string where = FreshStore("Postgres", &error);
+  ASSERT_FALSE(where.empty()) << error;
+  vorlan::testing::PostgresCluster* cluster = SharedCluster(&error);
+  ServerFixture server(TestOptions(), std::filesystem::path{},
+                       where);  // no bots: no hand, no writes
+  TestClient ida(server.port());
+  ida.Send(TestClient::LoginFrame("ida"));
+  auto reply = ida.Next(Ms(8000));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(DecodeLoginReply(*reply).result, kLoginAccepted);
+  auto expires = [&]() -> int64_t {
+    auto db = OpenPostgres(where, &error);
+    SqlResult r;
+    if (!db ||
+        db->Run("SELECT expires FROM leases WHERE account = $1", {std::string("ida")}, &r) !=
+            SqlStatus::Ok ||
+        r.rows.empty())
+      return 0;
+    return std::stoll(r.rows[0][0]);
+  };
+  const int64_t before = expires();
+  ASSERT_GT(before, Now());
+
+  ASSERT_TRUE(cluster->Stop());
+  std::this_thread::sleep_for(std::chrono::seconds(6));  // a heartbeat or more fails
+  ASSERT_TRUE(cluster->Start(&error)) << error;
+  int64_t after = before;
+  for (int i = 0; i < 100 && after < before + 6; ++i) {
+    std::this_thread::sleep_for(Ms(200));
+    after = expires();
+  }
+  EXPECT_GE(after, before + 6) << "the lease was not renewed after the outage";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, LeaseLossTest, ::testing::Values("Sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, LeaseLossTest, ::testing::Values("Postgres"));
 
