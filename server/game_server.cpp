@@ -121,15 +121,32 @@ ServerRow GameServer::ListedRow() const {
 void GameServer::Heartbeat() {
   // One renewal at a time: while the store is away they would only pile up.
   if (!heartbeatQueued_->exchange(true)) {
+    std::vector<PlayerStore::SeatLease> seated;
+    std::map<std::string, std::weak_ptr<Player>> who;
+    for (const auto& [name, p] : online_) {
+      seated.push_back({name, p->table ? p->table->id() : -1});
+      who[name] = p;
+    }
     std::optional<ServerRow> row;
     if (!advertised_.empty()) row = ListedRow();
-    store_.Submit([queued = heartbeatQueued_, row](PlayerStore& s) mutable {
-      s.RenewLeases(UnixNow() + kLeaseSeconds);
+    // Retried when the store is back: that renewal is the one that finds
+    // the seats another server took meanwhile.
+    store_.Submit([this, worker = &store_, alive = std::weak_ptr<bool>(alive_),
+                   queued = heartbeatQueued_, seated = std::move(seated), who = std::move(who),
+                   row](PlayerStore& s) mutable {
+      std::vector<std::string> lost;
+      const int64_t now = UnixNow();
+      if (!s.RenewLeases(seated, now, now + kLeaseSeconds, &lost) && s.lost()) return false;
       if (row) {
         row->heartbeat = UnixNow();
         s.AnnounceServer(*row);
       }
       *queued = false;
+      if (!lost.empty()) {
+        worker->Post([this, alive, who, lost] {
+          if (!alive.expired()) EndLostSeats(who, lost);
+        });
+      }
       return true;
     });
   }
@@ -137,6 +154,24 @@ void GameServer::Heartbeat() {
   heartbeat_.async_wait([this](asio::error_code ec) {
     if (!ec) Heartbeat();
   });
+}
+
+void GameServer::EndLostSeats(const std::map<std::string, std::weak_ptr<Player>>& who,
+                              const std::vector<std::string>& lost) {
+  for (const std::string& name : lost) {
+    auto it = online_.find(name);
+    const auto was = who.find(name);
+    // Only the session the heartbeat spoke for; one that began since holds its own lease.
+    if (it == online_.end() || was == who.end() || was->second.lock() != it->second) continue;
+    std::shared_ptr<Player> p = it->second;
+    Warn(name + " is seated on another server now (it took the lease while this server could not "
+         "renew it); the session here ends as if the player left");
+    if (p->table) {
+      p->table->EndSession(*p, "您的账号已在别的服务器上入座，本桌的会话结束。");
+    } else {
+      Release(*p);
+    }
+  }
 }
 
 void GameServer::DropLease(const std::string& account) {
@@ -325,31 +360,36 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
             timer->cancel();
             loading_.erase(name);
           }
-          if (late || !c || !c->open()) {
-            // Nothing was changed but the lease: give it back, unless a
-            // newer login of the account has it by now.
-            if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
-            return;
-          }
-          if (!found) {
-            Warn("login of " + name + " refused: the player store could not load or create the account");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          if (!leased) {
-            Log(name + " is seated on another server");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          auto player = std::make_shared<Player>();
-          player->account = *found;
-          player->stored = *found;
-          player->keyNonce = nonce;
-          FinishLogin(c, player);
+          AnswerLogin(late ? nullptr : c, found, leased, name, nonce);
         });
         return true;
       },
       decided);
+}
+
+void GameServer::AnswerLogin(const std::shared_ptr<Connection>& c, const std::optional<Account>& found,
+                              bool leased, const std::string& name, const std::string& nonce) {
+  if (!c || !c->open()) {
+    // Nothing was changed but the lease: give it back, unless a
+    // newer login of the account has it by now.
+    if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
+    return;
+  }
+  if (!found) {
+    Warn("login of " + name + " refused: the player store could not load or create the account");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  if (!leased) {
+    Log(name + " is seated on another server");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  auto player = std::make_shared<Player>();
+  player->account = *found;
+  player->stored = *found;
+  player->keyNonce = nonce;
+  FinishLogin(c, player);
 }
 
 void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player) {

@@ -77,6 +77,10 @@ class GameServer {
                  const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
+  // The store's answer to a login, back on the serving thread. `conn` is
+  // null when the login stopped waiting (or the player went).
+  void AnswerLogin(const std::shared_ptr<Connection>& conn, const std::optional<Account>& found,
+                   bool leased, const std::string& name, const std::string& nonce);
   void FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player);
   void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
   // Unique across servers sharing a store, and across restarts.
@@ -84,6 +88,10 @@ class GameServer {
   // Renews this server's seat leases every few seconds.
   void Heartbeat();
   void DropLease(const std::string& account);
+  // Ends the sessions of `lost` (of those in `who`, the heartbeat's view)
+  // whose leases another server holds now: one seat per account.
+  void EndLostSeats(const std::map<std::string, std::weak_ptr<Player>>& who,
+                    const std::vector<std::string>& lost);
   // Lists this server in the store's servers table, unless it has no one
   // address to give (see AdvertisedAddress).
   void ListInStore();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "server/store_schema.h"
 
@@ -220,15 +221,17 @@ bool PlayerStore::BuyItem(const std::string& id, Account& a, int item, int64_t p
   return true;
 }
 
-StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int64_t until) {
+StoreResult PlayerStore::TakeLease(const std::string& account, int64_t now, int64_t until,
+                                   int table) {
   SqlResult r;
   // Taken when free, when this server holds it already, or when its holder
   // stopped renewing it: one statement, so two servers cannot both win.
-  if (Note(db_->Run("INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, -1, $3)"
-                    " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = -1,"
-                    " expires = excluded.expires WHERE leases.server = excluded.server OR "
-                    "leases.expires < $4",
-                    {account, server_, until, now}, &r)) != SqlStatus::Ok) {
+  if (Note(db_->Run(
+          "INSERT INTO leases (account, server, tbl, expires) VALUES ($1, $2, $5, $3)"
+          " ON CONFLICT (account) DO UPDATE SET server = excluded.server, tbl = excluded.tbl,"
+          " expires = excluded.expires WHERE leases.server = excluded.server OR "
+          "leases.expires < $4",
+          {account, server_, until, now, int64_t{table}}, &r)) != SqlStatus::Ok) {
     return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   }
   return r.changed == 1 ? StoreResult::Applied : StoreResult::Refused;
@@ -239,9 +242,28 @@ bool PlayerStore::LeaseTable(const std::string& account, int table) {
                        {account, server_, int64_t{table}})) == SqlStatus::Ok;
 }
 
-bool PlayerStore::RenewLeases(int64_t until) {
-  return Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1", {server_, until})) ==
-         SqlStatus::Ok;
+bool PlayerStore::RenewLeases(const std::vector<SeatLease>& seated, int64_t now, int64_t until,
+                              std::vector<std::string>* lost) {
+  SqlResult r;
+  if (Note(db_->Run("UPDATE leases SET expires = $2 WHERE server = $1 RETURNING account",
+                    {server_, until}, &r)) != SqlStatus::Ok) {
+    return false;
+  }
+  std::set<std::string> held;
+  for (const auto& row : r.rows) held.insert(row[0]);
+  // Only a server cut off from the store for longer than a lease gets here.
+  for (const SeatLease& s : seated) {
+    if (held.count(s.account)) continue;
+    switch (TakeLease(s.account, now, until, s.table)) {
+      case StoreResult::Applied:
+        break;
+      case StoreResult::Unreachable:
+        return false;
+      default:
+        lost->push_back(s.account);
+    }
+  }
+  return true;
 }
 
 bool PlayerStore::DropLease(const std::string& account) {

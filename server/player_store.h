@@ -106,13 +106,23 @@ class PlayerStore {
   // `account.gold` is lowered too; on failure nothing changes.
   bool BuyItem(const std::string& id, Account& account, int item, int64_t price);
   // Seat leases, held by the server named with setServer. Takes the lease
-  // of `account` until `until` (Unix seconds); Refused while another server
-  // holds one that runs past `now`.
-  StoreResult TakeLease(const std::string& account, int64_t now, int64_t until);
+  // of `account` (at `table`, -1: none yet) until `until` (Unix seconds);
+  // Refused while another server holds one that runs past `now`.
+  StoreResult TakeLease(const std::string& account, int64_t now, int64_t until, int table = -1);
   // Notes the table this server seated `account` at.
   bool LeaseTable(const std::string& account, int table);
-  // Extends every lease this server holds to `until`.
-  bool RenewLeases(int64_t until);
+  // An account this server seats, and its table.
+  struct SeatLease {
+    std::string account;
+    int table = -1;
+  };
+  // The heartbeat: extends every lease this server holds to `until`. Of
+  // `seated`, a lease that is gone without another server holding it is
+  // taken again; the accounts another server holds now (it took them
+  // while this server could not renew) are put in `lost`. False when the
+  // database failed (see lost()).
+  bool RenewLeases(const std::vector<SeatLease>& seated, int64_t now, int64_t until,
+                   std::vector<std::string>* lost);
   bool DropLease(const std::string& account);
   // Drops every lease, whoever holds it: for a store only one server uses
   // (a SQLite file), whose earlier run may have been killed.

@@ -173,6 +173,48 @@ TEST_P(StoreTest, SchemaVersionsAreAppliedOnceAndANewerStoreIsRefused) {
       << error;
 }
 
+// Server A is cut off past its leases' end; meanwhile B seats one of its
+// accounts, and another comes and goes on B. A's first heartbeat once it is
+// back names the account B holds and takes the others back.
+TEST_P(StoreTest, AHeartbeatNamesTheSeatsAnotherServerTookWhileItWasAway) {
+  auto a = std::move(store);
+  auto b = Open();
+  ASSERT_TRUE(b);
+  a->setServer("server-a");
+  b->setServer("server-b");
+  const int64_t t = 1'000'000;
+  for (const char* name : {"ann", "bob", "cat"}) {
+    ASSERT_EQ(a->TakeLease(name, t, t + 15, 2), StoreResult::Applied) << name;
+  }
+  EXPECT_EQ(b->TakeLease("ann", t + 10, t + 25), StoreResult::Refused) << "A's lease still runs";
+  EXPECT_EQ(b->TakeLease("bob", t + 20, t + 35), StoreResult::Applied) << "A's lease ran out";
+  EXPECT_EQ(b->TakeLease("cat", t + 20, t + 35), StoreResult::Applied);
+  EXPECT_TRUE(b->DropLease("cat"));
+
+  const std::vector<PlayerStore::SeatLease> seated = {{"ann", 2}, {"bob", 2}, {"cat", 3}};
+  std::vector<std::string> lost;
+  ASSERT_TRUE(a->RenewLeases(seated, t + 22, t + 37, &lost)) << a->lastError();
+  EXPECT_EQ(lost, std::vector<std::string>{"bob"});
+  auto raw = Raw();
+  SqlResult r;
+  ASSERT_EQ(raw->Run("SELECT account, server, tbl, expires FROM leases ORDER BY account", {}, &r),
+            SqlStatus::Ok);
+  const std::vector<std::vector<std::string>> expected = {
+      {"ann", "server-a", "2", std::to_string(t + 37)},
+      {"bob", "server-b", "-1", std::to_string(t + 35)},
+      {"cat", "server-a", "3", std::to_string(t + 37)}};
+  EXPECT_EQ(r.rows, expected) << "renewed, left to B, and taken back at its table";
+
+  // B stops renewing too (killed): once its lease has run out, A has bob again.
+  lost.clear();
+  ASSERT_TRUE(a->RenewLeases(seated, t + 36, t + 51, &lost));
+  EXPECT_TRUE(lost.empty());
+  SqlResult bob;
+  ASSERT_EQ(raw->Run("SELECT server FROM leases WHERE account = $1", {std::string("bob")}, &bob),
+            SqlStatus::Ok);
+  EXPECT_EQ(bob.rows, (std::vector<std::vector<std::string>>{{"server-a"}}));
+}
+
 // A file written before the store had schema versions is taken over as it
 // is, and its accounts open their ledger with what they hold.
 TEST(SqliteStore, AFileFromBeforeVersionsIsAdopted) {
