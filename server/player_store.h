@@ -19,6 +19,9 @@
 
 namespace vorlan::server {
 
+struct HandJournal;
+struct JournalEntry;
+
 struct Account {
   std::string name;      // login name, ASCII
   std::string nickname;  // shown at the table (UTF-8)
@@ -117,6 +120,19 @@ class PlayerStore {
   // (a SQLite file), whose earlier run may have been killed.
   bool DropAllLeases();
 
+  // The journal of running hands (hand_journal.h; journal_store.cpp).
+  // Written when the hand is dealt: its deal and seats. Again: no change.
+  StoreResult JournalDeal(const HandJournal& hand);
+  // One entry of a hand; written again, no change.
+  StoreResult AppendJournal(const std::string& hand, const JournalEntry& entry);
+  // The hand is over: its journal goes.
+  StoreResult EndJournal(const std::string& hand);
+  // The hands the server named `server` has journaled and not ended, with
+  // their entries in order; nullopt when the store does not answer.
+  std::optional<std::vector<HandJournal>> JournaledHands(const std::string& server);
+  // Drops the leases this server holds, but those of `keep`.
+  bool DropLeasesExcept(const std::vector<std::string>& keep);
+
   // The accounts whose gold is not the sum of their ledger: none, unless
   // something wrote to the store behind the settlements' back.
   std::vector<std::string> Audit();
@@ -128,6 +144,8 @@ class PlayerStore {
   bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
               bool* duplicate);
   bool Ledger(const std::string& id, const AccountChange& c);
+  bool JournalSeatRow(const std::string& hand, int seat, const HandJournal& h);
+  bool LoadJournal(HandJournal& h);
 
   std::unique_ptr<SqlDriver> db_;
   std::string server_;
