@@ -27,6 +27,16 @@ bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
   return ParseNumber<uint16_t>(text.substr(colon + 1), 0, 65535, port);
 }
 
+bool ValidServerName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 std::string UsageText() {
   return "usage: vorlan-server --listen HOST:PORT --secret-file FILE [--db FILE] [options]\n"
          "\n"
@@ -74,8 +84,21 @@ std::string UsageText() {
          "                          new (repeatable); without one a player is shown by account name\n"
          "  --seed N                repeatable deals for tests and benchmarks: every deal becomes\n"
          "                          predictable (default: the system's cryptographic generator)\n"
+         "  --name NAME             this server's lasting name in the store (letters, digits, - _ .):\n"
+         "                          it finds the hands it was running under it after a restart and holds\n"
+         "                          its seat leases under it; default: drawn once and kept in\n"
+         "                          $XDG_DATA_HOME/vorlan-server/name-PORT (none kept with port 0)\n"
+         "  --no-journal            do not journal running hands; a restart then ends them\n"
+         "  --resume-wait N         seconds a hand resumed after a restart waits for each player to\n"
+         "                          come back before the server plays for them (default 65)\n"
          "  --verbose               log every session event\n"
-         "  --help                  this text\n";
+         "  --help                  this text\n"
+         "\n"
+         "Upgrading with no hand lost: start the new binary's server with the same --listen, --db,\n"
+         "--secret-file and --name (or the same data folder) within a minute of stopping the old one\n"
+         "with SIGTERM. The old one stops accepting, writes its journal and exits; the new one resumes\n"
+         "the hands in play, and their players come back by themselves (they retry for about 63 s).\n"
+         "Players between hands return to the lobby.\n";
 }
 
 namespace {
@@ -150,6 +173,12 @@ std::map<std::string, ValueSetter> ValueOptions(ServerOptions& o, bool& haveList
       {"--send-buffer", Number(0, 64 << 20, &o.sendBufferBytes)},
       {"--nickname", [&o](const std::string& v) { return AddNickname(v, o); }},
       {"--seed", Number<uint32_t>(0, UINT32_MAX, &o.seed)},
+      {"--name",
+       [&o](const std::string& v) {
+         o.serverName = v;
+         return ValidServerName(v);
+       }},
+      {"--resume-wait", Number(1, 3600, &o.resumeWaitSeconds)},
   };
 }
 
@@ -176,6 +205,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
     }
     if (a == "--bots") {
       o.bots = true;
+      continue;
+    }
+    if (a == "--no-journal") {
+      o.journal = false;
       continue;
     }
     if (a == "--verbose") {
