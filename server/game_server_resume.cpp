@@ -82,8 +82,8 @@ void GameServer::ResumeHand(const HandJournal& journal) {
   }
   tables_.push_back(std::make_unique<Table>(*this, static_cast<int>(tables_.size())));
   Table& table = *tables_.back();
-  for (const std::shared_ptr<Player>& p : table.Resume(journal, std::move(replayed->hand),
-                                                       replayed->automatic)) {
+  for (const std::shared_ptr<Player>& p :
+       table.Resume(journal, std::move(replayed->hand), replayed->automatic)) {
     online_[p->account.name] = p;
   }
   Warn("resumed hand " + std::to_string(journal.number) + " at table " +

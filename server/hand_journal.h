@@ -18,10 +18,10 @@ namespace vorlan::server {
 
 struct JournalSeat {
   bool bot = false;
-  Account account;       // as it stood at the deal
-  uint16_t token = 0;    // humans: the session token
-  std::string keyNonce;  // humans: of the key that opened the session
-  int64_t gameScore = 0; // the game's tally before this hand
+  Account account;        // as it stood at the deal
+  uint16_t token = 0;     // humans: the session token
+  std::string keyNonce;   // humans: of the key that opened the session
+  int64_t gameScore = 0;  // the game's tally before this hand
   Cards dealt;
 };
 
@@ -41,8 +41,8 @@ struct HandJournal {
   int table = 0;
   uint32_t number = 0;  // the hand number the clients know
   int leader = 0;
-  int handInGame = 0;  // hands of the game played before this one
-  int64_t started = 0; // Unix seconds
+  int handInGame = 0;   // hands of the game played before this one
+  int64_t started = 0;  // Unix seconds
   std::array<JournalSeat, kSeats> seats;
   std::vector<JournalEntry> entries;
 };
@@ -54,8 +54,8 @@ std::optional<Cards> DecodeCards(const std::string& text);
 // Where a journaled hand stands after its entries.
 struct ReplayedHand {
   Hand hand;
-  uint8_t automatic = 0;  // seat bits
-  int64_t deadlineMs = 0; // of the turn in progress; 0 before any entry
+  uint8_t automatic = 0;   // seat bits
+  int64_t deadlineMs = 0;  // of the turn in progress; 0 before any entry
 };
 
 // Replays the entries in order. nullopt, with `error` set, when an entry

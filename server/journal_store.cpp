@@ -14,9 +14,12 @@ int64_t Number(const std::string& text) { return std::strtoll(text.c_str(), null
 
 const char* KindText(JournalEntry::Kind k) {
   switch (k) {
-    case JournalEntry::Kind::kPlay: return "play";
-    case JournalEntry::Kind::kPass: return "pass";
-    case JournalEntry::Kind::kAutomatic: return "auto";
+    case JournalEntry::Kind::kPlay:
+      return "play";
+    case JournalEntry::Kind::kPass:
+      return "pass";
+    case JournalEntry::Kind::kAutomatic:
+      return "auto";
   }
   return "?";
 }
@@ -51,19 +54,18 @@ StoreResult PlayerStore::JournalDeal(const HandJournal& h) {
   bool ok = Note(db_->Run("INSERT INTO hands (id, server, tbl, number, leader, hand_in_game,"
                           " started) VALUES ($1, $2, $3, $4, $5, $6, $7)"
                           " ON CONFLICT (id) DO NOTHING",
-                          {h.id, h.server, int64_t{h.table}, int64_t{h.number},
-                           int64_t{h.leader}, int64_t{h.handInGame}, h.started})) ==
-            SqlStatus::Ok;
+                          {h.id, h.server, int64_t{h.table}, int64_t{h.number}, int64_t{h.leader},
+                           int64_t{h.handInGame}, h.started})) == SqlStatus::Ok;
   for (int s = 0; s < kSeats && ok; ++s) ok = JournalSeatRow(h.id, s, h);
   return Finish(ok);
 }
 
 StoreResult PlayerStore::AppendJournal(const std::string& hand, const JournalEntry& e) {
-  const SqlStatus s = Note(db_->Run(
-      "INSERT INTO hand_actions (hand, seq, seat, kind, cards, deadline, automatic)"
-      " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hand, seq) DO NOTHING",
-      {hand, e.seq, int64_t{e.seat}, std::string(KindText(e.kind)), EncodeCards(e.cards),
-       e.deadlineMs, int64_t{e.automatic}}));
+  const SqlStatus s =
+      Note(db_->Run("INSERT INTO hand_actions (hand, seq, seat, kind, cards, deadline, automatic)"
+                    " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hand, seq) DO NOTHING",
+                    {hand, e.seq, int64_t{e.seat}, std::string(KindText(e.kind)),
+                     EncodeCards(e.cards), e.deadlineMs, int64_t{e.automatic}}));
   if (s == SqlStatus::Ok) return StoreResult::Applied;
   return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
 }
@@ -72,8 +74,9 @@ StoreResult PlayerStore::EndJournal(const std::string& hand) {
   if (Note(db_->Begin()) != SqlStatus::Ok)
     return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   bool ok = true;
-  for (const char* sql : {"DELETE FROM hand_actions WHERE hand = $1",
-                          "DELETE FROM hand_seats WHERE hand = $1", "DELETE FROM hands WHERE id = $1"}) {
+  for (const char* sql :
+       {"DELETE FROM hand_actions WHERE hand = $1", "DELETE FROM hand_seats WHERE hand = $1",
+        "DELETE FROM hands WHERE id = $1"}) {
     ok = ok && Note(db_->Run(sql, {hand})) == SqlStatus::Ok;
   }
   return Finish(ok);

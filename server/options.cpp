@@ -37,6 +37,19 @@ bool ValidServerName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// How to replace a running server without ending its hands.
+std::string UpgradeText() {
+  return "Upgrading with no hand lost: start the new binary's server with the same --listen, --db,\n"
+         "--secret-file and --name (or the same data folder) within a minute of stopping the old one\n"
+         "with SIGTERM. The old one stops accepting, writes its journal and exits; the new one resumes\n"
+         "the hands in play, and their players come back by themselves (they retry for about 63 s).\n"
+         "Players between hands return to the lobby.\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "usage: vorlan-server --listen HOST:PORT --secret-file FILE [--db FILE] [options]\n"
          "\n"
@@ -93,12 +106,8 @@ std::string UsageText() {
          "                          come back before the server plays for them (default 65)\n"
          "  --verbose               log every session event\n"
          "  --help                  this text\n"
-         "\n"
-         "Upgrading with no hand lost: start the new binary's server with the same --listen, --db,\n"
-         "--secret-file and --name (or the same data folder) within a minute of stopping the old one\n"
-         "with SIGTERM. The old one stops accepting, writes its journal and exits; the new one resumes\n"
-         "the hands in play, and their players come back by themselves (they retry for about 63 s).\n"
-         "Players between hands return to the lobby.\n";
+         "\n" +
+         UpgradeText();
 }
 
 namespace {

@@ -16,6 +16,30 @@ struct Migration {
   std::vector<const char*> statements;
 };
 
+// 5: the journal of running hands, so that a restarted server picks
+// them up. A hand's deal and seats are written when it is dealt, then
+// one row per action; the rows go when the hand is over.
+Migration JournalMigration() {
+  return {5,
+       {"CREATE TABLE hands ("
+        " id TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL,"
+        " number BIGINT NOT NULL, leader BIGINT NOT NULL, hand_in_game BIGINT NOT NULL,"
+        " started BIGINT NOT NULL)",
+        "CREATE INDEX hands_server ON hands (server)",
+        "CREATE TABLE hand_seats ("
+        " hand TEXT NOT NULL, seat BIGINT NOT NULL, bot BIGINT NOT NULL, account TEXT NOT NULL,"
+        " nickname TEXT NOT NULL, face TEXT NOT NULL, male BIGINT NOT NULL,"
+        " location TEXT NOT NULL, gold BIGINT NOT NULL, points BIGINT NOT NULL,"
+        " level BIGINT NOT NULL, logins BIGINT NOT NULL, disconnects BIGINT NOT NULL,"
+        " wins BIGINT NOT NULL, losses BIGINT NOT NULL, token BIGINT NOT NULL,"
+        " nonce TEXT NOT NULL, score BIGINT NOT NULL, cards TEXT NOT NULL,"
+        " PRIMARY KEY (hand, seat))",
+        "CREATE TABLE hand_actions ("
+        " hand TEXT NOT NULL, seq BIGINT NOT NULL, seat BIGINT NOT NULL, kind TEXT NOT NULL,"
+        " cards TEXT NOT NULL, deadline BIGINT NOT NULL, automatic BIGINT NOT NULL,"
+        " PRIMARY KEY (hand, seq))"}};
+}
+
 const std::vector<Migration>& Migrations() {
   static const std::vector<Migration> list = {
       // 1: accounts and their props. IF NOT EXISTS adopts the files written
@@ -55,27 +79,7 @@ const std::vector<Migration>& Migrations() {
         " account TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL, expires "
         "BIGINT NOT NULL)",
         "CREATE INDEX leases_server ON leases (server)"}},
-      // 5: the journal of running hands, so that a restarted server picks
-      // them up. A hand's deal and seats are written when it is dealt, then
-      // one row per action; the rows go when the hand is over.
-      {5,
-       {"CREATE TABLE hands ("
-        " id TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL,"
-        " number BIGINT NOT NULL, leader BIGINT NOT NULL, hand_in_game BIGINT NOT NULL,"
-        " started BIGINT NOT NULL)",
-        "CREATE INDEX hands_server ON hands (server)",
-        "CREATE TABLE hand_seats ("
-        " hand TEXT NOT NULL, seat BIGINT NOT NULL, bot BIGINT NOT NULL, account TEXT NOT NULL,"
-        " nickname TEXT NOT NULL, face TEXT NOT NULL, male BIGINT NOT NULL,"
-        " location TEXT NOT NULL, gold BIGINT NOT NULL, points BIGINT NOT NULL,"
-        " level BIGINT NOT NULL, logins BIGINT NOT NULL, disconnects BIGINT NOT NULL,"
-        " wins BIGINT NOT NULL, losses BIGINT NOT NULL, token BIGINT NOT NULL,"
-        " nonce TEXT NOT NULL, score BIGINT NOT NULL, cards TEXT NOT NULL,"
-        " PRIMARY KEY (hand, seat))",
-        "CREATE TABLE hand_actions ("
-        " hand TEXT NOT NULL, seq BIGINT NOT NULL, seat BIGINT NOT NULL, kind TEXT NOT NULL,"
-        " cards TEXT NOT NULL, deadline BIGINT NOT NULL, automatic BIGINT NOT NULL,"
-        " PRIMARY KEY (hand, seq))"}},
+      JournalMigration(),
   };
   return list;
 }

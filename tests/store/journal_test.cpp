@@ -186,10 +186,12 @@ TEST_P(JournalTest, AJournalThatDoesNotFitItsDealIsNotBelieved) {
     const char* why;
     JournalEntry entry;
   } cases[] = {
-      {"a seat out of turn", {1, (dealt.leader + 1) % kSeats, JournalEntry::Kind::kPlay,
-                              Cards{dealt.seats[(dealt.leader + 1) % kSeats].dealt[0]}, 0, 0}},
-      {"a card the seat does not hold", {1, dealt.leader, JournalEntry::Kind::kPlay,
-                                         Cards{dealt.seats[(dealt.leader + 1) % kSeats].dealt[0]}, 0, 0}},
+      {"a seat out of turn",
+       {1, (dealt.leader + 1) % kSeats, JournalEntry::Kind::kPlay,
+        Cards{dealt.seats[(dealt.leader + 1) % kSeats].dealt[0]}, 0, 0}},
+      {"a card the seat does not hold",
+       {1, dealt.leader, JournalEntry::Kind::kPlay,
+        Cards{dealt.seats[(dealt.leader + 1) % kSeats].dealt[0]}, 0, 0}},
       {"a pass when leading", {1, dealt.leader, JournalEntry::Kind::kPass, {}, 0, 0}},
       {"a gap in the sequence", {2, dealt.leader, JournalEntry::Kind::kAutomatic, {}, 0, 0}},
   };
