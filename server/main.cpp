@@ -97,11 +97,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!FitConnectionCap(*options)) return 2;
+  const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
   if (options->serverName.empty() && options->port != 0) {
-    // Kept beside the default store, per port: a restart on the same
-    // address finds the hands it was running.
-    const std::string folder = std::filesystem::path(DefaultDatabasePath()).parent_path().string();
-    auto name = KeptServerName(folder, options->port, &error);
+    // Kept beside the store's file (or the default one), per port: a
+    // restart on the same address finds the hands it was running.
+    const std::string folder =
+        std::filesystem::path(IsPostgresUri(dbPath) ? DefaultDatabasePath() : dbPath)
+            .parent_path()
+            .string();
+    auto name = KeptServerName(folder.empty() ? "." : folder, options->port, &error);
     if (!name) {
       std::cerr << "vorlan-server: " << error << "\n";
       return 2;
@@ -113,7 +117,6 @@ int main(int argc, char** argv) {
     std::cerr << "vorlan-server: " << error << "\n";
     return 2;
   }
-  const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
   auto store = PlayerStore::Open(dbPath, &error);
   if (!store) {
     std::cerr << "vorlan-server: " << error << "\n";
