@@ -8,6 +8,8 @@
 #include "harness.h"
 #include "server/hand_journal.h"
 #include "server/player_store.h"
+#include "server/profile.h"
+#include "server/table.h"
 #include "server/wire.h"
 #include "table_model.h"
 
@@ -95,6 +97,77 @@ TEST(Resume, WithoutTheJournalARestartEndsTheHand) {
   auto reply = c.Next();
   ASSERT_TRUE(reply);
   EXPECT_FALSE(DecodeReconnectReply(*reply).accepted);
+}
+
+// The journal of a hand that ends a game, every action written and the end
+// not: the old run may or may not have made the game's settlement.
+HandJournal FinishedHandJournal(PlayerStore& store) {
+  RandomSource rng = RandomSource::Seeded(77);
+  HandJournal j;
+  j.id = "oldrun-h9";
+  j.server = "north";
+  j.number = 4242;
+  j.leader = 2;
+  j.handInGame = Table::kHandsPerGame - 1;
+  const Deal deal = DealCards(rng);
+  for (int s = 0; s < kSeats; ++s) {
+    JournalSeat& seat = j.seats[s];
+    seat.account = NewAccount("f" + std::to_string(s), 10000);
+    store.Create(seat.account);
+    seat.token = static_cast<uint16_t>(500 + s);
+    seat.keyNonce = "n" + std::to_string(s);
+    seat.gameScore = (s % 2 ? 1 : -1) * 300;
+    seat.dealt = deal[s];
+  }
+  Hand hand(deal, j.leader);
+  while (!hand.over()) {
+    Action a;
+    const Cards play = ChooseBotPlay(hand.cards(hand.turn()), hand.last());
+    if (play.empty())
+      hand.Pass(hand.turn(), &a);
+    else
+      hand.Play(hand.turn(), play, &a);
+    j.entries.push_back({static_cast<int64_t>(j.entries.size()) + 1, a.actor,
+                         a.cards.empty() ? JournalEntry::Kind::kPass : JournalEntry::Kind::kPlay,
+                         a.cards, 0, 0});
+  }
+  return j;
+}
+
+TEST(Resume, AHandThatEndedBeforeItsEndWasJournaledSettlesOnceWhateverTheOldRunWrote) {
+  TempDir dir;
+  const std::string db = (dir.path / "players.db").string();
+  std::string error;
+  HandJournal journal;
+  auto write = [&] {
+    auto store = PlayerStore::Open(db, &error);
+    ASSERT_TRUE(store) << error;
+    journal = FinishedHandJournal(*store);
+    ASSERT_EQ(store->JournalDeal(journal), StoreResult::Applied);
+    for (const JournalEntry& e : journal.entries) store->AppendJournal(journal.id, e);
+  };
+  // Each run finishes the hand at start and settles the game.
+  auto runAndRead = [&] {
+    { ServerFixture server(NamedOptions(), dir.path); }
+    auto store = PlayerStore::Open(db, &error);
+    std::vector<int64_t> gold;
+    for (const JournalSeat& seat : journal.seats)
+      gold.push_back(store->Find(seat.account.name)->gold);
+    EXPECT_TRUE(store->JournaledHands("north")->empty());
+    EXPECT_TRUE(store->Audit().empty());
+    return gold;
+  };
+  write();
+  const std::vector<int64_t> first = runAndRead();
+  EXPECT_NE(first, std::vector<int64_t>(kSeats, 10000)) << "the game was settled";
+  // The old run had made the settlement but died before the journal's end.
+  write();
+  EXPECT_EQ(runAndRead(), first) << "not settled twice";
+  auto raw = OpenSqlite(db, &error);
+  SqlResult r;
+  ASSERT_EQ(raw->Run("SELECT COUNT(*) FROM ledger WHERE settlement = $1", {journal.id}, &r),
+            SqlStatus::Ok);
+  EXPECT_EQ(r.rows[0][0], std::to_string(kSeats));
 }
 
 TEST(ResumedTurn, APassedDeadlineGivesAFullTurnAndAComingOneIsKeptAtLeastTheWayBack) {
