@@ -390,7 +390,7 @@ void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginR
   }
   if (req.token != p->token || req.handNumber != p->table->handNumber()) {
     if (++p->wrongReconnects >= kMaxWrongReconnects) {
-      p->mayReconnect = false;
+      p->table->GiveUpReturn(*p);  // journaled: a restart does not reopen the way back
       Warn(req.account + ": " + std::to_string(p->wrongReconnects) +
            " reconnect requests with a wrong token or hand; the seat plays on by itself to the end of the hand");
     }

@@ -59,6 +59,7 @@ void Table::SendTo(int seat, const Frame& frame) {
     if (p->missed.size() >= kMaxMissedFrames) {
       p->mayReconnect = false;  // too far behind to pick up again
       p->missed.clear();
+      JournalAutomatic(seat);
       return;
     }
     p->missed.push_back(frame);
