@@ -116,6 +116,7 @@ void GameServer::Stop() {
   acceptRetry_.cancel();
   heartbeat_.cancel();
   admin_.Close();
+  FlushJournal();
   for (auto& [name, p] : online_) {
     Settle("stop", 0, {{p.get(), 0}});
     // A journaled hand goes on in the next run: its players keep their
@@ -347,6 +348,7 @@ void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vecto
     if (!c.empty()) s.changes.push_back(std::move(c));
   }
   if (s.changes.empty()) return;
+  FlushJournal();  // the journal of what led to it goes first
   s.id = id.empty() ? NextSettlementId() : id;
   store_.Settle(std::move(s));
 }

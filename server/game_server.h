@@ -55,14 +55,17 @@ class GameServer {
   // journaled hand's); empty: a fresh one.
   void Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed,
               const std::string& id = {});
-  // The journal of running hands, written through the store's thread; each
-  // write is retried until made, in order with the settlements.
+  // The journal of running hands, written through the store's thread: the
+  // writes of a few milliseconds go as one transaction, each batch retried
+  // until made, and every batch before any settlement queued after it.
   bool journaling() const { return options_.journal; }
   std::string NewHandId() { return runId_ + "-h" + std::to_string(++hands_); }
   const std::string& name() const { return name_; }
   void JournalDeal(HandJournal hand);
   void JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry);
   void EndJournal(const std::string& hand);
+  // Queues the journal's pending writes now.
+  void FlushJournal();
   // Answers a prop store request through the store's thread; the answer
   // reaches the player's table later, if they still sit at one.
   void AnswerShop(const std::shared_ptr<Player>& player, const Frame& request);
@@ -112,6 +115,9 @@ class GameServer {
   std::string name_;   // lasting: owns the journaled hands and the seat leases
   uint64_t settlements_ = 0;
   uint64_t hands_ = 0;
+  std::vector<JournalWrite> journalBatch_;  // pending, flushed by journalTimer_
+  asio::steady_timer journalTimer_{io_};
+  void QueueJournal(JournalWrite write);
   // Accounts whose login waits for the store.
   std::set<std::string> loading_;
   // Dropped when the server goes: answers from the store's thread that

@@ -11,6 +11,9 @@ namespace {
 
 // How long start-up waits for the store to list the journaled hands.
 constexpr auto kResumeStoreWait = std::chrono::seconds(15);
+// The journal's writes of this long go to the store as one transaction:
+// what a SIGKILL may cost at most beyond the store's queue.
+constexpr auto kJournalBatch = std::chrono::milliseconds(20);
 // A lease runs this long; the same as the logins' (game_server.cpp).
 constexpr int64_t kResumedLeaseSeconds = 15;
 
@@ -23,22 +26,35 @@ int64_t UnixSeconds() {
 }  // namespace
 
 void GameServer::JournalDeal(HandJournal hand) {
-  if (!options_.journal) return;
-  store_.Submit([hand = std::move(hand)](PlayerStore& s) {
-    return s.JournalDeal(hand) != StoreResult::Unreachable;
-  });
+  const std::string id = hand.id;
+  QueueJournal({JournalWrite::Kind::kDeal, id, std::move(hand), {}});
 }
 
 void GameServer::JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry) {
-  if (!options_.journal) return;
-  store_.Submit([hand, entry = std::move(entry)](PlayerStore& s) {
-    return s.AppendJournal(hand, entry) != StoreResult::Unreachable;
-  });
+  QueueJournal({JournalWrite::Kind::kEntry, hand, {}, std::move(entry)});
 }
 
 void GameServer::EndJournal(const std::string& hand) {
+  QueueJournal({JournalWrite::Kind::kEnd, hand, {}, {}});
+}
+
+void GameServer::QueueJournal(JournalWrite write) {
   if (!options_.journal) return;
-  store_.Submit([hand](PlayerStore& s) { return s.EndJournal(hand) != StoreResult::Unreachable; });
+  journalBatch_.push_back(std::move(write));
+  if (journalBatch_.size() > 1) return;  // the timer runs already
+  journalTimer_.expires_after(kJournalBatch);
+  journalTimer_.async_wait([this](asio::error_code ec) {
+    if (!ec) FlushJournal();
+  });
+}
+
+void GameServer::FlushJournal() {
+  if (journalBatch_.empty()) return;
+  journalTimer_.cancel();
+  store_.Submit([batch = std::move(journalBatch_)](PlayerStore& s) {
+    return s.JournalBatch(batch) != StoreResult::Unreachable;
+  });
+  journalBatch_.clear();
 }
 
 void GameServer::ResumeHands() {

@@ -47,6 +47,15 @@ struct HandJournal {
   std::vector<JournalEntry> entries;
 };
 
+// One write of the journal: a hand dealt, an entry, or a hand's end.
+struct JournalWrite {
+  enum class Kind { kDeal, kEntry, kEnd };
+  Kind kind = Kind::kEntry;
+  std::string hand;
+  HandJournal deal;    // kDeal
+  JournalEntry entry;  // kEntry
+};
+
 // Card words as text for the store: eight hex digits each, space-separated.
 std::string EncodeCards(const Cards& cards);
 std::optional<Cards> DecodeCards(const std::string& text);

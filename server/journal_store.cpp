@@ -48,38 +48,65 @@ bool PlayerStore::JournalSeatRow(const std::string& hand, int seat, const HandJo
          SqlStatus::Ok;
 }
 
-StoreResult PlayerStore::JournalDeal(const HandJournal& h) {
-  if (Note(db_->Begin()) != SqlStatus::Ok)
-    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+bool PlayerStore::JournalDealRows(const HandJournal& h) {
   bool ok = Note(db_->Run("INSERT INTO hands (id, server, tbl, number, leader, hand_in_game,"
                           " started) VALUES ($1, $2, $3, $4, $5, $6, $7)"
                           " ON CONFLICT (id) DO NOTHING",
                           {h.id, h.server, int64_t{h.table}, int64_t{h.number}, int64_t{h.leader},
                            int64_t{h.handInGame}, h.started})) == SqlStatus::Ok;
   for (int s = 0; s < kSeats && ok; ++s) ok = JournalSeatRow(h.id, s, h);
-  return Finish(ok);
+  return ok;
 }
 
-StoreResult PlayerStore::AppendJournal(const std::string& hand, const JournalEntry& e) {
-  const SqlStatus s =
-      Note(db_->Run("INSERT INTO hand_actions (hand, seq, seat, kind, cards, deadline, automatic)"
-                    " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hand, seq) DO NOTHING",
-                    {hand, e.seq, int64_t{e.seat}, std::string(KindText(e.kind)),
-                     EncodeCards(e.cards), e.deadlineMs, int64_t{e.automatic}}));
-  if (s == SqlStatus::Ok) return StoreResult::Applied;
-  return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+bool PlayerStore::JournalEntryRow(const std::string& hand, const JournalEntry& e) {
+  return Note(
+             db_->Run("INSERT INTO hand_actions (hand, seq, seat, kind, cards, deadline, automatic)"
+                      " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (hand, seq) DO NOTHING",
+                      {hand, e.seq, int64_t{e.seat}, std::string(KindText(e.kind)),
+                       EncodeCards(e.cards), e.deadlineMs, int64_t{e.automatic}})) == SqlStatus::Ok;
 }
 
-StoreResult PlayerStore::EndJournal(const std::string& hand) {
-  if (Note(db_->Begin()) != SqlStatus::Ok)
-    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+bool PlayerStore::JournalEndRows(const std::string& hand) {
   bool ok = true;
   for (const char* sql :
        {"DELETE FROM hand_actions WHERE hand = $1", "DELETE FROM hand_seats WHERE hand = $1",
         "DELETE FROM hands WHERE id = $1"}) {
     ok = ok && Note(db_->Run(sql, {hand})) == SqlStatus::Ok;
   }
+  return ok;
+}
+
+StoreResult PlayerStore::JournalBatch(const std::vector<JournalWrite>& writes) {
+  if (Note(db_->Begin()) != SqlStatus::Ok)
+    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  bool ok = true;
+  for (const JournalWrite& w : writes) {
+    if (!ok) break;
+    switch (w.kind) {
+      case JournalWrite::Kind::kDeal:
+        ok = JournalDealRows(w.deal);
+        break;
+      case JournalWrite::Kind::kEntry:
+        ok = JournalEntryRow(w.hand, w.entry);
+        break;
+      case JournalWrite::Kind::kEnd:
+        ok = JournalEndRows(w.hand);
+        break;
+    }
+  }
   return Finish(ok);
+}
+
+StoreResult PlayerStore::JournalDeal(const HandJournal& h) {
+  return JournalBatch({JournalWrite{JournalWrite::Kind::kDeal, h.id, h, {}}});
+}
+
+StoreResult PlayerStore::AppendJournal(const std::string& hand, const JournalEntry& e) {
+  return JournalBatch({JournalWrite{JournalWrite::Kind::kEntry, hand, {}, e}});
+}
+
+StoreResult PlayerStore::EndJournal(const std::string& hand) {
+  return JournalBatch({JournalWrite{JournalWrite::Kind::kEnd, hand, {}, {}}});
 }
 
 bool PlayerStore::LoadJournal(HandJournal& h) {

@@ -21,6 +21,7 @@ namespace vorlan::server {
 
 struct HandJournal;
 struct JournalEntry;
+struct JournalWrite;
 
 struct Account {
   std::string name;      // login name, ASCII
@@ -127,6 +128,8 @@ class PlayerStore {
   StoreResult AppendJournal(const std::string& hand, const JournalEntry& entry);
   // The hand is over: its journal goes.
   StoreResult EndJournal(const std::string& hand);
+  // Any number of the above, in order, in one transaction.
+  StoreResult JournalBatch(const std::vector<JournalWrite>& writes);
   // The hands the server named `server` has journaled and not ended, with
   // their entries in order; nullopt when the store does not answer.
   std::optional<std::vector<HandJournal>> JournaledHands(const std::string& server);
@@ -145,6 +148,9 @@ class PlayerStore {
               bool* duplicate);
   bool Ledger(const std::string& id, const AccountChange& c);
   bool JournalSeatRow(const std::string& hand, int seat, const HandJournal& h);
+  bool JournalDealRows(const HandJournal& h);
+  bool JournalEntryRow(const std::string& hand, const JournalEntry& e);
+  bool JournalEndRows(const std::string& hand);
   bool LoadJournal(HandJournal& h);
 
   std::unique_ptr<SqlDriver> db_;
