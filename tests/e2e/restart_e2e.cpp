@@ -14,7 +14,7 @@ class Restart : public ServerTableTest {
  protected:
   void Start(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> all = {"--bot-delay-ms", "200", "--turn-seconds", "30",
-                                    "--timeouts", "5", "--name", "e2e-north"};
+                                    "--timeouts",     "5",   "--name",         "e2e-north"};
     all.insert(all.end(), extra.begin(), extra.end());
     ServerTableTest::Start(all);
   }
