@@ -3,6 +3,7 @@
 // run of this server left running.
 #include <chrono>
 #include <future>
+#include <iostream>
 
 #include "server/game_server.h"
 
@@ -52,7 +53,13 @@ void GameServer::FlushJournal() {
   if (journalBatch_.empty()) return;
   journalTimer_.cancel();
   store_.Submit([batch = std::move(journalBatch_)](PlayerStore& s) {
-    return s.JournalBatch(batch) != StoreResult::Unreachable;
+    const StoreResult r = s.JournalBatch(batch);
+    // Runs on the store's thread, maybe after the server is gone: no Warn.
+    if (r == StoreResult::Refused) {
+      std::cerr << "vorlan-server: the player store refused a journal write (" << s.lastError()
+                << "); a restart will not find those hands as they are\n";
+    }
+    return r != StoreResult::Unreachable;
   });
   journalBatch_.clear();
 }
@@ -104,7 +111,9 @@ void GameServer::ResumeHand(const HandJournal& journal) {
   }
   Warn("resumed hand " + std::to_string(journal.number) + " at table " +
        std::to_string(table.id()) + " from " + std::to_string(journal.entries.size()) +
-       " journaled actions; waiting for its players");
+       " journaled actions" +
+       (table.hand() && table.hand()->over() ? "; it was over and ends now"
+                                             : "; waiting for its players"));
   table.Continue(replayed->deadlineMs);
 }
 
