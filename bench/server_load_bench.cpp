@@ -6,7 +6,7 @@
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
-//   ... [--postgres URI]
+//   ... [--postgres URI] [--without-journal]
 //
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
@@ -18,6 +18,10 @@
 // With --postgres, the game is measured a second time in the same run with
 // its player store in that PostgreSQL database instead of a SQLite file,
 // and both are printed.
+//
+// With --without-journal, each game measured (SQLite, and PostgreSQL when
+// given) is measured again with the hand journal off, and the ratios of p99
+// with/without the journal are printed.
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -422,6 +426,8 @@ int main(int argc, char** argv) {
   int recordHands = 3;
   bool paced = false;
   bool flooder = false;
+  bool compareJournal = false;
+  bool journal = true;  // of the game being measured
   std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -432,6 +438,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--flooder") {
       flooder = true;
+      continue;
+    }
+    if (a == "--without-journal") {
+      compareJournal = true;
       continue;
     }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
@@ -497,6 +507,7 @@ int main(int argc, char** argv) {
     o.idleSeconds = 600;
     o.loginSeconds = 60;
     o.startGold = 1'000'000'000;  // nobody is put out during the run
+    o.journal = journal;
     asio::io_context io(1);
     StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     GameServer server(io, o, kBenchSecret, worker);
@@ -552,12 +563,30 @@ int main(int argc, char** argv) {
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
+    std::optional<Result> pg;
     if (!postgres.empty()) {
-      const std::optional<Result> pg = runGame(false, postgres);
+      pg = runGame(false, postgres);
       if (!pg) return 1;
       std::printf("with PostgreSQL: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s)\n",
                   pg->p50Us, pg->p99Us, pg->p999Us, pg->handsPerSecond);
       std::printf("ratio p99 PostgreSQL/SQLite: %.2f\n", game.p99Us > 0 ? pg->p99Us / game.p99Us : 0.0);
+    }
+    if (compareJournal) {
+      journal = false;
+      const std::optional<Result> off = runGame(false);
+      if (!off) return 1;
+      std::printf("SQLite without the journal: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us\n",
+                  off->p50Us, off->p99Us, off->p999Us);
+      std::printf("ratio p99 SQLite with/without the journal: %.2f\n", off->p99Us > 0 ? game.p99Us / off->p99Us : 0.0);
+      if (pg) {
+        const std::optional<Result> pgOff = runGame(false, postgres);
+        if (!pgOff) return 1;
+        std::printf("PostgreSQL without the journal: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us\n",
+                    pgOff->p50Us, pgOff->p99Us, pgOff->p999Us);
+        std::printf("ratio p99 PostgreSQL with/without the journal: %.2f\n",
+                    pgOff->p99Us > 0 ? pg->p99Us / pgOff->p99Us : 0.0);
+      }
+      journal = true;
     }
     if (!flooder) return 0;
     const std::optional<Result> flooded = runGame(true);

@@ -9,6 +9,7 @@
 #include "server/profile.h"
 #include "server/runtime_dir.h"
 #include "server/seat_names.h"
+#include "server/server_name.h"
 #include "keys/session_key.h"
 #include "server/wire.h"
 
@@ -27,14 +28,6 @@ constexpr auto kLoginStoreWait = std::chrono::seconds(5);
 constexpr int64_t kLeaseSeconds = 15;
 constexpr auto kLeaseRenewal = std::chrono::seconds(5);
 
-// Drawn from the system even under --seed: two runs with the same seed
-// share a store, and their settlement ids must not meet.
-std::string DrawServerId() {
-  std::random_device device;
-  char text[17];
-  std::snprintf(text, sizeof text, "%08x%08x", device(), device());
-  return text;
-}
 
 }  // namespace
 
@@ -43,7 +36,10 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       options_(std::move(options)),
       secret_(std::move(secret)),
       store_(store),
-      serverId_(DrawServerId()),
+      // Drawn from the system even under --seed: two runs with the same
+      // seed share a store, and their settlement ids must not meet.
+      runId_(DrawRandomName()),
+      name_(options_.serverName.empty() ? "run-" + runId_ : options_.serverName),
       rng_(options_.seed ? RandomSource::Seeded(options_.seed) : RandomSource::System()),
       acceptor_(io),
       acceptRetry_(io),
@@ -51,7 +47,7 @@ GameServer::GameServer(asio::io_context& io, ServerOptions options, std::string 
       admin_(io, [this](const std::string& line, const AdminDoor::Reply& reply) { AdminCommand(line, reply); },
              [this](const std::string& line) { Warn(line); }) {
   perAddress_ = std::make_shared<AddressCounts>(options_.maxPerAddress);
-  store_.Submit([id = serverId_](PlayerStore& s) {
+  store_.Submit([id = name_](PlayerStore& s) {
     s.setServer(id);
     // A file is one server's alone: leases left by its killed run are void.
     if (std::string(s.engine()) == "SQLite") s.DropAllLeases();
@@ -88,6 +84,7 @@ bool GameServer::Start(std::string* error) {
     admin->path = DefaultAdminSocket(*runtime, port_);
   }
   if (!admin_.Open(*admin, error)) return false;
+  ResumeHands();
   Accept();
   ListInStore();
   Heartbeat();
@@ -191,9 +188,12 @@ void GameServer::Stop() {
     advertised_.clear();
     store_.Submit([](PlayerStore& s) { return s.WithdrawServer() || !s.lost(); });
   }
+  FlushJournal();
   for (auto& [name, p] : online_) {
     Settle("stop", 0, {{p.get(), 0}});
-    DropLease(name);
+    // A journaled hand goes on in the next run: its players keep their
+    // leases, under this server's lasting name.
+    if (!(options_.journal && p->table && p->table->handRunning())) DropLease(name);
     if (p->conn) {
       p->conn->SetHandlers(nullptr, nullptr);
       p->conn->Close();
@@ -412,7 +412,8 @@ void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std:
   });
 }
 
-void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed) {
+void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed,
+                        const std::string& id) {
   Settlement s;
   s.kind = kind;
   s.hand = hand;
@@ -424,11 +425,12 @@ void GameServer::Settle(const std::string& kind, uint32_t hand, const std::vecto
     if (!c.empty()) s.changes.push_back(std::move(c));
   }
   if (s.changes.empty()) return;
-  s.id = NextSettlementId();
+  FlushJournal();  // the journal of what led to it goes first
+  s.id = id.empty() ? NextSettlementId() : id;
   store_.Settle(std::move(s));
 }
 
-std::string GameServer::NextSettlementId() { return serverId_ + "-" + std::to_string(++settlements_); }
+std::string GameServer::NextSettlementId() { return runId_ + "-" + std::to_string(++settlements_); }
 
 void GameServer::AnswerShop(const std::shared_ptr<Player>& player, const Frame& request) {
   std::weak_ptr<Player> weak = player;
@@ -467,7 +469,7 @@ void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginR
   }
   if (req.token != p->token || req.handNumber != p->table->handNumber()) {
     if (++p->wrongReconnects >= kMaxWrongReconnects) {
-      p->mayReconnect = false;
+      p->table->GiveUpReturn(*p);  // journaled: a restart does not reopen the way back
       Warn(req.account + ": " + std::to_string(p->wrongReconnects) +
            " reconnect requests with a wrong token or hand; the seat plays on by itself to the end of the hand");
     }
@@ -524,8 +526,8 @@ std::shared_ptr<Player> GameServer::NewBot() {
   return bot;
 }
 
-void GameServer::Release(Player& player) {
-  Settle("leave", 0, {{&player, 0}});
+void GameServer::Release(Player& player, const std::string& settlementId) {
+  Settle("leave", 0, {{&player, 0}}, settlementId);
   DropLease(player.account.name);
   if (player.conn) {
     player.conn->SetHandlers(nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/admin_door.h"
+#include "server/hand_journal.h"
 #include "server/limits.h"
 #include "server/options.h"
 #include "server/player.h"
@@ -50,7 +51,21 @@ class GameServer {
   // Queues, as one settlement of `kind`, what changed in these humans'
   // accounts since they were last written, with the item each is given
   // (0: none). `hand`: the hand that ended the game, if any.
-  void Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed);
+  // `id`: the settlement's id when it must be the same after a restart (a
+  // journaled hand's); empty: a fresh one.
+  void Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed,
+              const std::string& id = {});
+  // The journal of running hands, written through the store's thread: the
+  // writes of a few milliseconds go as one transaction, each batch retried
+  // until made, and every batch before any settlement queued after it.
+  bool journaling() const { return options_.journal; }
+  std::string NewHandId() { return runId_ + "-h" + std::to_string(++hands_); }
+  const std::string& name() const { return name_; }
+  void JournalDeal(HandJournal hand);
+  void JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry);
+  void EndJournal(const std::string& hand);
+  // Queues the journal's pending writes now.
+  void FlushJournal();
   // Answers a prop store request through the store's thread; the answer
   // reaches the player's table later, if they still sit at one.
   void AnswerShop(const std::shared_ptr<Player>& player, const Frame& request);
@@ -60,7 +75,8 @@ class GameServer {
   std::shared_ptr<Player> NewBot();
   // A human leaves the server for good: saved, forgotten, connection closed
   // once its queued frames are out.
-  void Release(Player& player);
+  // `settlementId` as with Settle.
+  void Release(Player& player, const std::string& settlementId = {});
   void Log(const std::string& line) const;
   // Always written: what an operator must hear of even without --verbose.
   void Warn(const std::string& line) const;
@@ -85,6 +101,11 @@ class GameServer {
   void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
   // Unique across servers sharing a store, and across restarts.
   std::string NextSettlementId();
+  // Picks up the hands this server was running when it last stopped.
+  void ResumeHands();
+  void ResumeHand(const HandJournal& journal);
+  // Takes the leases of resumed players again and drops the others it held.
+  void RetakeLeases(const std::vector<std::string>& accounts);
   // Renews this server's seat leases every few seconds.
   void Heartbeat();
   void DropLease(const std::string& account);
@@ -103,9 +124,14 @@ class GameServer {
   std::string secret_;
   UsedKeys usedKeys_;
   StoreWorker& store_;
-  std::string serverId_;  // random, drawn at start: names this run's settlements
+  std::string runId_;  // random, drawn at start: names this run's settlements and hands
+  std::string name_;   // lasting: owns the journaled hands and the seat leases
   std::string advertised_;  // in the servers table; empty: not listed
   uint64_t settlements_ = 0;
+  uint64_t hands_ = 0;
+  std::vector<JournalWrite> journalBatch_;  // pending, flushed by journalTimer_
+  asio::steady_timer journalTimer_{io_};
+  void QueueJournal(JournalWrite write);
   // Accounts whose login waits for the store.
   std::set<std::string> loading_;
   // Dropped when the server goes: answers from the store's thread that

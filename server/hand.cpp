@@ -74,13 +74,15 @@ Refusal Hand::Play(int seat, const Cards& claimed, Action* out) {
     if (!used[i]) rest.push_back(hand[i]);
   }
   hand = std::move(rest);
-  last_ = PlayToBeat{size, key, seat, play};
-  passesInRow_ = 0;
-
   Action a;
   a.actor = seat;
   a.groupSize = size;
   a.cards = OrderForReport(play);
+  // The play to beat is the play as reported: what the clients judge
+  // against, and what a replay of the reports rebuilds.
+  last_ = PlayToBeat{size, key, seat, a.cards};
+  passesInRow_ = 0;
+
   if (hand.empty()) {
     Finish(seat);
     a.actorFinished = true;

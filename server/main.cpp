@@ -3,6 +3,7 @@
 #include "server/asio_config.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "server/options.h"
 #include "server/player_store.h"
 #include "server/seat_names.h"
+#include "server/server_name.h"
 #include "server/store_worker.h"
 #include "keys/session_key.h"
 
@@ -95,12 +97,26 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!FitConnectionCap(*options)) return 2;
+  const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
+  if (options->serverName.empty() && options->port != 0) {
+    // Kept beside the store's file (or the default one), per port: a
+    // restart on the same address finds the hands it was running.
+    const std::string folder =
+        std::filesystem::path(IsPostgresUri(dbPath) ? DefaultDatabasePath() : dbPath)
+            .parent_path()
+            .string();
+    auto name = KeptServerName(folder.empty() ? "." : folder, options->port, &error);
+    if (!name) {
+      std::cerr << "vorlan-server: " << error << "\n";
+      return 2;
+    }
+    options->serverName = *name;
+  }
   auto secret = vorlan::ReadSecretFile(options->secretFile, &error);
   if (!secret) {
     std::cerr << "vorlan-server: " << error << "\n";
     return 2;
   }
-  const std::string dbPath = options->dbPath.empty() ? DefaultDatabasePath() : options->dbPath;
   auto store = PlayerStore::Open(dbPath, &error);
   if (!store) {
     std::cerr << "vorlan-server: " << error << "\n";

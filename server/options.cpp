@@ -36,16 +36,57 @@ std::string AdvertisedAddress(const ServerOptions& options, uint16_t boundPort) 
   return JoinAddress(options.host, boundPort);
 }
 
+bool ValidServerName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The options that tie a server to its player store and to the others
+// sharing it.
+std::string StoreOptionsText() {
+  return "  --db FILE|URI           player store: a SQLite file (default\n"
+         "                          $XDG_DATA_HOME/vorlan-server/players.db), or a postgresql:// URI for\n"
+         "                          one store shared by several servers (passwords: ~/.pgpass, not the URI)\n"
+         "  --public-address HOST:PORT  the address a lobby hands to clients for this server, listed\n"
+         "                          in the store's servers table (default: the --listen address; give it\n"
+         "                          when listening on 0.0.0.0 or ::, or behind NAT; without it such a\n"
+         "                          server is not listed, see docs/store.md)\n"
+         "  --name NAME             this server's lasting name in the store (letters, digits, - _ .):\n"
+         "                          it finds the hands it was running under it after a restart and holds\n"
+         "                          its seat leases under it; default: drawn once and kept in name-PORT\n"
+         "                          beside the SQLite store (for PostgreSQL: in\n"
+         "                          $XDG_DATA_HOME/vorlan-server/); none is kept with port 0\n"
+         "  --no-journal            do not journal running hands; a restart then ends them\n"
+         "  --resume-wait N         seconds a hand resumed after a restart waits for each player to\n"
+         "                          come back before the server plays for them (default 65)\n";
+}
+
+// How to replace a running server without ending its hands.
+std::string UpgradeText() {
+  return "Upgrading with no hand lost: start the new binary's server with the same --listen, --db,\n"
+         "--secret-file and --name (or the same data folder) within a minute of stopping the old one\n"
+         "with SIGTERM. The old one stops accepting, writes its journal and exits; the new one resumes\n"
+         "the hands in play, and their players come back by themselves (they retry for about 63 s).\n"
+         "Players between hands return to the lobby.\n";
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "usage: vorlan-server --listen HOST:PORT --secret-file FILE [--db FILE] [options]\n"
          "\n"
          "  --listen HOST:PORT      address to accept clients on (default 127.0.0.1, port required;\n"
          "                          0 picks a free port, printed on start)\n"
          "  --secret-file FILE      secret for session keys: the file's bytes, one trailing newline dropped;\n"
-         "                          at least 32 bytes, mode 0600 (head -c 32 /dev/urandom > F; chmod 600 F)\n"
-         "  --db FILE|URI           player store: a SQLite file (default\n"
-         "                          $XDG_DATA_HOME/vorlan-server/players.db), or a postgresql:// URI for\n"
-         "                          one store shared by several servers (passwords: ~/.pgpass, not the URI)\n"
+         "                          at least 32 bytes, mode 0600 (head -c 32 /dev/urandom > F; chmod 600 F)\n" +
+         StoreOptionsText() +
          "  --bots                  fill free seats with bots\n"
          "  --bot-delay-ms N        delay before bots sit down and before each bot action (default 1500)\n"
          "  --bot-phrase-odds N     a bot says a canned phrase after one play in N (default 8)\n"
@@ -66,10 +107,6 @@ std::string UsageText() {
          "  --item-chance N         chances in a hundred that a player wins a store item after a\n"
          "                          game (default 25)\n"
          "  --ad-url URL            advertisement address sent in the login reply\n"
-         "  --public-address HOST:PORT  the address a lobby hands to clients for this server, listed\n"
-         "                          in the store's servers table (default: the --listen address; give it\n"
-         "                          when listening on 0.0.0.0 or ::, or behind NAT; without it such a\n"
-         "                          server is not listed, see docs/store.md)\n"
          "  --admin PATH|HOST:PORT|off  admin line interface (commands in docs/admin.md): a Unix socket\n"
          "                          at PATH, or TCP on a loopback address only, or none; default: the\n"
          "                          socket $XDG_RUNTIME_DIR/vorlan-server/admin-PORT.sock (mode 0600)\n"
@@ -88,7 +125,9 @@ std::string UsageText() {
          "  --seed N                repeatable deals for tests and benchmarks: every deal becomes\n"
          "                          predictable (default: the system's cryptographic generator)\n"
          "  --verbose               log every session event\n"
-         "  --help                  this text\n";
+         "  --help                  this text\n"
+         "\n" +
+         UpgradeText();
 }
 
 namespace {
@@ -177,6 +216,12 @@ std::map<std::string, ValueSetter> ValueOptions(ServerOptions& o, bool& haveList
       {"--send-buffer", Number(0, 64 << 20, &o.sendBufferBytes)},
       {"--nickname", [&o](const std::string& v) { return AddNickname(v, o); }},
       {"--seed", Number<uint32_t>(0, UINT32_MAX, &o.seed)},
+      {"--name",
+       [&o](const std::string& v) {
+         o.serverName = v;
+         return ValidServerName(v);
+       }},
+      {"--resume-wait", Number(1, 3600, &o.resumeWaitSeconds)},
   };
 }
 
@@ -203,6 +248,10 @@ std::optional<ServerOptions> ParseOptions(const std::vector<std::string>& args, 
     }
     if (a == "--bots") {
       o.bots = true;
+      continue;
+    }
+    if (a == "--no-journal") {
+      o.journal = false;
       continue;
     }
     if (a == "--verbose") {

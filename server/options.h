@@ -42,6 +42,11 @@ struct ServerOptions {
   int maxQueuedFrames = 512;   // frames held for a peer that does not read
   int sendBufferBytes = 0;     // socket send buffer per client; 0 = the system's
   uint32_t seed = 0;           // 0: random
+  // The name this server keeps across restarts: the owner of its journaled
+  // hands and its seat leases. Empty: kept in the data folder per port.
+  std::string serverName;
+  bool journal = true;         // running hands journaled in the store, resumed after a restart
+  int resumeWaitSeconds = 65;  // a resumed hand waits this long for its players to come back
   bool verbose = false;
   // --nickname ACCOUNT=TEXT, written to the player store at start-up.
   std::vector<std::pair<std::string, std::string>> nicknames;
@@ -60,5 +65,8 @@ std::string AdvertisedAddress(const ServerOptions& options, uint16_t boundPort);
 
 // "HOST:PORT" with a loopback or numeric host; false when malformed.
 bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port);
+
+// A server name: 1 to 64 letters, digits, '-', '_' or '.'.
+bool ValidServerName(const std::string& name);
 
 }  // namespace vorlan::server

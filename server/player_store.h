@@ -20,6 +20,10 @@
 
 namespace vorlan::server {
 
+struct HandJournal;
+struct JournalEntry;
+struct JournalWrite;
+
 struct Account {
   std::string name;      // login name, ASCII
   std::string nickname;  // shown at the table (UTF-8)
@@ -135,6 +139,20 @@ class PlayerStore {
   bool ClaimServerAddress(const std::string& address, int64_t now);
   bool AnnounceServer(ServerRow row);
   bool WithdrawServer();
+  // The journal of running hands (hand_journal.h; journal_store.cpp).
+  // Written when the hand is dealt: its deal and seats. Again: no change.
+  StoreResult JournalDeal(const HandJournal& hand);
+  // One entry of a hand; written again, no change.
+  StoreResult AppendJournal(const std::string& hand, const JournalEntry& entry);
+  // The hand is over: its journal goes.
+  StoreResult EndJournal(const std::string& hand);
+  // Any number of the above, in order, in one transaction.
+  StoreResult JournalBatch(const std::vector<JournalWrite>& writes);
+  // The hands the server named `server` has journaled and not ended, with
+  // their entries in order; nullopt when the store does not answer.
+  std::optional<std::vector<HandJournal>> JournaledHands(const std::string& server);
+  // Drops the leases this server holds, but those of `keep`.
+  bool DropLeasesExcept(const std::vector<std::string>& keep);
 
   // The accounts whose gold is not the sum of their ledger: none, unless
   // something wrote to the store behind the settlements' back.
@@ -147,6 +165,11 @@ class PlayerStore {
   bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
               bool* duplicate);
   bool Ledger(const std::string& id, const AccountChange& c);
+  bool JournalSeatRow(const std::string& hand, int seat, const HandJournal& h);
+  bool JournalDealRows(const HandJournal& h);
+  bool JournalEntryRow(const std::string& hand, const JournalEntry& e);
+  bool JournalEndRows(const std::string& hand);
+  bool LoadJournal(HandJournal& h);
 
   std::unique_ptr<SqlDriver> db_;
   std::string server_;

@@ -1,6 +1,8 @@
 #include "server/store_schema.h"
 
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace vorlan::server {
@@ -13,6 +15,30 @@ struct Migration {
   int version;
   std::vector<const char*> statements;
 };
+
+// 5: the journal of running hands, so that a restarted server picks
+// them up. A hand's deal and seats are written when it is dealt, then
+// one row per action; the rows go when the hand is over.
+Migration JournalMigration() {
+  return {5,
+       {"CREATE TABLE hands ("
+        " id TEXT PRIMARY KEY NOT NULL, server TEXT NOT NULL, tbl BIGINT NOT NULL,"
+        " number BIGINT NOT NULL, leader BIGINT NOT NULL, hand_in_game BIGINT NOT NULL,"
+        " started BIGINT NOT NULL)",
+        "CREATE INDEX hands_server ON hands (server)",
+        "CREATE TABLE hand_seats ("
+        " hand TEXT NOT NULL, seat BIGINT NOT NULL, bot BIGINT NOT NULL, account TEXT NOT NULL,"
+        " nickname TEXT NOT NULL, face TEXT NOT NULL, male BIGINT NOT NULL,"
+        " location TEXT NOT NULL, gold BIGINT NOT NULL, points BIGINT NOT NULL,"
+        " level BIGINT NOT NULL, logins BIGINT NOT NULL, disconnects BIGINT NOT NULL,"
+        " wins BIGINT NOT NULL, losses BIGINT NOT NULL, token BIGINT NOT NULL,"
+        " nonce TEXT NOT NULL, score BIGINT NOT NULL, cards TEXT NOT NULL,"
+        " PRIMARY KEY (hand, seat))",
+        "CREATE TABLE hand_actions ("
+        " hand TEXT NOT NULL, seq BIGINT NOT NULL, seat BIGINT NOT NULL, kind TEXT NOT NULL,"
+        " cards TEXT NOT NULL, deadline BIGINT NOT NULL, automatic BIGINT NOT NULL,"
+        " PRIMARY KEY (hand, seq))"}};
+}
 
 const std::vector<Migration>& Migrations() {
   static const std::vector<Migration> list = {
@@ -59,17 +85,18 @@ const std::vector<Migration>& Migrations() {
        {"CREATE TABLE servers ("
         " id TEXT PRIMARY KEY NOT NULL, address TEXT NOT NULL, tables BIGINT NOT NULL,"
         " players BIGINT NOT NULL, capacity BIGINT NOT NULL, heartbeat BIGINT NOT NULL)"}},
+      JournalMigration(),
   };
   return list;
 }
 
-bool CurrentVersion(SqlDriver& db, int* version) {
+// The versions a store has run. Each missing one is run, not only those past
+// the highest: branches that numbered their migrations apart meet in one store.
+bool VersionsRun(SqlDriver& db, std::set<int>* versions) {
   SqlResult r;
-  if (db.Run("SELECT COALESCE(MAX(version), 0) FROM schema_version", {}, &r) != SqlStatus::Ok ||
-      r.rows.empty()) {
-    return false;
-  }
-  *version = std::atoi(r.rows[0][0].c_str());
+  if (db.Run("SELECT version FROM schema_version", {}, &r) != SqlStatus::Ok) return false;
+  versions->clear();
+  for (const auto& row : r.rows) versions->insert(std::atoi(row[0].c_str()));
   return true;
 }
 
@@ -86,9 +113,28 @@ bool Apply(SqlDriver& db, const Migration& m) {
   return ok;
 }
 
+bool KnownVersion(int version) {
+  for (const Migration& m : Migrations()) {
+    if (m.version == version) return true;
+  }
+  return false;
+}
+
+std::string KnownVersionsText() {
+  std::string text;
+  for (const Migration& m : Migrations()) text += (text.empty() ? "" : ", ") + std::to_string(m.version);
+  return text;
+}
+
 }  // namespace
 
 int LatestSchemaVersion() { return Migrations().back().version; }
+
+std::vector<int> SchemaVersions() {
+  std::vector<int> out;
+  for (const Migration& m : Migrations()) out.push_back(m.version);
+  return out;
+}
 
 bool MigrateSchema(SqlDriver& db, std::string* error) {
   if (db.Run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY NOT NULL)",
@@ -103,31 +149,32 @@ bool MigrateSchema(SqlDriver& db, std::string* error) {
   // Servers starting together race through the list: the one behind finds
   // its migration made by another (a clashing table, or the version row)
   // and goes on from there; that can happen once per version. A failure
-  // with nobody further is tried three times.
+  // that nobody else got past is tried three times.
   for (int stalls = 0; stalls < 3;) {
-    int version = 0;
-    if (!CurrentVersion(db, &version)) {
+    std::set<int> versions;
+    if (!VersionsRun(db, &versions)) {
       *error = "cannot read the schema version: " + db.LastError();
       return false;
     }
-    if (version > LatestSchemaVersion()) {
-      *error = "the player store has schema version " + std::to_string(version) +
-               "; this server knows up to " + std::to_string(LatestSchemaVersion());
-      return false;
+    for (int version : versions) {
+      if (!KnownVersion(version)) {
+        *error = "the player store has schema version " + std::to_string(version) +
+                 "; this server knows " + KnownVersionsText();
+        return false;
+      }
     }
     int failed = 0;
     for (const Migration& m : Migrations()) {
-      if (m.version <= version) continue;
+      if (versions.count(m.version)) continue;
       if (!Apply(db, m)) {
         *error = "schema migration " + std::to_string(m.version) + " failed: " + db.LastError();
         failed = m.version;
         break;
       }
-      version = m.version;
     }
     if (!failed) return true;
-    int now = 0;
-    if (!CurrentVersion(db, &now) || now < failed) ++stalls;
+    std::set<int> now;
+    if (!VersionsRun(db, &now) || !now.count(failed)) ++stalls;
   }
   return false;
 }

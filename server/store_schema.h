@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/sql_driver.h"
 
@@ -11,8 +12,10 @@ namespace vorlan::server {
 
 // The newest schema version this server knows.
 int LatestSchemaVersion();
+// Every version this server knows, in the order they run.
+std::vector<int> SchemaVersions();
 
-// Brings the store up to LatestSchemaVersion(); false with `error` set when
+// Runs every known migration the store has not run yet; false with `error` set when
 // a migration fails or the store is newer than this server.
 bool MigrateSchema(SqlDriver& db, std::string* error);
 

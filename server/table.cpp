@@ -30,7 +30,12 @@ const char* RefusalName(Refusal r) {
 }  // namespace
 
 Table::Table(GameServer& server, int id)
-    : server_(server), id_(id), turnTimer_(server.io()), readyTimer_(server.io()), botTimer_(server.io()) {}
+    : server_(server),
+      id_(id),
+      turnTimer_(server.io()),
+      readyTimer_(server.io()),
+      botTimer_(server.io()),
+      returnTimer_(server.io()) {}
 
 Table::~Table() = default;
 
@@ -54,6 +59,7 @@ void Table::SendTo(int seat, const Frame& frame) {
     if (p->missed.size() >= kMaxMissedFrames) {
       p->mayReconnect = false;  // too far behind to pick up again
       p->missed.clear();
+      JournalAutomatic(seat);
       return;
     }
     p->missed.push_back(frame);
@@ -165,35 +171,41 @@ void Table::StartHand() {
     }
   }
   for (int s = 0; s < kSeats; ++s) SendTo(s, BuildDeal(deal[s], handNumber_));
+  JournalDeal(deal, leader);
   hand_.emplace(std::move(deal), leader);
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " dealt, seat " +
               std::to_string(leader) + " leads");
-  Apply(hand_->Opening());
+  // The opening report is no action: the deal's journal implies it.
+  Broadcast(BuildPlayReport(hand_->Opening(), server_.options().turnSeconds));
+  ScheduleTurn();
 }
 
 void Table::Apply(const Action& action) {
   Broadcast(BuildPlayReport(action, server_.options().turnSeconds));
   if (!action.cards.empty() && seats_[action.actor]->bot) BotChat(action.actor);
   if (hand_->over()) {
+    JournalAction(action, std::chrono::milliseconds(0));
     FinishHand();
   } else {
-    ScheduleTurn();
+    JournalAction(action, ScheduleTurn());
   }
 }
 
-void Table::ScheduleTurn() {
+std::chrono::milliseconds Table::ScheduleTurn(std::optional<std::chrono::milliseconds> given) {
   const ServerOptions& o = server_.options();
   const Player& p = *seats_[hand_->turn()];
   // Bots and players who walked away act after the bot delay; everyone else
   // gets the announced turn and the grace period.
   const bool automatic = p.bot || (p.gone && !p.mayReconnect);
-  const auto delay = automatic ? std::chrono::milliseconds(o.botDelayMs)
-                               : std::chrono::seconds(o.turnSeconds) + std::chrono::milliseconds(o.graceMs);
+  const auto delay = given ? *given
+                     : automatic ? std::chrono::milliseconds(o.botDelayMs)
+                                 : std::chrono::seconds(o.turnSeconds) + std::chrono::milliseconds(o.graceMs);
   turnTimer_.expires_after(delay);
   turnTimer_.async_wait([this, hn = handNumber_, turn = hand_->turn()](asio::error_code ec) {
     if (ec || !hand_ || handNumber_ != hn || hand_->turn() != turn) return;
     OnTurnTimer();
   });
+  return std::chrono::duration_cast<std::chrono::milliseconds>(delay);
 }
 
 void Table::OnTurnTimer() {
@@ -306,6 +318,7 @@ void Table::HandleLeave(Player& player, bool mayReconnect) {
   }
   player.gone = true;
   player.mayReconnect = mayReconnect;
+  if (!mayReconnect) JournalAutomatic(player.seat);
   if (!mayReconnect && player.conn) {
     player.conn->SetHandlers(nullptr, nullptr);
     player.conn->CloseAfterSending();
@@ -314,7 +327,7 @@ void Table::HandleLeave(Player& player, bool mayReconnect) {
   if (hand_->turn() == player.seat) ScheduleTurn();
 }
 
-void Table::Remove(int seat) {
+void Table::Remove(int seat, const std::string& settlementId) {
   std::shared_ptr<Player> p = std::move(seats_[seat]);
   if (!p) return;
   const ServerOptions& o = server_.options();
@@ -329,7 +342,7 @@ void Table::Remove(int seat) {
   server_.Log("table " + std::to_string(id_) + ": " + p->account.name + " leaves seat " + std::to_string(seat));
   p->table = nullptr;
   p->seat = -1;
-  if (!p->bot) server_.Release(*p);
+  if (!p->bot) server_.Release(*p, settlementId);
 
   if (HumanCount() == 0) {
     // Nobody to play for: the bots get up too and the table is free again.
@@ -337,6 +350,7 @@ void Table::Remove(int seat) {
     turnTimer_.cancel();
     readyTimer_.cancel();
     botTimer_.cancel();
+    returnTimer_.cancel();
     botsPending_ = false;
     hand_.reset();
     ResetGame();
@@ -424,8 +438,9 @@ void Table::ChargeFeesAndSave(const std::array<int, kSeats>& items) {
     }
     if (!seats_[s]->bot) humans.emplace_back(seats_[s].get(), items[s]);
   }
-  // The game's score, prizes and fees: one settlement, applied once.
-  server_.Settle("game", handNumber_, humans);
+  // The game's score, prizes and fees: one settlement, applied once, under
+  // the hand's id so that a hand finished again after a restart is not.
+  server_.Settle("game", handNumber_, humans, handId_);
 }
 
 bool Table::RemovePlayersShortOfGold() {
@@ -458,6 +473,8 @@ bool Table::RemovePlayersShortOfGold() {
 
 void Table::FinishHand() {
   turnTimer_.cancel();
+  returnTimer_.cancel();
+  const std::string handId = handId_;
   ++handInGame_;
   const bool gameEnds = handInGame_ == kHandsPerGame;
 
@@ -476,10 +493,13 @@ void Table::FinishHand() {
   hand_.reset();
   for (auto& p : seats_) p->ready = false;
 
-  // Players who went away during the hand give up their seats now.
+  // Players who went away during the hand give up their seats now; their
+  // settlements too are the hand's, once.
   for (int s = 0; s < kSeats; ++s) {
-    if (seats_[s] && seats_[s]->gone) Remove(s);
+    if (seats_[s] && seats_[s]->gone) Remove(s, handId + "-" + seats_[s]->account.name);
   }
+  // Last, behind the hand's settlements in the store's queue.
+  server_.EndJournal(handId);
   if (HumanCount() == 0) return;
   if (gameEnds && !RemovePlayersShortOfGold()) return;
   if (HasFreeSeat()) return;  // Remove() has called the bots already

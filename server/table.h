@@ -5,12 +5,16 @@
 #include "server/asio_config.h"
 
 #include <array>
+#include <chrono>
+#include <string>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <random>
 
 #include "protocol/frame.h"
 #include "server/hand.h"
+#include "server/hand_journal.h"
 #include "server/player.h"
 #include "server/prop_shop.h"
 #include "server/wire.h"
@@ -49,17 +53,35 @@ class Table {
   // Puts a player out with a text (session ended).
   void EndSession(Player& player, const std::string& text);
 
+  // A hand picked up from the journal after a restart (table_journal.cpp):
+  // Resume seats the journal's players, every human away until they
+  // reconnect, and returns the humans; Continue then starts the turn in
+  // progress (`deadlineMs`: when it was to run out) or ends a hand that was
+  // over, and gives the players the resume wait to come back.
+  std::vector<std::shared_ptr<Player>> Resume(const HandJournal& journal, Hand hand, uint8_t automatic);
+  void Continue(int64_t deadlineMs);
+  // The seat of an away player plays on by itself; they are not taken back.
+  void GiveUpReturn(Player& player);
+
  private:
   void SendTo(int seat, const Frame& frame);
   void Broadcast(const Frame& frame);
   void SeatPlayer(const std::shared_ptr<Player>& player, int seat);
   void FillWithBots();
-  void Remove(int seat);
+  // `settlementId` for the leave settlement, as with GameServer::Settle.
+  void Remove(int seat, const std::string& settlementId = {});
   void MarkReady(int seat);
   void StartReadyPhase();
   void MaybeDeal();
   void StartHand();
-  void ScheduleTurn();
+  // Starts the turn's timer: `delay`, or the turn's usual time. Returns
+  // the time given.
+  std::chrono::milliseconds ScheduleTurn(std::optional<std::chrono::milliseconds> delay = std::nullopt);
+  // The journal: the hand as dealt, an accepted action, a seat gone automatic.
+  void JournalDeal(const Deal& deal, int leader);
+  void JournalAction(const Action& action, std::chrono::milliseconds turn);
+  void JournalAutomatic(int seat);
+  uint8_t AutomaticSeats() const;
   void OnTurnTimer();
   void Apply(const Action& action);
   void FinishHand();
@@ -91,6 +113,9 @@ class Table {
   asio::steady_timer readyTimer_;
   asio::steady_timer botTimer_;
   bool botsPending_ = false;
+  std::string handId_;        // of the hand in play: its journal and settlement
+  int64_t journalSeq_ = 0;    // entries journaled for it
+  asio::steady_timer returnTimer_;  // a resumed hand's wait for its players
 };
 
 }  // namespace vorlan::server

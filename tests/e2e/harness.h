@@ -519,9 +519,10 @@ class ServerTableTest : public ::testing::Test {
                                      secretPath, "--db", base + "/players.db", "--bots",
                                      "--verbose"};
     argv.insert(argv.end(), serverOptions.begin(), serverOptions.end());
+    serverArgv = argv;
     server = std::make_unique<Process>(argv, std::vector<std::string>{}, base + "/server.out",
                                        base + "/server.err");
-    uint16_t serverPort = 0;
+    serverPort = 0;
     for (int i = 0; i < 100 && serverPort == 0; ++i) {
       std::this_thread::sleep_for(50ms);
       std::string out = ReadFile(base + "/server.out");
@@ -546,6 +547,8 @@ class ServerTableTest : public ::testing::Test {
   }
 
   std::string base, secretPath;
+  std::vector<std::string> serverArgv;  // as started, with --listen 127.0.0.1:0
+  uint16_t serverPort = 0;              // where it listens
   std::string propSwitch = "0";  // start-up field 14: 1 lets the prop plug-in load
   std::unique_ptr<LobbyEndpoint> lobby;
   std::unique_ptr<Process> server;

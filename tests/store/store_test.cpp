@@ -161,8 +161,9 @@ TEST_P(StoreTest, SchemaVersionsAreAppliedOnceAndANewerStoreIsRefused) {
   auto raw = Raw();
   SqlResult r;
   ASSERT_EQ(raw->Run("SELECT version FROM schema_version ORDER BY version", {}, &r), SqlStatus::Ok);
-  ASSERT_EQ(r.rows.size(), static_cast<std::size_t>(LatestSchemaVersion()));
-  for (std::size_t i = 0; i < r.rows.size(); ++i) EXPECT_EQ(r.rows[i][0], std::to_string(i + 1));
+  const std::vector<int> known = SchemaVersions();
+  ASSERT_EQ(r.rows.size(), known.size());
+  for (std::size_t i = 0; i < r.rows.size(); ++i) EXPECT_EQ(r.rows[i][0], std::to_string(known[i]));
   ASSERT_EQ(raw->Run("INSERT INTO schema_version (version) VALUES ($1)",
                      {int64_t{LatestSchemaVersion() + 1}}),
             SqlStatus::Ok);

@@ -54,7 +54,7 @@ TEST(Program, HelpListsTheSettings) {
   for (const char* flag : {"--listen", "--secret-file", "--db", "--bots", "--bot-delay-ms", "--turn-seconds",
                            "--timeouts", "--room", "--nickname", "--max-per-address", "--public-address",
                            "--max-frames-per-second", "--max-invalid-frames", "--login-seconds", "--key-lifetime", "--admin",
-                           "--max-connections", "--seed", "--help"}) {
+                           "--max-connections", "--seed", "--name", "--no-journal", "--resume-wait", "--help"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }

@@ -224,6 +224,11 @@ void ScriptedTable::Drop(int seat) {
   missed_[seat].clear();
 }
 
+void ScriptedTable::ServerRestarted(uint16_t port) {
+  for (int s = 0; s < kSeats; ++s) Drop(s);
+  port_ = port;
+}
+
 Frame ScriptedTable::ReconnectFrame(int seat) const {
   Frame f = TestClient::LoginFrame(players_[seat].account, players_[seat].key);
   MakeReconnectFrame(f, players_[seat].token, handNumber_);

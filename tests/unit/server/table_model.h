@@ -55,6 +55,9 @@ class ScriptedTable {
   // The seat comes back with a reconnect request; checks the reply and that
   // exactly the frames it missed follow.
   void Reconnect(int seat);
+  // The server went away and a new one listens on `port`: every seat is
+  // disconnected, and nothing was missed yet.
+  void ServerRestarted(uint16_t port);
   // A reconnect request for the seat as it would be sent.
   Frame ReconnectFrame(int seat) const;
   // Plays the running hand to its end and checks the six results; at the

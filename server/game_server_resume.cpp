@@ -1,0 +1,145 @@
+// The server's side of the hand journal: the writes, queued through the
+// store's thread, and the pick-up at start of the hands a killed or stopped
+// run of this server left running.
+#include <chrono>
+#include <future>
+#include <iostream>
+
+#include "server/game_server.h"
+
+namespace vorlan::server {
+namespace {
+
+// How long start-up waits for the store to list the journaled hands.
+constexpr auto kResumeStoreWait = std::chrono::seconds(15);
+// The journal's writes of this long go to the store as one transaction:
+// what a SIGKILL may cost at most beyond the store's queue.
+constexpr auto kJournalBatch = std::chrono::milliseconds(20);
+// A lease runs this long; the same as the logins' (game_server.cpp).
+constexpr int64_t kResumedLeaseSeconds = 15;
+
+int64_t UnixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void GameServer::JournalDeal(HandJournal hand) {
+  const std::string id = hand.id;
+  QueueJournal({JournalWrite::Kind::kDeal, id, std::move(hand), {}});
+}
+
+void GameServer::JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry) {
+  QueueJournal({JournalWrite::Kind::kEntry, hand, {}, std::move(entry)});
+}
+
+void GameServer::EndJournal(const std::string& hand) {
+  QueueJournal({JournalWrite::Kind::kEnd, hand, {}, {}});
+}
+
+void GameServer::QueueJournal(JournalWrite write) {
+  if (!options_.journal) return;
+  journalBatch_.push_back(std::move(write));
+  if (journalBatch_.size() > 1) return;  // the timer runs already
+  journalTimer_.expires_after(kJournalBatch);
+  journalTimer_.async_wait([this](asio::error_code ec) {
+    if (!ec) FlushJournal();
+  });
+}
+
+void GameServer::FlushJournal() {
+  if (journalBatch_.empty()) return;
+  journalTimer_.cancel();
+  store_.Submit([batch = std::move(journalBatch_)](PlayerStore& s) {
+    const StoreResult r = s.JournalBatch(batch);
+    // Runs on the store's thread, maybe after the server is gone: no Warn.
+    if (r == StoreResult::Refused) {
+      std::cerr << "vorlan-server: the player store refused a journal write (" << s.lastError()
+                << "); a restart will not find those hands as they are\n";
+    }
+    return r != StoreResult::Unreachable;
+  });
+  journalBatch_.clear();
+}
+
+void GameServer::ResumeHands() {
+  if (!options_.journal) return;
+  using Found = std::optional<std::vector<HandJournal>>;
+  auto promise = std::make_shared<std::promise<Found>>();
+  std::future<Found> future = promise->get_future();
+  store_.Submit([promise, name = name_](PlayerStore& s) {
+    promise->set_value(s.JournaledHands(name));
+    return true;  // not retried: a start without the journal leaves it for the next
+  });
+  if (future.wait_for(kResumeStoreWait) != std::future_status::ready) {
+    Warn("the player store did not list the journaled hands in time; none resumed");
+    return;
+  }
+  Found hands = future.get();
+  if (!hands) {
+    Warn("cannot read the journaled hands; none resumed");
+    return;
+  }
+  std::vector<std::string> accounts;
+  for (const HandJournal& h : *hands) {
+    for (const JournalSeat& seat : h.seats) {
+      if (!seat.bot) accounts.push_back(seat.account.name);
+    }
+  }
+  RetakeLeases(accounts);
+  for (const HandJournal& h : *hands) ResumeHand(h);
+}
+
+void GameServer::ResumeHand(const HandJournal& journal) {
+  std::string error;
+  std::optional<ReplayedHand> replayed = Replay(journal, &error);
+  bool taken = false;
+  for (const JournalSeat& seat : journal.seats) taken = taken || online_.count(seat.account.name);
+  if (!replayed || taken) {
+    Warn("journaled hand " + journal.id + " cannot be resumed (" +
+         (replayed ? "a player of it is seated elsewhere" : error) + "); it is dropped");
+    EndJournal(journal.id);
+    return;
+  }
+  tables_.push_back(std::make_unique<Table>(*this, static_cast<int>(tables_.size())));
+  Table& table = *tables_.back();
+  for (const std::shared_ptr<Player>& p :
+       table.Resume(journal, std::move(replayed->hand), replayed->automatic)) {
+    online_[p->account.name] = p;
+  }
+  Warn("resumed hand " + std::to_string(journal.number) + " at table " +
+       std::to_string(table.id()) + " from " + std::to_string(journal.entries.size()) +
+       " journaled actions" +
+       (table.hand() && table.hand()->over() ? "; it was over and ends now"
+                                             : "; waiting for its players"));
+  table.Continue(replayed->deadlineMs);
+}
+
+void GameServer::RetakeLeases(const std::vector<std::string>& accounts) {
+  std::weak_ptr<bool> alive = alive_;
+  store_.Submit([this, alive, accounts](PlayerStore& s) {
+    const int64_t now = UnixSeconds();
+    std::vector<std::string> lost;
+    for (const std::string& account : accounts) {
+      const StoreResult r = s.TakeLease(account, now, now + kResumedLeaseSeconds);
+      if (r == StoreResult::Unreachable) return false;
+      if (r == StoreResult::Refused) lost.push_back(account);
+    }
+    if (!s.DropLeasesExcept(accounts) && s.lost()) return false;
+    if (lost.empty()) return true;
+    // Seated on another server while this one was down: the seat here
+    // plays on by itself and the player is not taken back.
+    store_.Post([this, alive, lost] {
+      if (alive.expired()) return;
+      for (const std::string& account : lost) {
+        auto it = online_.find(account);
+        if (it != online_.end() && it->second->table) it->second->table->GiveUpReturn(*it->second);
+      }
+    });
+    return true;
+  });
+}
+
+}  // namespace vorlan::server
