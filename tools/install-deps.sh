@@ -25,6 +25,8 @@ packages=(
   sox espeak-ng
   dante-server
   valgrind
+  # tools/long-functions.py, run as a test.
+  python3
   # Addresses of its own for the per-address cap test.
   iproute2
   # The Debian packages: made with cpack, checked with lintian, and the
