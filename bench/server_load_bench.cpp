@@ -51,6 +51,7 @@
 #include "server/game_rules.h"
 #include "server/game_server.h"
 #include "server/wire.h"
+#include "support/postgres_cluster.h"
 
 using namespace vorlan;
 using namespace vorlan::server;
@@ -104,6 +105,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   }
 
   bool loggedIn() const { return loggedIn_; }
+  bool answered() const { return answered_; }
 
  private:
   void Read() {
@@ -178,6 +180,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     switch (TypeOf(f)) {
       case MsgType::Login:
         loggedIn_ = DecodeLoginReply(f).result == kLoginAccepted;
+        answered_ = true;
         SendReady();
         break;
       case MsgType::UserInfo:
@@ -258,6 +261,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   std::vector<Frame> out_;
   Clock::time_point sentAt_{};
   bool loggedIn_ = false;
+  bool answered_ = false;  // the login had its reply, yes or no
   int seat_ = -1;
   Cards hand_;
   PlayToBeat last_;
@@ -352,6 +356,10 @@ struct Result {
   double handsPerSecond = 0;
   double p50Us = 0, p99Us = 0, p999Us = 0;
   int connections = 0;
+  // Logins: accepted and refused, and the time from the first connection
+  // to the last reply.
+  int loginsAccepted = 0, loginsRefused = 0;
+  double loginSeconds = 0;
   // CPU time of the serving thread while measured, per frame carried.
   double serverCpuUsPerFrame = 0;
 };
@@ -377,14 +385,20 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
     clients.push_back(std::make_shared<LoadClient>(io, stats, game, i));
     clients.back()->Start(ep, connected);
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto opened = Clock::now();
+  const auto deadline = opened + std::chrono::seconds(60);
   auto ready = [&] {
     if (connected < count) return false;
-    return !game || std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->loggedIn(); });
+    return !game || std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->answered(); });
   };
-  while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(50));
+  while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(10));
   Result r;
   r.connections = connected;
+  r.loginSeconds = std::chrono::duration<double>(Clock::now() - opened).count();
+  for (const auto& c : clients) {
+    if (c->loggedIn()) ++r.loginsAccepted;
+    else if (c->answered()) ++r.loginsRefused;
+  }
   if (stats.recordHands > 0) {
     while (!stats.recordingDone && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(20));
     return r;
@@ -413,6 +427,30 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   return r;
 }
 
+// A database in a private cluster started as the store's tests start
+// theirs (a Unix socket in a temporary folder); its URI, or empty.
+std::string PrivateDatabase(std::unique_ptr<vorlan::testing::PostgresCluster>& cluster, bool fsync) {
+  std::string error;
+  cluster = std::make_unique<vorlan::testing::PostgresCluster>(fsync);
+  if (!cluster->Create(&error)) {
+    std::fprintf(stderr, "cannot start a PostgreSQL cluster: %s\n", error.c_str());
+    return {};
+  }
+  auto admin = OpenPostgres(cluster->Uri(), &error);
+  if (!admin || admin->Run("CREATE DATABASE bench", {}) != SqlStatus::Ok) {
+    std::fprintf(stderr, "cannot make the bench database: %s\n", admin ? admin->LastError().c_str() : error.c_str());
+    return {};
+  }
+  std::fprintf(stderr, "private PostgreSQL cluster, fsync %s\n", fsync ? "on" : "off");
+  return cluster->Uri("bench");
+}
+
+void PrintLogins(const char* store, const Result& r) {
+  std::printf("logins (%s store): %d accepted, %d refused, of %d, answered in %.1f s (%.0f accepted/s)\n", store,
+              r.loginsAccepted, r.loginsRefused, r.connections, r.loginSeconds,
+              r.loginSeconds > 0 ? r.loginsAccepted / r.loginSeconds : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -422,6 +460,7 @@ int main(int argc, char** argv) {
   int recordHands = 3;
   bool paced = false;
   bool flooder = false;
+  bool fsync = false;
   std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -434,6 +473,10 @@ int main(int argc, char** argv) {
       flooder = true;
       continue;
     }
+    if (a == "--fsync") {
+      fsync = true;
+      continue;
+    }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
     if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
     if (a == "--record") recordPath = value;
@@ -442,6 +485,8 @@ int main(int argc, char** argv) {
     ++i;
   }
   if (!recordPath.empty()) tables = 1;
+  std::unique_ptr<vorlan::testing::PostgresCluster> cluster;
+  if (postgres == "private" && (postgres = PrivateDatabase(cluster, fsync)).empty()) return 1;
   const int connections = tables * kSeats;
   // Both ends of every connection live in this process.
   rlimit lim{};
@@ -552,9 +597,11 @@ int main(int argc, char** argv) {
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
+    PrintLogins("SQLite", game);
     if (!postgres.empty()) {
       const std::optional<Result> pg = runGame(false, postgres);
       if (!pg) return 1;
+      PrintLogins("PostgreSQL", *pg);
       std::printf("with PostgreSQL: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s)\n",
                   pg->p50Us, pg->p99Us, pg->p999Us, pg->handsPerSecond);
       std::printf("ratio p99 PostgreSQL/SQLite: %.2f\n", game.p99Us > 0 ? pg->p99Us / game.p99Us : 0.0);
