@@ -44,8 +44,10 @@ class StoreWorker {
   // the caller's thread, once (a deterministic harness with a local file).
   enum class Mode { Threaded, Inline };
   // Enough to take a start-up burst of logins in few commits, few enough
-  // that the first job of a batch is not kept waiting long for the last.
-  static constexpr std::size_t kDefaultBatchLimit = 128;
+  // that the first job of a batch is not kept waiting long for the last,
+  // and within the 64 subtransactions a PostgreSQL session keeps in shared
+  // memory (more would slow every other session's snapshots).
+  static constexpr std::size_t kDefaultBatchLimit = 64;
 
   StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log,
               Mode mode = Mode::Threaded);
