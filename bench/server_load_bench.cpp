@@ -6,7 +6,8 @@
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
-//   ... [--postgres URI]
+//   ... [--postgres URI | --postgres private [--fsync]]
+//   bench_server_load --settlements --postgres URI|private [--fsync] [--seconds S]
 //
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
@@ -18,6 +19,15 @@
 // With --postgres, the game is measured a second time in the same run with
 // its player store in that PostgreSQL database instead of a SQLite file,
 // and both are printed.
+//
+// --postgres private starts a PostgreSQL cluster of its own as the store's
+// tests do (a Unix socket in a temporary folder, removed at the end), with
+// fsync off as theirs, or on with --fsync. Each run prints how many logins
+// the store took and how fast, and how busy the store was.
+//
+// With --settlements, no game: settlements per second that one PostgreSQL
+// takes from one store, then from two at once (two servers' workers, each
+// on its own connection), with a commit per settlement and group commit.
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -50,6 +60,7 @@
 #include "keys/session_key.h"
 #include "server/game_rules.h"
 #include "server/game_server.h"
+#include "server/profile.h"
 #include "server/wire.h"
 #include "support/postgres_cluster.h"
 
@@ -75,6 +86,8 @@ struct Stats {
   bool measuring = false;
   // Paced: a client waits this long after its turn comes before it plays.
   std::chrono::milliseconds actDelay{0};
+  // The store's jobs made so far (the game only): how busy it was.
+  std::function<std::size_t()> storeJobs;
 };
 
 // One connection of the load: keeps a frame in flight and counts.
@@ -362,6 +375,10 @@ struct Result {
   double loginSeconds = 0;
   // CPU time of the serving thread while measured, per frame carried.
   double serverCpuUsPerFrame = 0;
+  // The store: jobs made while measured, per second; game settlements
+  // written over the whole run.
+  double storeJobsPerSecond = 0;
+  long gameSettlements = 0;
 };
 
 double ThreadCpuSeconds(std::thread& thread) {
@@ -408,9 +425,11 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   stats.measuring = true;
   const auto start = Clock::now();
   const double cpuStart = ThreadCpuSeconds(serving);
+  const std::size_t jobsStart = stats.storeJobs ? stats.storeJobs() : 0;
   io.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double serverCpu = ThreadCpuSeconds(serving) - cpuStart;
+  if (stats.storeJobs) r.storeJobsPerSecond = static_cast<double>(stats.storeJobs() - jobsStart) / elapsed;
   stats.measuring = false;
   const uint64_t frames = stats.framesSent + stats.framesReceived;
   r.framesPerSecond = frames / elapsed;
@@ -445,10 +464,104 @@ std::string PrivateDatabase(std::unique_ptr<vorlan::testing::PostgresCluster>& c
   return cluster->Uri("bench");
 }
 
-void PrintLogins(const char* store, const Result& r) {
+long GameSettlements(const std::string& where) {
+  std::string error;
+  auto db = IsPostgresUri(where) ? OpenPostgres(where, &error) : OpenSqlite(where, &error);
+  SqlResult r;
+  if (!db || db->Run("SELECT COUNT(*) FROM settlements WHERE kind = $1", {std::string("game")}, &r) != SqlStatus::Ok ||
+      r.rows.empty()) {
+    return -1;
+  }
+  return std::atol(r.rows[0][0].c_str());
+}
+
+void PrintStore(const char* store, const Result& r) {
   std::printf("logins (%s store): %d accepted, %d refused, of %d, answered in %.1f s (%.0f accepted/s)\n", store,
               r.loginsAccepted, r.loginsRefused, r.connections, r.loginSeconds,
               r.loginSeconds > 0 ? r.loginsAccepted / r.loginSeconds : 0.0);
+  std::printf("store (%s): %.0f jobs/s while measured, %ld game settlements in the run\n", store,
+              r.storeJobsPerSecond, r.gameSettlements);
+}
+
+// Settlements per second that one database takes from `servers` stores
+// writing at once. Each store is what a server has: a worker on a
+// connection of its own, its own server id and its own accounts (leases
+// keep two servers off one account); a feeder keeps its queue full with
+// settlements shaped like a game's end (six accounts, gold moved between
+// them). The stores share this process, as two servers on this machine
+// would share its two cores.
+double SettlementRate(const std::string& uri, int servers, std::size_t batchLimit, double seconds) {
+  static int round = 0;
+  ++round;
+  constexpr int kAccounts = 600;
+  asio::io_context io;  // settlements answer nobody: nothing is posted
+  std::vector<std::unique_ptr<StoreWorker>> workers;
+  for (int s = 0; s < servers; ++s) {
+    std::string error;
+    auto store = PlayerStore::Open(uri, &error);
+    if (!store) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return -1;
+    }
+    const std::string prefix = "r" + std::to_string(round) + "s" + std::to_string(s);
+    store->setServer("bench-" + prefix);
+    workers.push_back(std::make_unique<StoreWorker>(
+        io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+    for (int a = 0; a < kAccounts; ++a) {
+      workers.back()->Submit([name = prefix + "a" + std::to_string(a)](PlayerStore& st) {
+        return st.Create(NewAccount(name, 1'000'000'000)) || !st.lost();
+      });
+    }
+  }
+  for (auto& w : workers) w->Finish(std::chrono::seconds(60));
+  for (auto& w : workers) w->setBatchLimit(batchLimit);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> feeders;
+  for (int s = 0; s < servers; ++s) {
+    feeders.emplace_back([&, s] {
+      StoreWorker& w = *workers[s];
+      const std::string prefix = "r" + std::to_string(round) + "s" + std::to_string(s);
+      for (uint64_t seq = 0; !stop; ) {
+        if (w.queued() >= 2 * StoreWorker::kDefaultBatchLimit) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        Settlement st{prefix + "-" + std::to_string(++seq), "game", static_cast<uint32_t>(seq), 0, {}};
+        for (int seat = 0; seat < kSeats; ++seat) {
+          AccountChange c;
+          c.account = prefix + "a" + std::to_string((seq * kSeats + seat) % kAccounts);
+          c.gold = seat == 0 ? 50 : -10;
+          c.points = 1;
+          st.changes.push_back(c);
+        }
+        w.Settle(std::move(st));
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // warm up
+  std::size_t before = 0, after = 0;
+  for (auto& w : workers) before += w->done();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  for (auto& w : workers) after += w->done();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  for (auto& f : feeders) f.join();
+  for (auto& w : workers) w->Finish(std::chrono::seconds(60));
+  return static_cast<double>(after - before) / elapsed;
+}
+
+int RunSettlementBench(const std::string& uri, double seconds) {
+  std::printf("settlements (six accounts each) per second into one PostgreSQL, %.0f s each:\n", seconds);
+  for (const int servers : {1, 2}) {
+    for (const std::size_t limit : {std::size_t{1}, StoreWorker::kDefaultBatchLimit}) {
+      const double rate = SettlementRate(uri, servers, limit, seconds);
+      if (rate < 0) return 1;
+      std::printf("  %s, %s: %.0f/s\n", servers == 1 ? "one store" : "two stores at once",
+                  limit == 1 ? "a commit per settlement" : "group commit", rate);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -461,6 +574,7 @@ int main(int argc, char** argv) {
   bool paced = false;
   bool flooder = false;
   bool fsync = false;
+  bool settlements = false;
   std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -477,6 +591,10 @@ int main(int argc, char** argv) {
       fsync = true;
       continue;
     }
+    if (a == "--settlements") {
+      settlements = true;
+      continue;
+    }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
     if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
     if (a == "--record") recordPath = value;
@@ -487,6 +605,13 @@ int main(int argc, char** argv) {
   if (!recordPath.empty()) tables = 1;
   std::unique_ptr<vorlan::testing::PostgresCluster> cluster;
   if (postgres == "private" && (postgres = PrivateDatabase(cluster, fsync)).empty()) return 1;
+  if (settlements) {
+    if (postgres.empty()) {
+      std::fprintf(stderr, "--settlements needs --postgres URI (or private)\n");
+      return 2;
+    }
+    return RunSettlementBench(postgres, seconds);
+  }
   const int connections = tables * kSeats;
   // Both ends of every connection live in this process.
   rlimit lim{};
@@ -544,6 +669,7 @@ int main(int argc, char** argv) {
     o.startGold = 1'000'000'000;  // nobody is put out during the run
     asio::io_context io(1);
     StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    gameStats.storeJobs = [&worker] { return worker.done(); };
     GameServer server(io, o, kBenchSecret, worker);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -565,6 +691,8 @@ int main(int argc, char** argv) {
     });
     thread.join();
     worker.Finish(std::chrono::seconds(30));
+    gameStats.storeJobs = nullptr;
+    game.gameSettlements = GameSettlements(storeAt.empty() ? (dir / "players.db").string() : storeAt);
     std::filesystem::remove_all(dir);
     return game;
   };
@@ -597,11 +725,11 @@ int main(int argc, char** argv) {
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
-    PrintLogins("SQLite", game);
+    PrintStore("SQLite", game);
     if (!postgres.empty()) {
       const std::optional<Result> pg = runGame(false, postgres);
       if (!pg) return 1;
-      PrintLogins("PostgreSQL", *pg);
+      PrintStore("PostgreSQL", *pg);
       std::printf("with PostgreSQL: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s)\n",
                   pg->p50Us, pg->p99Us, pg->p999Us, pg->handsPerSecond);
       std::printf("ratio p99 PostgreSQL/SQLite: %.2f\n", game.p99Us > 0 ? pg->p99Us / game.p99Us : 0.0);
