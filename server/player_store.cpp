@@ -75,23 +75,27 @@ SqlStatus PlayerStore::BeginBatch() {
 
 SqlStatus PlayerStore::BeginJob() {
   jobSpoiled_ = false;
-  return Note(db_->Run("SAVEPOINT job", {}));
+  // The last job's savepoint is released with the same round trip.
+  const SqlStatus s = Note(db_->Script(jobOpen_ ? "RELEASE SAVEPOINT job; SAVEPOINT job" : "SAVEPOINT job"));
+  jobOpen_ = s == SqlStatus::Ok;
+  return s;
 }
 
 SqlStatus PlayerStore::EndJob() {
-  if (jobSpoiled_ && Note(db_->Run("ROLLBACK TO SAVEPOINT job", {})) != SqlStatus::Ok)
-    return lost_ ? SqlStatus::Unreachable : SqlStatus::Failed;
+  if (!jobSpoiled_) return SqlStatus::Ok;
   jobSpoiled_ = false;
-  return Note(db_->Run("RELEASE SAVEPOINT job", {}));
+  return Note(db_->Run("ROLLBACK TO SAVEPOINT job", {}));
 }
 
 SqlStatus PlayerStore::CommitBatch() {
   inBatch_ = false;
+  jobOpen_ = false;
   return Note(db_->Run("COMMIT", {}));
 }
 
 void PlayerStore::AbandonBatch() {
   inBatch_ = false;
+  jobOpen_ = false;
   const bool lost = lost_;
   db_->Run("ROLLBACK", {});
   lost_ = lost;

@@ -129,7 +129,8 @@ class PlayerStore {
   SqlStatus BeginBatch();
   SqlStatus BeginJob();
   // Ends the job: kept, or undone when one of its statements was refused
-  // (a refused statement spoils the rest of a PostgreSQL transaction).
+  // (a refused statement spoils the rest of a PostgreSQL transaction). Its
+  // savepoint is released by the next BeginJob or the commit.
   SqlStatus EndJob();
   SqlStatus CommitBatch();
   void AbandonBatch();
@@ -153,6 +154,7 @@ class PlayerStore {
   bool inBatch_ = false;
   bool batchLost_ = false;
   bool jobSpoiled_ = false;  // a statement of the running job was refused
+  bool jobOpen_ = false;     // the last job's savepoint is not released yet
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

@@ -83,12 +83,16 @@ class PostgresDriver : public SqlDriver {
         out->changed = n && *n ? std::atoll(n) : 0;
       }
     } else {
-      lastError_ = PQerrorMessage(conn_);
-      while (!lastError_.empty() && lastError_.back() == '\n') lastError_.pop_back();
-      const bool lost = PQstatus(conn_) != CONNECTION_OK ||
-                        ConnectionLost(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-      result = lost ? SqlStatus::Unreachable : SqlStatus::Failed;
+      result = Failure(r);
     }
+    PQclear(r);
+    return result;
+  }
+
+  SqlStatus Script(const char* sql) override {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return SqlStatus::Unreachable;
+    PGresult* r = PQexec(conn_, sql);  // the simple protocol takes several statements
+    const SqlStatus result = PQresultStatus(r) == PGRES_COMMAND_OK ? SqlStatus::Ok : Failure(r);
     PQclear(r);
     return result;
   }
@@ -106,6 +110,15 @@ class PostgresDriver : public SqlDriver {
   const char* Engine() const override { return "PostgreSQL"; }
 
  private:
+  // Notes the error of a failed statement: whether it may be tried again.
+  SqlStatus Failure(const PGresult* r) {
+    lastError_ = PQerrorMessage(conn_);
+    while (!lastError_.empty() && lastError_.back() == '\n') lastError_.pop_back();
+    const bool lost =
+        PQstatus(conn_) != CONNECTION_OK || ConnectionLost(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    return lost ? SqlStatus::Unreachable : SqlStatus::Failed;
+  }
+
   // Runs `sql`: prepared on first use when it has parameters (the texts are
   // the store's own constants, so there are few), sent whole otherwise.
   PGresult* Execute(const char* sql, const std::vector<const char*>& values) {
