@@ -7,6 +7,7 @@
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
 //   ... [--postgres URI | --postgres private [--fsync]]
+//   ... [--churn R]
 //   bench_server_load --settlements --postgres URI|private [--fsync] [--seconds S]
 //
 // With --paced, every table makes one play per second, as people do, and
@@ -24,6 +25,11 @@
 // tests do (a Unix socket in a temporary folder, removed at the end), with
 // fsync off as theirs, or on with --fsync. Each run prints how many logins
 // the store took and how fast, and how busy the store was.
+//
+// With --churn R, R new players a second arrive while the game is measured:
+// each logs in (a new account in the store) and leaves once answered, so
+// the store is busy as it is when people come and go; their logins are
+// counted and timed.
 //
 // With --settlements, no game: settlements per second that one PostgreSQL
 // takes from one store, then from two at once (two servers' workers, each
@@ -88,6 +94,8 @@ struct Stats {
   std::chrono::milliseconds actDelay{0};
   // The store's jobs made so far (the game only): how busy it was.
   std::function<std::size_t()> storeJobs;
+  // New players logging in (and leaving) per second while measured.
+  double churnRate = 0;
 };
 
 // One connection of the load: keeps a frame in flight and counts.
@@ -311,6 +319,61 @@ void AcceptEcho(tcp::acceptor& acceptor) {
   });
 }
 
+// Players coming and going while the tables play: `rate` times a second a
+// new account connects, logs in (the store reads it, creates it, takes its
+// lease, settles the login, notes its table) and leaves once answered (a
+// leave settlement, the lease given back). Runs on the clients' io_context.
+class Churn {
+ public:
+  Churn(asio::io_context& io, tcp::endpoint ep, double rate) : io_(io), ep_(ep), timer_(io), rate_(rate) {}
+  void Start() {
+    if (rate_ > 0) Next();
+  }
+  void Stop() { timer_.cancel(); }
+  int accepted = 0, refused = 0;
+  std::vector<double> latencyUs;  // connect to login reply
+
+ private:
+  void Next() {
+    timer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_)));
+    timer_.async_wait([this](asio::error_code ec) {
+      if (ec) return;
+      Arrive("churn" + std::to_string(count_++));
+      Next();
+    });
+  }
+  void Arrive(const std::string& name) {
+    struct Visit {
+      explicit Visit(asio::io_context& io) : socket(io) {}
+      tcp::socket socket;
+      Frame login{}, reply{};
+      Clock::time_point start = Clock::now();
+    };
+    auto v = std::make_shared<Visit>(io_);
+    LoginMsg login;
+    login.account = name;
+    login.key = MintSessionKey(kBenchSecret, name);
+    v->login = *EncodeLogin(login);
+    v->socket.async_connect(ep_, [this, v](asio::error_code ec) {
+      if (ec) return;
+      asio::async_write(v->socket, asio::buffer(v->login), [](asio::error_code, std::size_t) {});
+      asio::async_read(v->socket, asio::buffer(v->reply), [this, v](asio::error_code ec2, std::size_t) {
+        if (ec2 || !IsType(v->reply, MsgType::Login)) return;
+        latencyUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - v->start).count());
+        ++(DecodeLoginReply(v->reply).result == kLoginAccepted ? accepted : refused);
+        asio::error_code ignored;
+        v->socket.close(ignored);
+      });
+    });
+  }
+
+  asio::io_context& io_;
+  tcp::endpoint ep_;
+  asio::steady_timer timer_;
+  double rate_;
+  int count_ = 0;
+};
+
 // A stranger on the line, on a thread of its own: it connects, never logs
 // in and sends 272-byte frames at 5,000 a second, garbage types on one
 // connection and keep-alives on the next; whenever the server closes it, it
@@ -379,6 +442,10 @@ struct Result {
   // written over the whole run.
   double storeJobsPerSecond = 0;
   long gameSettlements = 0;
+  // Logins of players arriving while measured: answered yes and no, and
+  // percentiles of connect-to-reply.
+  int churnAccepted = 0, churnRefused = 0;
+  double churnP50Us = 0, churnP99Us = 0;
 };
 
 double ThreadCpuSeconds(std::thread& thread) {
@@ -426,11 +493,22 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   const auto start = Clock::now();
   const double cpuStart = ThreadCpuSeconds(serving);
   const std::size_t jobsStart = stats.storeJobs ? stats.storeJobs() : 0;
+  Churn churn(io, ep, game ? stats.churnRate : 0);
+  churn.Start();
   io.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double serverCpu = ThreadCpuSeconds(serving) - cpuStart;
   if (stats.storeJobs) r.storeJobsPerSecond = static_cast<double>(stats.storeJobs() - jobsStart) / elapsed;
   stats.measuring = false;
+  churn.Stop();
+  if (game && stats.churnRate > 0) io.run_for(std::chrono::seconds(6));  // the last arrivals' answers
+  r.churnAccepted = churn.accepted;
+  r.churnRefused = churn.refused;
+  if (!churn.latencyUs.empty()) {
+    std::sort(churn.latencyUs.begin(), churn.latencyUs.end());
+    r.churnP50Us = churn.latencyUs[churn.latencyUs.size() / 2];
+    r.churnP99Us = churn.latencyUs[std::min(churn.latencyUs.size() - 1, churn.latencyUs.size() * 99 / 100)];
+  }
   const uint64_t frames = stats.framesSent + stats.framesReceived;
   r.framesPerSecond = frames / elapsed;
   if (frames > 0) r.serverCpuUsPerFrame = serverCpu * 1e6 / static_cast<double>(frames);
@@ -481,6 +559,10 @@ void PrintStore(const char* store, const Result& r) {
               r.loginSeconds > 0 ? r.loginsAccepted / r.loginSeconds : 0.0);
   std::printf("store (%s): %.0f jobs/s while measured, %ld game settlements in the run\n", store,
               r.storeJobsPerSecond, r.gameSettlements);
+  if (r.churnAccepted + r.churnRefused > 0) {
+    std::printf("arrivals (%s store): %d logins accepted, %d refused; login p50 %.0f us, p99 %.0f us\n", store,
+                r.churnAccepted, r.churnRefused, r.churnP50Us, r.churnP99Us);
+  }
 }
 
 // Settlements per second that one database takes from `servers` stores
@@ -575,6 +657,7 @@ int main(int argc, char** argv) {
   bool flooder = false;
   bool fsync = false;
   bool settlements = false;
+  double churn = 0;
   std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -596,10 +679,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
-    if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
+    if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 600.0);
     if (a == "--record") recordPath = value;
     if (a == "--hands") recordHands = std::clamp(std::atoi(value), 1, 100);
     if (a == "--postgres") postgres = value;
+    if (a == "--churn") churn = std::clamp(std::atof(value), 0.0, 2000.0);
     ++i;
   }
   if (!recordPath.empty()) tables = 1;
@@ -645,6 +729,7 @@ int main(int argc, char** argv) {
   uint64_t floodFrames = 0, floodConnections = 0;
   auto runGame = [&](bool flood, const std::string& storeAt = {}) -> std::optional<Result> {
     gameStats = Stats{};
+    gameStats.churnRate = churn;
     gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
     if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
@@ -658,8 +743,10 @@ int main(int argc, char** argv) {
     ServerOptions o;
     o.host = "127.0.0.1";
     o.adminListen = "off";
-    o.maxConnections = connections + 16;
-    o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
+    // Every client comes from 127.0.0.1; arrivals may wait up to 5 s each.
+    const int arriving = static_cast<int>(churn * 6);
+    o.maxConnections = connections + arriving + 16;
+    o.maxPerAddress = connections + arriving + 16;
     // Unpaced clients act the moment the server answers; at a human pace
     // the server's own limit holds, and cuts a flooder off.
     if (!paced) o.maxFramesPerSecond = 0;
