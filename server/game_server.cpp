@@ -278,41 +278,45 @@ void GameServer::Login(const std::shared_ptr<Connection>& conn, const LoginReque
         }
         // Posted once (the job ends here): the timer goes back to the
         // serving thread, its own, to be destroyed there.
-        store_.Post([this, alive, weak, decided, timer = std::move(timer), found, nonce,
-                     leased = lease == StoreResult::Applied,
-                     name = fresh.name] {
-          if (alive.expired()) return;
-          const bool late = decided->exchange(true);  // the wait ran out first
-          auto c = weak.lock();
-          if (!late) {
-            timer->cancel();
-            loading_.erase(name);
-          }
-          if (late || !c || !c->open()) {
-            // Nothing was changed but the lease: give it back, unless a
-            // newer login of the account has it by now.
-            if (leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
-            return;
-          }
-          if (!found) {
-            Warn("login of " + name + " refused: the player store could not load or create the account");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          if (!leased) {
-            Log(name + " is seated on another server");
-            c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
-            return;
-          }
-          auto player = std::make_shared<Player>();
-          player->account = *found;
-          player->stored = *found;
-          player->keyNonce = nonce;
-          FinishLogin(c, player);
+        store_.Post([this, alive, weak, decided, timer = std::move(timer),
+                     loaded = LoadedLogin{found, lease == StoreResult::Applied, fresh.name, nonce}] {
+          if (!alive.expired()) AnswerLogin(weak, *decided, *timer, loaded);
         });
         return true;
       },
       decided);
+}
+
+void GameServer::AnswerLogin(const std::weak_ptr<Connection>& weak, std::atomic<bool>& decided,
+                             asio::steady_timer& timer, const LoadedLogin& loaded) {
+  const std::string& name = loaded.name;
+  const bool late = decided.exchange(true);  // the wait ran out first
+  auto c = weak.lock();
+  if (!late) {
+    timer.cancel();
+    loading_.erase(name);
+  }
+  if (late || !c || !c->open()) {
+    // Nothing was changed but the lease: give it back, unless a
+    // newer login of the account has it by now.
+    if (loaded.leased && !online_.count(name) && !loading_.count(name)) DropLease(name);
+    return;
+  }
+  if (!loaded.found) {
+    Warn("login of " + name + " refused: the player store could not load or create the account");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  if (!loaded.leased) {
+    Log(name + " is seated on another server");
+    c->Send(BuildLoginReply(kLoginStartFailed, options_.timeouts, options_.turnSeconds, ""), 0);
+    return;
+  }
+  auto player = std::make_shared<Player>();
+  player->account = *loaded.found;
+  player->stored = *loaded.found;
+  player->keyNonce = loaded.nonce;
+  FinishLogin(c, player);
 }
 
 void GameServer::FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player) {

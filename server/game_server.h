@@ -77,6 +77,16 @@ class GameServer {
                  const SessionKeyFields& key);
   void Attach(const std::shared_ptr<Player>& player, const std::shared_ptr<Connection>& conn);
   Table& TableWithFreeSeat();
+  // What the store made of a login: the account (none when it could not
+  // load or create it) and whether this server holds its lease.
+  struct LoadedLogin {
+    std::optional<Account> found;
+    bool leased = false;
+    std::string name, nonce;
+  };
+  // The store's answer to a login, on the serving thread.
+  void AnswerLogin(const std::weak_ptr<Connection>& weak, std::atomic<bool>& decided, asio::steady_timer& timer,
+                   const LoadedLogin& loaded);
   void FinishLogin(const std::shared_ptr<Connection>& conn, const std::shared_ptr<Player>& player);
   void AdminCommand(const std::string& line, const AdminDoor::Reply& reply);
   // Unique across servers sharing a store, and across restarts.
