@@ -76,7 +76,8 @@ SqlStatus PlayerStore::BeginBatch() {
 SqlStatus PlayerStore::BeginJob() {
   jobSpoiled_ = false;
   // The last job's savepoint is released with the same round trip.
-  const SqlStatus s = Note(db_->Script(jobOpen_ ? "RELEASE SAVEPOINT job; SAVEPOINT job" : "SAVEPOINT job"));
+  const SqlStatus s =
+      Note(db_->Script(jobOpen_ ? "RELEASE SAVEPOINT job; SAVEPOINT job" : "SAVEPOINT job"));
   jobOpen_ = s == SqlStatus::Ok;
   return s;
 }

@@ -17,8 +17,6 @@
 // how many writes waited.
 #pragma once
 
-#include "server/asio_config.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/asio_config.h"
 #include "server/player_store.h"
 
 namespace vorlan::server {

@@ -30,7 +30,7 @@ Settlement Game(const std::string& id, std::vector<AccountChange> changes) {
   return {id, "game", 1, 0, std::move(changes)};
 }
 
-class BatchTest : public ::testing::TestWithParam<std::string> {
+class StoreBatchTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "Postgres") {
@@ -85,7 +85,8 @@ class BatchTest : public ::testing::TestWithParam<std::string> {
     std::string error;
     auto raw = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
     SqlResult r;
-    if (!raw || raw->Run("SELECT COUNT(*) FROM settlements WHERE id = $1", {id}, &r) != SqlStatus::Ok)
+    if (!raw ||
+        raw->Run("SELECT COUNT(*) FROM settlements WHERE id = $1", {id}, &r) != SqlStatus::Ok)
       return -1;
     return std::stoi(r.rows[0][0]);
   }
@@ -99,7 +100,7 @@ class BatchTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<PlayerStore> observer;
 };
 
-TEST_P(BatchTest, AResultIsPostedOnlyOnceItsBatchHasCommitted) {
+TEST_P(StoreBatchTest, AResultIsPostedOnlyOnceItsBatchHasCommitted) {
   std::promise<int64_t> seen;
   std::shared_future<int64_t> seenOnServing = seen.get_future().share();
   std::atomic<bool> postedMidBatch{false};
@@ -125,7 +126,7 @@ TEST_P(BatchTest, AResultIsPostedOnlyOnceItsBatchHasCommitted) {
   EXPECT_EQ(seenOnServing.get(), kStartGold + 107) << "the answer came before the commit";
 }
 
-TEST_P(BatchTest, ARefusedJobIsUndoneAloneAndTheRestOfItsBatchStands) {
+TEST_P(StoreBatchTest, ARefusedJobIsUndoneAloneAndTheRestOfItsBatchStands) {
   std::promise<void> gate = Hold();
   worker->Settle(Game("before", {Gold("ann", 100)}));
   // Two changes to one account: the second ledger row breaks its key, an
@@ -155,7 +156,7 @@ TEST_P(BatchTest, ARefusedJobIsUndoneAloneAndTheRestOfItsBatchStands) {
 // Reads queued between settlements, across batches of several sizes: each
 // read sees exactly the settlements queued before it, results come back in
 // the order queued, and a job cancelled before its turn never runs.
-TEST_P(BatchTest, JobsKeepTheirOrderWithinAndAcrossBatches) {
+TEST_P(StoreBatchTest, JobsKeepTheirOrderWithinAndAcrossBatches) {
   struct Case {
     std::size_t limit;
     int jobs;
@@ -173,7 +174,8 @@ TEST_P(BatchTest, JobsKeepTheirOrderWithinAndAcrossBatches) {
       if (i % 3 == 0) {
         const int64_t gold = i + 1;
         expected += gold;
-        worker->Settle(Game("order-" + std::to_string(round) + "-" + std::to_string(i), {Gold("ann", gold)}));
+        worker->Settle(
+            Game("order-" + std::to_string(round) + "-" + std::to_string(i), {Gold("ann", gold)}));
       } else if (i % 7 == 5) {
         auto cancelled = std::make_shared<std::atomic<bool>>(true);
         worker->Submit([&](PlayerStore&) { return cancelledRan = true; }, cancelled);
@@ -195,14 +197,14 @@ TEST_P(BatchTest, JobsKeepTheirOrderWithinAndAcrossBatches) {
   EXPECT_EQ(CommittedGold("ann"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, BatchTest, ::testing::Values("Sqlite"));
-INSTANTIATE_TEST_SUITE_P(Postgres, BatchTest, ::testing::Values("Postgres"));
+INSTANTIATE_TEST_SUITE_P(Sqlite, StoreBatchTest, ::testing::Values("Sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, StoreBatchTest, ::testing::Values("Postgres"));
 
 // PostgreSQL alone: the connection cut in the middle of a batch. (A SQLite
 // file has no connection to lose once the worker holds its write lock.)
-class PostgresCutTest : public BatchTest {};
+class PostgresStoreCutTest : public StoreBatchTest {};
 
-TEST_P(PostgresCutTest, ABatchCutMidwayRunsAgainWithEachSettlementOnce) {
+TEST_P(PostgresStoreCutTest, ABatchCutMidwayRunsAgainWithEachSettlementOnce) {
   std::string error;
   auto admin = OpenPostgres(where, &error);
   ASSERT_TRUE(admin) << error;
@@ -228,9 +230,10 @@ TEST_P(PostgresCutTest, ABatchCutMidwayRunsAgainWithEachSettlementOnce) {
   // once only, or the batch would never get through.
   worker->Submit([&](PlayerStore&) {
     if (!cut.exchange(true)) {
-      admin->Run("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
-                 " WHERE datname = current_database() AND pid <> pg_backend_pid()",
-                 {});
+      admin->Run(
+          "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
+          " WHERE datname = current_database() AND pid <> pg_backend_pid()",
+          {});
     }
     return true;
   });
@@ -253,7 +256,7 @@ TEST_P(PostgresCutTest, ABatchCutMidwayRunsAgainWithEachSettlementOnce) {
   EXPECT_TRUE(log.Has("caught up")) << log.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PostgresCutTest, ::testing::Values("Postgres"));
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresStoreCutTest, ::testing::Values("Postgres"));
 
 }  // namespace
 }  // namespace vorlan::server
