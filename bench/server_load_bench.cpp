@@ -92,8 +92,8 @@ struct Stats {
   bool measuring = false;
   // Paced: a client waits this long after its turn comes before it plays.
   std::chrono::milliseconds actDelay{0};
-  // The store's jobs made so far (the game only): how busy it was.
-  std::function<std::size_t()> storeJobs;
+  // The store's jobs made so far, and queued now (the game only).
+  std::function<std::size_t()> storeJobs, storeQueued;
   // New players logging in (and leaving) per second while measured.
   double churnRate = 0;
 };
@@ -442,6 +442,7 @@ struct Result {
   // written over the whole run.
   double storeJobsPerSecond = 0;
   long gameSettlements = 0;
+  double storeDrainSeconds = 0;  // after the start-up logins, until the queue was empty
   // Logins of players arriving while measured: answered yes and no, and
   // percentiles of connect-to-reply.
   int churnAccepted = 0, churnRefused = 0;
@@ -487,6 +488,13 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
     while (!stats.recordingDone && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(20));
     return r;
   }
+  // The writes that follow the start-up logins (their settlements, their
+  // tables) are made before measuring, so that what is measured is the
+  // store's steady state; how long that took is printed.
+  const auto drainStart = Clock::now();
+  while (stats.storeQueued && stats.storeQueued() > 0 && Clock::now() < deadline + std::chrono::seconds(60))
+    io.run_for(std::chrono::milliseconds(10));
+  r.storeDrainSeconds = std::chrono::duration<double>(Clock::now() - drainStart).count();
   if (beforeWarmUp) beforeWarmUp();
   io.run_for(std::chrono::milliseconds(500));  // warm up
   stats.measuring = true;
@@ -557,8 +565,9 @@ void PrintStore(const char* store, const Result& r) {
   std::printf("logins (%s store): %d accepted, %d refused, of %d, answered in %.1f s (%.0f accepted/s)\n", store,
               r.loginsAccepted, r.loginsRefused, r.connections, r.loginSeconds,
               r.loginSeconds > 0 ? r.loginsAccepted / r.loginSeconds : 0.0);
-  std::printf("store (%s): %.0f jobs/s while measured, %ld game settlements in the run\n", store,
-              r.storeJobsPerSecond, r.gameSettlements);
+  std::printf("store (%s): queue empty %.1f s after the logins; %.0f jobs/s while measured, %ld game settlements in "
+              "the run\n",
+              store, r.storeDrainSeconds, r.storeJobsPerSecond, r.gameSettlements);
   if (r.churnAccepted + r.churnRefused > 0) {
     std::printf("arrivals (%s store): %d logins accepted, %d refused; login p50 %.0f us, p99 %.0f us\n", store,
                 r.churnAccepted, r.churnRefused, r.churnP50Us, r.churnP99Us);
@@ -757,6 +766,7 @@ int main(int argc, char** argv) {
     asio::io_context io(1);
     StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     gameStats.storeJobs = [&worker] { return worker.done(); };
+    gameStats.storeQueued = [&worker] { return worker.queued(); };
     GameServer server(io, o, kBenchSecret, worker);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -779,6 +789,7 @@ int main(int argc, char** argv) {
     thread.join();
     worker.Finish(std::chrono::seconds(30));
     gameStats.storeJobs = nullptr;
+    gameStats.storeQueued = nullptr;
     game.gameSettlements = GameSettlements(storeAt.empty() ? (dir / "players.db").string() : storeAt);
     std::filesystem::remove_all(dir);
     return game;
