@@ -6,7 +6,9 @@
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
-//   ... [--postgres URI] [--without-journal]
+//   ... [--postgres URI | --postgres private [--fsync]] [--without-journal]
+//   ... [--churn R]
+//   bench_server_load --settlements --postgres URI|private [--fsync] [--seconds S]
 //
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
@@ -22,6 +24,19 @@
 // With --without-journal, each game measured (SQLite, and PostgreSQL when
 // given) is measured again with the hand journal off, and the ratios of p99
 // with/without the journal are printed.
+// --postgres private starts a PostgreSQL cluster of its own as the store's
+// tests do (a Unix socket in a temporary folder, removed at the end), with
+// fsync off as theirs, or on with --fsync. Each run prints how many logins
+// the store took and how fast, and how busy the store was.
+//
+// With --churn R, R new players a second arrive while the game is measured:
+// each logs in (a new account in the store) and leaves once answered, so
+// the store is busy as it is when people come and go; their logins are
+// counted and timed.
+//
+// With --settlements, no game: settlements per second that one PostgreSQL
+// takes from one store, then from two at once (two servers' workers, each
+// on its own connection), with a commit per settlement and group commit.
 //
 // With --record, one table plays N hands (3 by default) and every frame seat
 // 0 received is written to FILE, 272 bytes each: the recording the per-frame
@@ -54,7 +69,9 @@
 #include "keys/session_key.h"
 #include "server/game_rules.h"
 #include "server/game_server.h"
+#include "server/profile.h"
 #include "server/wire.h"
+#include "support/postgres_cluster.h"
 
 using namespace vorlan;
 using namespace vorlan::server;
@@ -78,6 +95,10 @@ struct Stats {
   bool measuring = false;
   // Paced: a client waits this long after its turn comes before it plays.
   std::chrono::milliseconds actDelay{0};
+  // The store's jobs made so far, and queued now (the game only).
+  std::function<std::size_t()> storeJobs, storeQueued;
+  // New players logging in (and leaving) per second while measured.
+  double churnRate = 0;
 };
 
 // One connection of the load: keeps a frame in flight and counts.
@@ -108,6 +129,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   }
 
   bool loggedIn() const { return loggedIn_; }
+  bool answered() const { return answered_; }
 
  private:
   void Read() {
@@ -182,6 +204,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     switch (TypeOf(f)) {
       case MsgType::Login:
         loggedIn_ = DecodeLoginReply(f).result == kLoginAccepted;
+        answered_ = true;
         SendReady();
         break;
       case MsgType::UserInfo:
@@ -262,6 +285,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   std::vector<Frame> out_;
   Clock::time_point sentAt_{};
   bool loggedIn_ = false;
+  bool answered_ = false;  // the login had its reply, yes or no
   int seat_ = -1;
   Cards hand_;
   PlayToBeat last_;
@@ -297,6 +321,61 @@ void AcceptEcho(tcp::acceptor& acceptor) {
     AcceptEcho(acceptor);
   });
 }
+
+// Players coming and going while the tables play: `rate` times a second a
+// new account connects, logs in (the store reads it, creates it, takes its
+// lease, settles the login, notes its table) and leaves once answered (a
+// leave settlement, the lease given back). Runs on the clients' io_context.
+class Churn {
+ public:
+  Churn(asio::io_context& io, tcp::endpoint ep, double rate) : io_(io), ep_(ep), timer_(io), rate_(rate) {}
+  void Start() {
+    if (rate_ > 0) Next();
+  }
+  void Stop() { timer_.cancel(); }
+  int accepted = 0, refused = 0;
+  std::vector<double> latencyUs;  // connect to login reply
+
+ private:
+  void Next() {
+    timer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate_)));
+    timer_.async_wait([this](asio::error_code ec) {
+      if (ec) return;
+      Arrive("churn" + std::to_string(count_++));
+      Next();
+    });
+  }
+  void Arrive(const std::string& name) {
+    struct Visit {
+      explicit Visit(asio::io_context& io) : socket(io) {}
+      tcp::socket socket;
+      Frame login{}, reply{};
+      Clock::time_point start = Clock::now();
+    };
+    auto v = std::make_shared<Visit>(io_);
+    LoginMsg login;
+    login.account = name;
+    login.key = MintSessionKey(kBenchSecret, name);
+    v->login = *EncodeLogin(login);
+    v->socket.async_connect(ep_, [this, v](asio::error_code ec) {
+      if (ec) return;
+      asio::async_write(v->socket, asio::buffer(v->login), [](asio::error_code, std::size_t) {});
+      asio::async_read(v->socket, asio::buffer(v->reply), [this, v](asio::error_code ec2, std::size_t) {
+        if (ec2 || !IsType(v->reply, MsgType::Login)) return;
+        latencyUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - v->start).count());
+        ++(DecodeLoginReply(v->reply).result == kLoginAccepted ? accepted : refused);
+        asio::error_code ignored;
+        v->socket.close(ignored);
+      });
+    });
+  }
+
+  asio::io_context& io_;
+  tcp::endpoint ep_;
+  asio::steady_timer timer_;
+  double rate_;
+  int count_ = 0;
+};
 
 // A stranger on the line, on a thread of its own: it connects, never logs
 // in and sends 272-byte frames at 5,000 a second, garbage types on one
@@ -356,8 +435,21 @@ struct Result {
   double handsPerSecond = 0;
   double p50Us = 0, p99Us = 0, p999Us = 0;
   int connections = 0;
+  // Logins: accepted and refused, and the time from the first connection
+  // to the last reply.
+  int loginsAccepted = 0, loginsRefused = 0;
+  double loginSeconds = 0;
   // CPU time of the serving thread while measured, per frame carried.
   double serverCpuUsPerFrame = 0;
+  // The store: jobs made while measured, per second; game settlements
+  // written over the whole run.
+  double storeJobsPerSecond = 0;
+  long gameSettlements = 0;
+  double storeDrainSeconds = 0;  // after the start-up logins, until the queue was empty
+  // Logins of players arriving while measured: answered yes and no, and
+  // percentiles of connect-to-reply.
+  int churnAccepted = 0, churnRefused = 0;
+  double churnP50Us = 0, churnP99Us = 0;
 };
 
 double ThreadCpuSeconds(std::thread& thread) {
@@ -381,27 +473,53 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
     clients.push_back(std::make_shared<LoadClient>(io, stats, game, i));
     clients.back()->Start(ep, connected);
   }
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  const auto opened = Clock::now();
+  const auto deadline = opened + std::chrono::seconds(60);
   auto ready = [&] {
     if (connected < count) return false;
-    return !game || std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->loggedIn(); });
+    return !game || std::all_of(clients.begin(), clients.end(), [](auto& c) { return c->answered(); });
   };
-  while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(50));
+  while (!ready() && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(10));
   Result r;
   r.connections = connected;
+  r.loginSeconds = std::chrono::duration<double>(Clock::now() - opened).count();
+  for (const auto& c : clients) {
+    if (c->loggedIn()) ++r.loginsAccepted;
+    else if (c->answered()) ++r.loginsRefused;
+  }
   if (stats.recordHands > 0) {
     while (!stats.recordingDone && Clock::now() < deadline) io.run_for(std::chrono::milliseconds(20));
     return r;
   }
+  // The writes that follow the start-up logins (their settlements, their
+  // tables) are made before measuring, so that what is measured is the
+  // store's steady state; how long that took is printed.
+  const auto drainStart = Clock::now();
+  while (stats.storeQueued && stats.storeQueued() > 0 && Clock::now() < deadline + std::chrono::seconds(60))
+    io.run_for(std::chrono::milliseconds(10));
+  r.storeDrainSeconds = std::chrono::duration<double>(Clock::now() - drainStart).count();
   if (beforeWarmUp) beforeWarmUp();
   io.run_for(std::chrono::milliseconds(500));  // warm up
   stats.measuring = true;
   const auto start = Clock::now();
   const double cpuStart = ThreadCpuSeconds(serving);
+  const std::size_t jobsStart = stats.storeJobs ? stats.storeJobs() : 0;
+  Churn churn(io, ep, game ? stats.churnRate : 0);
+  churn.Start();
   io.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double serverCpu = ThreadCpuSeconds(serving) - cpuStart;
+  if (stats.storeJobs) r.storeJobsPerSecond = static_cast<double>(stats.storeJobs() - jobsStart) / elapsed;
   stats.measuring = false;
+  churn.Stop();
+  if (game && stats.churnRate > 0) io.run_for(std::chrono::seconds(6));  // the last arrivals' answers
+  r.churnAccepted = churn.accepted;
+  r.churnRefused = churn.refused;
+  if (!churn.latencyUs.empty()) {
+    std::sort(churn.latencyUs.begin(), churn.latencyUs.end());
+    r.churnP50Us = churn.latencyUs[churn.latencyUs.size() / 2];
+    r.churnP99Us = churn.latencyUs[std::min(churn.latencyUs.size() - 1, churn.latencyUs.size() * 99 / 100)];
+  }
   const uint64_t frames = stats.framesSent + stats.framesReceived;
   r.framesPerSecond = frames / elapsed;
   if (frames > 0) r.serverCpuUsPerFrame = serverCpu * 1e6 / static_cast<double>(frames);
@@ -417,6 +535,129 @@ Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats
   return r;
 }
 
+// A database in a private cluster started as the store's tests start
+// theirs (a Unix socket in a temporary folder); its URI, or empty.
+std::string PrivateDatabase(std::unique_ptr<vorlan::testing::PostgresCluster>& cluster, bool fsync) {
+  std::string error;
+  cluster = std::make_unique<vorlan::testing::PostgresCluster>(fsync);
+  if (!cluster->Create(&error)) {
+    std::fprintf(stderr, "cannot start a PostgreSQL cluster: %s\n", error.c_str());
+    return {};
+  }
+  auto admin = OpenPostgres(cluster->Uri(), &error);
+  if (!admin || admin->Run("CREATE DATABASE bench", {}) != SqlStatus::Ok) {
+    std::fprintf(stderr, "cannot make the bench database: %s\n", admin ? admin->LastError().c_str() : error.c_str());
+    return {};
+  }
+  std::fprintf(stderr, "private PostgreSQL cluster, fsync %s\n", fsync ? "on" : "off");
+  return cluster->Uri("bench");
+}
+
+long GameSettlements(const std::string& where) {
+  std::string error;
+  auto db = IsPostgresUri(where) ? OpenPostgres(where, &error) : OpenSqlite(where, &error);
+  SqlResult r;
+  if (!db || db->Run("SELECT COUNT(*) FROM settlements WHERE kind = $1", {std::string("game")}, &r) != SqlStatus::Ok ||
+      r.rows.empty()) {
+    return -1;
+  }
+  return std::atol(r.rows[0][0].c_str());
+}
+
+void PrintStore(const char* store, const Result& r) {
+  std::printf("logins (%s store): %d accepted, %d refused, of %d, answered in %.1f s (%.0f accepted/s)\n", store,
+              r.loginsAccepted, r.loginsRefused, r.connections, r.loginSeconds,
+              r.loginSeconds > 0 ? r.loginsAccepted / r.loginSeconds : 0.0);
+  std::printf("store (%s): queue empty %.1f s after the logins; %.0f jobs/s while measured, %ld game settlements in "
+              "the run\n",
+              store, r.storeDrainSeconds, r.storeJobsPerSecond, r.gameSettlements);
+  if (r.churnAccepted + r.churnRefused > 0) {
+    std::printf("arrivals (%s store): %d logins accepted, %d refused; login p50 %.0f us, p99 %.0f us\n", store,
+                r.churnAccepted, r.churnRefused, r.churnP50Us, r.churnP99Us);
+  }
+}
+
+// Settlements per second that one database takes from `servers` stores
+// writing at once. Each store is what a server has: a worker on a
+// connection of its own, its own server id and its own accounts (leases
+// keep two servers off one account); a feeder keeps its queue full with
+// settlements shaped like a game's end (six accounts, gold moved between
+// them). The stores share this process, as two servers on this machine
+// would share its two cores.
+double SettlementRate(const std::string& uri, int servers, std::size_t batchLimit, double seconds) {
+  static int round = 0;
+  ++round;
+  constexpr int kAccounts = 600;
+  asio::io_context io;  // settlements answer nobody: nothing is posted
+  std::vector<std::unique_ptr<StoreWorker>> workers;
+  for (int s = 0; s < servers; ++s) {
+    std::string error;
+    auto store = PlayerStore::Open(uri, &error);
+    if (!store) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return -1;
+    }
+    const std::string prefix = "r" + std::to_string(round) + "s" + std::to_string(s);
+    store->setServer("bench-" + prefix);
+    workers.push_back(std::make_unique<StoreWorker>(
+        io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+    for (int a = 0; a < kAccounts; ++a) {
+      workers.back()->Submit([name = prefix + "a" + std::to_string(a)](PlayerStore& st) {
+        return st.Create(NewAccount(name, 1'000'000'000)) || !st.lost();
+      });
+    }
+  }
+  for (auto& w : workers) w->Finish(std::chrono::seconds(60));
+  for (auto& w : workers) w->setBatchLimit(batchLimit);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> feeders;
+  for (int s = 0; s < servers; ++s) {
+    feeders.emplace_back([&, s] {
+      StoreWorker& w = *workers[s];
+      const std::string prefix = "r" + std::to_string(round) + "s" + std::to_string(s);
+      for (uint64_t seq = 0; !stop; ) {
+        if (w.queued() >= 2 * StoreWorker::kDefaultBatchLimit) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        Settlement st{prefix + "-" + std::to_string(++seq), "game", static_cast<uint32_t>(seq), 0, {}};
+        for (int seat = 0; seat < kSeats; ++seat) {
+          AccountChange c;
+          c.account = prefix + "a" + std::to_string((seq * kSeats + seat) % kAccounts);
+          c.gold = seat == 0 ? 50 : -10;
+          c.points = 1;
+          st.changes.push_back(c);
+        }
+        w.Settle(std::move(st));
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // warm up
+  std::size_t before = 0, after = 0;
+  for (auto& w : workers) before += w->done();
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  for (auto& w : workers) after += w->done();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  stop = true;
+  for (auto& f : feeders) f.join();
+  for (auto& w : workers) w->Finish(std::chrono::seconds(60));
+  return static_cast<double>(after - before) / elapsed;
+}
+
+int RunSettlementBench(const std::string& uri, double seconds) {
+  std::printf("settlements (six accounts each) per second into one PostgreSQL, %.0f s each:\n", seconds);
+  for (const int servers : {1, 2}) {
+    for (const std::size_t limit : {std::size_t{1}, StoreWorker::kDefaultBatchLimit}) {
+      const double rate = SettlementRate(uri, servers, limit, seconds);
+      if (rate < 0) return 1;
+      std::printf("  %s, %s: %.0f/s\n", servers == 1 ? "one store" : "two stores at once",
+                  limit == 1 ? "a commit per settlement" : "group commit", rate);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +669,9 @@ int main(int argc, char** argv) {
   bool flooder = false;
   bool compareJournal = false;
   bool journal = true;  // of the game being measured
+  bool fsync = false;
+  bool settlements = false;
+  double churn = 0;
   std::string postgres;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -444,14 +688,32 @@ int main(int argc, char** argv) {
       compareJournal = true;
       continue;
     }
+    if (a == "--fsync") {
+      fsync = true;
+      continue;
+    }
+    if (a == "--settlements") {
+      settlements = true;
+      continue;
+    }
     if (a == "--tables") tables = std::clamp(std::atoi(value), 1, 2000);
-    if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 120.0);
+    if (a == "--seconds") seconds = std::clamp(std::atof(value), 1.0, 600.0);
     if (a == "--record") recordPath = value;
     if (a == "--hands") recordHands = std::clamp(std::atoi(value), 1, 100);
     if (a == "--postgres") postgres = value;
+    if (a == "--churn") churn = std::clamp(std::atof(value), 0.0, 2000.0);
     ++i;
   }
   if (!recordPath.empty()) tables = 1;
+  std::unique_ptr<vorlan::testing::PostgresCluster> cluster;
+  if (postgres == "private" && (postgres = PrivateDatabase(cluster, fsync)).empty()) return 1;
+  if (settlements) {
+    if (postgres.empty()) {
+      std::fprintf(stderr, "--settlements needs --postgres URI (or private)\n");
+      return 2;
+    }
+    return RunSettlementBench(postgres, seconds);
+  }
   const int connections = tables * kSeats;
   // Both ends of every connection live in this process.
   rlimit lim{};
@@ -485,6 +747,7 @@ int main(int argc, char** argv) {
   uint64_t floodFrames = 0, floodConnections = 0;
   auto runGame = [&](bool flood, const std::string& storeAt = {}) -> std::optional<Result> {
     gameStats = Stats{};
+    gameStats.churnRate = churn;
     gameStats.recordHands = recordPath.empty() ? 0 : recordHands;
     if (paced) gameStats.actDelay = std::chrono::milliseconds(1000);
     const auto dir = std::filesystem::temp_directory_path() / ("vorlan-bench-" + std::to_string(::getpid()));
@@ -498,8 +761,10 @@ int main(int argc, char** argv) {
     ServerOptions o;
     o.host = "127.0.0.1";
     o.adminListen = "off";
-    o.maxConnections = connections + 16;
-    o.maxPerAddress = connections + 16;  // every client comes from 127.0.0.1
+    // Every client comes from 127.0.0.1; arrivals may wait up to 5 s each.
+    const int arriving = static_cast<int>(churn * 6);
+    o.maxConnections = connections + arriving + 16;
+    o.maxPerAddress = connections + arriving + 16;
     // Unpaced clients act the moment the server answers; at a human pace
     // the server's own limit holds, and cuts a flooder off.
     if (!paced) o.maxFramesPerSecond = 0;
@@ -510,6 +775,8 @@ int main(int argc, char** argv) {
     o.journal = journal;
     asio::io_context io(1);
     StoreWorker worker(io, std::move(store), [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    gameStats.storeJobs = [&worker] { return worker.done(); };
+    gameStats.storeQueued = [&worker] { return worker.queued(); };
     GameServer server(io, o, kBenchSecret, worker);
     if (!server.Start(&error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
@@ -531,6 +798,9 @@ int main(int argc, char** argv) {
     });
     thread.join();
     worker.Finish(std::chrono::seconds(30));
+    gameStats.storeJobs = nullptr;
+    gameStats.storeQueued = nullptr;
+    game.gameSettlements = GameSettlements(storeAt.empty() ? (dir / "players.db").string() : storeAt);
     std::filesystem::remove_all(dir);
     return game;
   };
@@ -564,9 +834,11 @@ int main(int argc, char** argv) {
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
     std::optional<Result> pg;
+    PrintStore("SQLite", game);
     if (!postgres.empty()) {
       pg = runGame(false, postgres);
       if (!pg) return 1;
+      PrintStore("PostgreSQL", *pg);
       std::printf("with PostgreSQL: play-to-report p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.1f hands/s)\n",
                   pg->p50Us, pg->p99Us, pg->p999Us, pg->handsPerSecond);
       std::printf("ratio p99 PostgreSQL/SQLite: %.2f\n", game.p99Us > 0 ? pg->p99Us / game.p99Us : 0.0);

@@ -435,19 +435,27 @@ std::string GameServer::NextSettlementId() { return runId_ + "-" + std::to_strin
 void GameServer::AnswerShop(const std::shared_ptr<Player>& player, const Frame& request) {
   std::weak_ptr<Player> weak = player;
   std::weak_ptr<bool> alive = alive_;
-  store_.Submit([this, weak, alive, request, account = player->account, id = NextSettlementId()](PlayerStore& s) mutable {
-    std::optional<ShopAnswer> answer = AnswerShopRequest(s, account, request, id);
-    if (!answer) return true;
-    store_.Post([weak, alive, answer = std::move(*answer)] {
-      auto p = weak.lock();
-      if (alive.expired() || !p) return;
-      // The store has taken the gold already.
-      p->account.gold -= answer.spent;
-      p->stored.gold -= answer.spent;
-      if (p->table) p->table->OnShopAnswer(*p, answer);
-    });
-    return true;
-  });
+  auto deliver = [weak, alive](const ShopAnswer& answer) {
+    auto p = weak.lock();
+    if (alive.expired() || !p) return;
+    // The store has taken the gold already.
+    p->account.gold -= answer.spent;
+    p->stored.gold -= answer.spent;
+    if (p->table) p->table->OnShopAnswer(*p, answer);
+  };
+  // Run once: when its transaction is lost with the connection, the answer
+  // is "unavailable", and the purchase is not made later behind the
+  // player's back.
+  auto lost = [deliver, request, account = player->account] {
+    if (auto answer = ShopUnavailable(account, request)) deliver(*answer);
+  };
+  store_.Submit(
+      [this, deliver, request, account = player->account, id = NextSettlementId()](PlayerStore& s) mutable {
+        std::optional<ShopAnswer> answer = AnswerShopRequest(s, account, request, id);
+        if (answer) store_.Post([deliver, answer = std::move(*answer)] { deliver(answer); });
+        return true;
+      },
+      nullptr, lost);
 }
 
 void GameServer::Reconnect(const std::shared_ptr<Connection>& conn, const LoginRequest& req,

@@ -77,8 +77,8 @@ bool PlayerStore::JournalEndRows(const std::string& hand) {
 }
 
 StoreResult PlayerStore::JournalBatch(const std::vector<JournalWrite>& writes) {
-  if (Note(db_->Begin()) != SqlStatus::Ok)
-    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  // Inside the worker's batch this is the job's savepoint, not a transaction.
+  if (Begin() != SqlStatus::Ok) return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   bool ok = true;
   for (const JournalWrite& w : writes) {
     if (!ok) break;

@@ -49,7 +49,58 @@ PlayerStore::~PlayerStore() = default;
 
 SqlStatus PlayerStore::Note(SqlStatus s) {
   lost_ = s == SqlStatus::Unreachable;
+  if (lost_) batchLost_ = true;
+  if (s == SqlStatus::Failed) jobSpoiled_ = true;
   return s;
+}
+
+SqlStatus PlayerStore::Begin() { return inBatch_ ? SqlStatus::Ok : Note(db_->Begin()); }
+
+// Undoes the open transaction: in a batch, the running job's part of it.
+void PlayerStore::Undo() {
+  const bool lost = lost_;
+  if (inBatch_) {
+    if (db_->Run("ROLLBACK TO SAVEPOINT job", {}) == SqlStatus::Ok) jobSpoiled_ = false;
+  } else {
+    db_->Run("ROLLBACK", {});
+  }
+  lost_ = lost;
+}
+
+SqlStatus PlayerStore::BeginBatch() {
+  batchLost_ = false;
+  const SqlStatus s = Note(db_->Begin());
+  inBatch_ = s == SqlStatus::Ok;
+  return s;
+}
+
+SqlStatus PlayerStore::BeginJob() {
+  jobSpoiled_ = false;
+  // The last job's savepoint is released with the same round trip.
+  const SqlStatus s =
+      Note(db_->Script(jobOpen_ ? "RELEASE SAVEPOINT job; SAVEPOINT job" : "SAVEPOINT job"));
+  jobOpen_ = s == SqlStatus::Ok;
+  return s;
+}
+
+SqlStatus PlayerStore::EndJob() {
+  if (!jobSpoiled_) return SqlStatus::Ok;
+  jobSpoiled_ = false;
+  return Note(db_->Run("ROLLBACK TO SAVEPOINT job", {}));
+}
+
+SqlStatus PlayerStore::CommitBatch() {
+  inBatch_ = false;
+  jobOpen_ = false;
+  return Note(db_->Run("COMMIT", {}));
+}
+
+void PlayerStore::AbandonBatch() {
+  inBatch_ = false;
+  jobOpen_ = false;
+  const bool lost = lost_;
+  db_->Run("ROLLBACK", {});
+  lost_ = lost;
 }
 
 bool PlayerStore::Reconnect() {
@@ -84,12 +135,10 @@ std::optional<Account> PlayerStore::Find(const std::string& name) {
 }
 
 StoreResult PlayerStore::Finish(bool ok) {
-  if (ok) ok = Note(db_->Run("COMMIT", {})) == SqlStatus::Ok;
+  if (ok && !inBatch_) ok = Note(db_->Run("COMMIT", {})) == SqlStatus::Ok;
   if (ok) return StoreResult::Applied;
-  const bool lost = lost_;
-  db_->Run("ROLLBACK", {});
-  lost_ = lost;
-  return lost ? StoreResult::Unreachable : StoreResult::Refused;
+  Undo();
+  return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
 }
 
 bool PlayerStore::Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
@@ -118,7 +167,7 @@ bool PlayerStore::Ledger(const std::string& id, const AccountChange& c) {
 }
 
 bool PlayerStore::Create(const Account& a) {
-  if (Note(db_->Begin()) != SqlStatus::Ok) return false;
+  if (Begin() != SqlStatus::Ok) return false;
   SqlResult r;
   bool ok =
       Note(db_->Run(
@@ -177,12 +226,11 @@ std::map<int, int> PlayerStore::Items(const std::string& name) {
 }
 
 StoreResult PlayerStore::Apply(const Settlement& s) {
-  if (Note(db_->Begin()) != SqlStatus::Ok)
-    return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
+  if (Begin() != SqlStatus::Ok) return lost_ ? StoreResult::Unreachable : StoreResult::Refused;
   bool duplicate = false;
   bool ok = Record(s.id, s.kind, s.hand, s.at, &duplicate);
   if (ok && duplicate) {
-    db_->Run("ROLLBACK", {});
+    Undo();
     return StoreResult::Duplicate;
   }
   for (const AccountChange& c : s.changes) {
@@ -201,7 +249,7 @@ StoreResult PlayerStore::Apply(const Settlement& s) {
 }
 
 bool PlayerStore::BuyItem(const std::string& id, Account& a, int item, int64_t price) {
-  if (Note(db_->Begin()) != SqlStatus::Ok) return false;
+  if (Begin() != SqlStatus::Ok) return false;
   bool duplicate = false;
   bool ok = Record(id, "purchase", 0, std::time(nullptr), &duplicate) && !duplicate;
   // The check and the move of gold are one statement: no other server's

@@ -158,10 +158,29 @@ class PlayerStore {
   // something wrote to the store behind the settlements' back.
   std::vector<std::string> Audit();
 
+  // Group commit (the store's worker): one transaction for many jobs, each
+  // job in a savepoint of its own. Inside a batch the store's own
+  // transactions (Apply, BuyItem, Create) commit nothing; one that fails
+  // undoes its job back to the job's savepoint. The statuses are those of
+  // the engine: Unreachable means the batch is lost and must run again.
+  SqlStatus BeginBatch();
+  SqlStatus BeginJob();
+  // Ends the job: kept, or undone when one of its statements was refused
+  // (a refused statement spoils the rest of a PostgreSQL transaction). Its
+  // savepoint is released by the next BeginJob or the commit.
+  SqlStatus EndJob();
+  SqlStatus CommitBatch();
+  void AbandonBatch();
+  // Whether a statement found the database unreachable since BeginBatch: a
+  // job may have shrugged it off, the batch may not.
+  bool batchLost() const { return batchLost_; }
+
  private:
   explicit PlayerStore(std::unique_ptr<SqlDriver> db) : db_(std::move(db)) {}
   SqlStatus Note(SqlStatus s);
+  SqlStatus Begin();
   StoreResult Finish(bool ok);
+  void Undo();
   bool Record(const std::string& id, const std::string& kind, uint32_t hand, int64_t at,
               bool* duplicate);
   bool Ledger(const std::string& id, const AccountChange& c);
@@ -174,6 +193,10 @@ class PlayerStore {
   std::unique_ptr<SqlDriver> db_;
   std::string server_;
   bool lost_ = false;
+  bool inBatch_ = false;
+  bool batchLost_ = false;
+  bool jobSpoiled_ = false;  // a statement of the running job was refused
+  bool jobOpen_ = false;     // the last job's savepoint is not released yet
 };
 
 // The default database path: $XDG_DATA_HOME/vorlan-server/players.db, or

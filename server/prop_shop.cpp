@@ -24,14 +24,11 @@ const CatalogueItem* Find(uint8_t id) {
   return nullptr;
 }
 
-Frame Listing(PlayerStore& store, const Account& account, uint16_t code, StoreStatus status) {
+Frame Listing(const std::map<int, int>& owned, const Account& account, uint16_t code, StoreStatus status) {
   StoreReplyMsg m;
   m.code = code;
   m.status = status;
   m.gold = static_cast<uint64_t>(std::max<int64_t>(account.gold, 0));
-  const std::map<int, int> owned = store.Items(account.name);
-  // Without the store, no listing: an empty one would look like lost props.
-  if (store.lost()) m.status = StoreStatus::kUnavailable;
   for (const CatalogueItem& item : kCatalogue) {
     if (m.entries.size() == prop_store::kMaxEntries) break;
     auto it = owned.find(item.id);
@@ -39,6 +36,12 @@ Frame Listing(PlayerStore& store, const Account& account, uint16_t code, StoreSt
     m.entries.push_back({item.id, count, item.price, item.name});
   }
   return EncodeStoreReply(m);
+}
+
+Frame Listing(PlayerStore& store, const Account& account, uint16_t code, StoreStatus status) {
+  const std::map<int, int> owned = store.Items(account.name);
+  // Without the store, no listing: an empty one would look like lost props.
+  return Listing(owned, account, code, store.lost() ? StoreStatus::kUnavailable : status);
 }
 
 }  // namespace
@@ -79,6 +82,12 @@ std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account
     return ShopAnswer{Listing(store, account, code, StoreStatus::kUnavailable)};
   }
   return ShopAnswer{Listing(store, account, code, StoreStatus::kOk), item->price};
+}
+
+std::optional<ShopAnswer> ShopUnavailable(const Account& account, const Frame& request) {
+  const uint16_t code = DecodeStoreRequest(request).code;
+  if (code != prop_store::kList && code != prop_store::kBuy) return std::nullopt;
+  return ShopAnswer{Listing({}, account, code, StoreStatus::kUnavailable)};
 }
 
 }  // namespace vorlan::server

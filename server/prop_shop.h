@@ -24,6 +24,10 @@ struct ShopAnswer {
 std::optional<ShopAnswer> AnswerShopRequest(PlayerStore& store, Account& account, const Frame& request,
                                             const std::string& purchaseId);
 
+// The "store unavailable" answer to the same request, made without the
+// store: for a request whose transaction was lost with the connection.
+std::optional<ShopAnswer> ShopUnavailable(const Account& account, const Frame& request);
+
 struct Prize {
   int64_t gold = 0;
   int item = 0;  // 0: none

@@ -30,6 +30,9 @@ class SqlDriver {
   virtual ~SqlDriver() = default;
   virtual SqlStatus Run(const char* sql, const std::vector<SqlValue>& params,
                         SqlResult* out = nullptr) = 0;
+  // Runs fixed statements without parameters, several separated by ';', in
+  // one round trip.
+  virtual SqlStatus Script(const char* sql) = 0;
   // Opens a transaction that takes the write lock at once (SQLite's IMMEDIATE).
   virtual SqlStatus Begin() = 0;
   // Tries to connect again after Unreachable; true when connected.

@@ -79,6 +79,11 @@ class SqliteDriver : public SqlDriver {
     return SqlStatus::Failed;
   }
 
+  SqlStatus Script(const char* sql) override {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return SqlStatus::Ok;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? SqlStatus::Unreachable : SqlStatus::Failed;
+  }
   SqlStatus Begin() override { return Run("BEGIN IMMEDIATE", {}, nullptr); }
   bool Reconnect() override { return true; }
   std::string LastError() const override { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }

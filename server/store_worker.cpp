@@ -28,16 +28,27 @@ StoreWorker::~StoreWorker() {
   }
 }
 
-void StoreWorker::Submit(Job job, std::shared_ptr<std::atomic<bool>> cancelled) {
+void StoreWorker::Submit(Job job, std::shared_ptr<std::atomic<bool>> cancelled,
+                         std::function<void()> lost) {
   if (mode_ == Mode::Inline) {
     if (!(cancelled && *cancelled)) job(*store_);
+    ++done_;
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back({std::move(job), std::move(cancelled)});
+    queue_.push_back({std::move(job), std::move(cancelled), std::move(lost)});
   }
   wake_.notify_one();
+}
+
+void StoreWorker::Post(std::function<void()> done) {
+  // Only the worker's thread sets batching_.
+  if (std::this_thread::get_id() == thread_.get_id() && batching_) {
+    held_.push_back(std::move(done));
+    return;
+  }
+  asio::post(io_, std::move(done));
 }
 
 void StoreWorker::Settle(Settlement s) {
@@ -61,13 +72,13 @@ void StoreWorker::Settle(Settlement s) {
 
 std::size_t StoreWorker::Finish(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
-  drained_.wait_for(lock, limit, [this] { return queue_.empty() && !running_; });
-  return queue_.size() + (running_ ? 1 : 0);
+  drained_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
+  return queue_.size() + running_;
 }
 
 std::size_t StoreWorker::queued() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.size() + (running_ ? 1 : 0);
+  return queue_.size() + running_;
 }
 
 bool StoreWorker::WaitForStore() {
@@ -84,50 +95,130 @@ bool StoreWorker::WaitForStore() {
   }
 }
 
-void StoreWorker::Loop() {
-  bool recovering = false;    // back after a loss, queue not yet empty
-  std::size_t afterLoss = 0;  // jobs run since the store came back
+StoreWorker::Outcome StoreWorker::TryBatch(std::vector<Entry>& batch) {
+  held_.clear();
+  batching_ = true;
+  bool ok = store_->BeginBatch() == SqlStatus::Ok;
+  for (Entry& e : batch) {
+    if (!ok) break;
+    if (e.cancelled && *e.cancelled) continue;
+    ok = store_->BeginJob() == SqlStatus::Ok;
+    e.ran = ok;
+    // A job that shrugged off a lost statement still loses its batch.
+    ok = ok && e.job(*store_) && !store_->batchLost();
+    ok = ok && store_->EndJob() == SqlStatus::Ok;
+  }
+  ok = ok && store_->CommitBatch() == SqlStatus::Ok;
+  batching_ = false;
+  if (ok) return Outcome::Committed;
+  const bool lost = store_->lost() || store_->batchLost();
+  store_->AbandonBatch();
+  held_.clear();
+  return lost ? Outcome::Lost : Outcome::Refused;
+}
+
+void StoreWorker::AnswerLost(std::vector<Entry>& batch) {
+  std::vector<Entry> kept;
+  for (Entry& e : batch) {
+    if (e.ran && e.lost) {
+      asio::post(io_, std::move(e.lost));
+    } else {
+      e.ran = false;
+      kept.push_back(std::move(e));
+    }
+  }
+  if (kept.size() < batch.size()) NoteDone(batch.size() - kept.size());
+  batch = std::move(kept);
+}
+
+bool StoreWorker::RunBatch(std::vector<Entry>& batch) {
   for (;;) {
-    Entry entry;
+    switch (TryBatch(batch)) {
+      case Outcome::Committed:
+        for (auto& done : held_) asio::post(io_, std::move(done));
+        held_.clear();
+        return true;
+      case Outcome::Refused:
+        // The commit itself was refused (nothing a savepoint could undo):
+        // the jobs go again, one transaction each, so only the culprit fails.
+        if (batch.size() > 1) return RunOneByOne(batch);
+        log_("the player store refused a write: " + store_->lastError());
+        return true;
+      case Outcome::Lost:
+        AnswerLost(batch);
+        NoteLoss();
+        if (!WaitForStore()) return false;
+        reachable_ = true;
+        recovering_ = true;
+        afterLoss_ = 0;
+        log_("player store reachable again; applying " + std::to_string(queued()) +
+             " queued writes in order");
+        break;
+    }
+  }
+}
+
+bool StoreWorker::RunOneByOne(std::vector<Entry>& batch) {
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    std::vector<Entry> one;
+    one.push_back(std::move(batch[i]));
+    if (!RunBatch(one)) {
+      // Stopping: what is left goes back to the queue.
+      one.insert(one.end(), std::make_move_iterator(batch.begin() + static_cast<long>(i) + 1),
+                 std::make_move_iterator(batch.end()));
+      batch = std::move(one);
+      return false;
+    }
+    NoteDone(one.size());
+  }
+  batch.clear();
+  return true;
+}
+
+void StoreWorker::NoteLoss() {
+  if (!reachable_) return;
+  reachable_ = false;
+  log_("player store unreachable (" + store_->lastError() + "); play goes on, " +
+       std::to_string(queued()) + " writes wait and will be retried in order");
+}
+
+void StoreWorker::NoteDone(std::size_t jobs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  running_ -= jobs;
+  done_ += jobs;
+  afterLoss_ += jobs;
+  if (queue_.empty() && running_ == 0) {
+    if (recovering_) {
+      log_("player store caught up: " + std::to_string(afterLoss_) +
+           " writes made since it came back");
+      recovering_ = false;
+    }
+    drained_.notify_all();
+  }
+}
+
+void StoreWorker::Loop() {
+  for (;;) {
+    std::vector<Entry> batch;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, nothing left
-      entry = std::move(queue_.front());
-      queue_.pop_front();
-      running_ = true;
+      while (!queue_.empty() && batch.size() < batchLimit_) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+      running_ = batch.size();
     }
-    while (!(entry.cancelled && *entry.cancelled) && !entry.job(*store_)) {
-      // Unreachable: this job first, once the database is back.
-      if (reachable_) {
-        reachable_ = false;
-        log_("player store unreachable (" + store_->lastError() + "); play goes on, " +
-             std::to_string(queued()) + " writes wait and will be retried in order");
-      }
-      if (!WaitForStore()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_front(std::move(entry));  // counted as not written
-        running_ = false;
-        drained_.notify_all();
-        return;
-      }
-      reachable_ = true;
-      recovering = true;
-      afterLoss = 0;
-      log_("player store reachable again; applying " + std::to_string(queued()) +
-           " queued writes in order");
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = false;
-    ++afterLoss;
-    if (queue_.empty()) {
-      if (recovering) {
-        log_("player store caught up: " + std::to_string(afterLoss) +
-             " writes made since it came back");
-        recovering = false;
-      }
+    if (!RunBatch(batch)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // Counted as not written; back in their place for the log.
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) queue_.push_front(std::move(*it));
+      running_ = 0;
       drained_.notify_all();
+      return;
     }
+    NoteDone(batch.size());
   }
 }
 

@@ -1,15 +1,21 @@
 // The player store's own thread. The serving thread never waits for the
 // database: it queues jobs here, and their results come back to its
-// io_context by post. Jobs run one at a time, in the order queued.
+// io_context by post. Jobs run in the order queued.
 //
-// A job that finds the database unreachable stays at the head of the queue:
-// the worker reconnects, with a growing pause, and runs it again, so queued
-// settlements are applied in order once the database is back (each once:
-// settlements carry unique ids). The log says when the store is lost, and
-// when it is back with how many writes waited.
+// Group commit: the worker takes the jobs queued (at most batchLimit) and
+// runs them in one transaction, each in a savepoint of its own, so a job
+// the store refuses is undone alone. It commits once, and only then posts
+// what the jobs posted while they ran: nothing is answered before it is
+// durable.
+//
+// A batch that finds the database unreachable is rolled back and stays at
+// the head of the queue: the worker reconnects, with a growing pause, and
+// runs it again, so queued settlements are applied in order once the
+// database is back (each once: settlements carry unique ids). A job that
+// must not run twice (a purchase) is answered through its `lost` handler
+// instead. The log says when the store is lost, and when it is back with
+// how many writes waited.
 #pragma once
-
-#include "server/asio_config.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +26,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "server/asio_config.h"
 #include "server/player_store.h"
 
 namespace vorlan::server {
@@ -34,6 +42,11 @@ class StoreWorker {
   // Threaded: jobs on the worker's thread. Inline: each job runs at once on
   // the caller's thread, once (a deterministic harness with a local file).
   enum class Mode { Threaded, Inline };
+  // Enough to take a start-up burst of logins in few commits, few enough
+  // that the first job of a batch is not kept waiting long for the last,
+  // and within the 64 subtransactions a PostgreSQL session keeps in shared
+  // memory (more would slow every other session's snapshots).
+  static constexpr std::size_t kDefaultBatchLimit = 64;
 
   StoreWorker(asio::io_context& io, std::unique_ptr<PlayerStore> store, LogFn log,
               Mode mode = Mode::Threaded);
@@ -43,12 +56,22 @@ class StoreWorker {
   StoreWorker& operator=(const StoreWorker&) = delete;
 
   // Queues a job. `cancelled`, when given and set by the time the job's
-  // turn comes, drops it unrun (a login that stopped waiting).
-  void Submit(Job job, std::shared_ptr<std::atomic<bool>> cancelled = nullptr);
+  // turn comes, drops it unrun (a login that stopped waiting). `lost`, when
+  // given, makes the job run at most once: if its batch is lost with the
+  // connection after it ran, `lost` is posted in place of what it posted,
+  // and the job is not run again.
+  void Submit(Job job, std::shared_ptr<std::atomic<bool>> cancelled = nullptr,
+              std::function<void()> lost = nullptr);
   // Queues a settlement: applied once, however often it must be retried.
   void Settle(Settlement s);
-  // Runs `done` on the serving io_context.
-  void Post(std::function<void()> done) { asio::post(io_, std::move(done)); }
+  // Runs `done` on the serving io_context; from a job, once its batch has
+  // committed (and never, if the batch is lost and run again).
+  void Post(std::function<void()> done);
+
+  // The most jobs one transaction takes (1: a commit per job).
+  void setBatchLimit(std::size_t limit) { batchLimit_ = limit < 1 ? 1 : limit; }
+  // Jobs whose batch has committed (or that were dropped), since the start.
+  std::size_t done() const { return done_; }
 
   // Waits until the queue is empty, at most `limit`; the jobs left.
   std::size_t Finish(std::chrono::milliseconds limit);
@@ -60,10 +83,24 @@ class StoreWorker {
   struct Entry {
     Job job;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    std::function<void()> lost;
+    bool ran = false;  // in an attempt of its batch that was lost
   };
+  enum class Outcome { Committed, Lost, Refused };
+
   void Loop();
+  // Runs the batch until it commits; false when stopping during an outage.
+  bool RunBatch(std::vector<Entry>& batch);
+  // One attempt: every job of the batch, one commit.
+  Outcome TryBatch(std::vector<Entry>& batch);
+  // After a refused commit: each job in a transaction of its own.
+  bool RunOneByOne(std::vector<Entry>& batch);
+  // After a lost attempt: answers the run-once jobs that ran and drops them.
+  void AnswerLost(std::vector<Entry>& batch);
   // Reconnects after a loss, pausing longer each time; false when stopping.
   bool WaitForStore();
+  void NoteLoss();
+  void NoteDone(std::size_t jobs);
 
   asio::io_context& io_;
   std::unique_ptr<PlayerStore> store_;
@@ -73,9 +110,17 @@ class StoreWorker {
   std::condition_variable wake_;     // a job queued, or stopping
   std::condition_variable drained_;  // the queue went empty
   std::deque<Entry> queue_;
-  bool running_ = false;  // a job is out of the queue and running
+  std::size_t running_ = 0;  // jobs out of the queue, in the batch running
   bool stopping_ = false;
   std::atomic<bool> reachable_{true};
+  std::atomic<std::size_t> batchLimit_{kDefaultBatchLimit};
+  std::atomic<std::size_t> done_{0};
+  // What the running batch's jobs posted: sent once it has committed. The
+  // worker's thread alone touches these.
+  std::vector<std::function<void()>> held_;
+  bool batching_ = false;
+  bool recovering_ = false;    // back after a loss, queue not yet empty
+  std::size_t afterLoss_ = 0;  // jobs made since the store came back
   std::thread thread_;
 };
 

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/sql_driver.h"
+#include "server/store_worker.h"
 #include "support/postgres_cluster.h"
 
 namespace vorlan::server::testing {
@@ -49,5 +51,28 @@ inline std::string FreshStore(const std::string& engine, std::string* error) {
   }
   return cluster->Uri(name);
 }
+
+// The store worker's log lines, kept for the test to read.
+class CollectedLog {
+ public:
+  StoreWorker::LogFn Fn() {
+    return [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      text_ += line + "\n";
+    };
+  }
+  bool Has(const std::string& words) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_.find(words) != std::string::npos;
+  }
+  std::string text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
 
 }  // namespace vorlan::server::testing

@@ -3,7 +3,6 @@
 // made in the order queued, each once.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 #include "server/profile.h"
@@ -14,28 +13,6 @@ namespace vorlan::server {
 namespace {
 
 using namespace std::chrono_literals;
-
-class Log {
- public:
-  StoreWorker::LogFn Fn() {
-    return [this](const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      text_ += line + "\n";
-    };
-  }
-  bool Has(const std::string& words) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_.find(words) != std::string::npos;
-  }
-  std::string text() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string text_;
-};
 
 AccountChange Gold(const std::string& account, int64_t gold) {
   AccountChange c;
@@ -57,7 +34,7 @@ TEST(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
   ASSERT_TRUE(store->Create(NewAccount("bob", 10000)));
 
   asio::io_context io;
-  Log log;
+  testing::CollectedLog log;
   StoreWorker worker(io, std::move(store), log.Fn());
   int hand = 0;
   // Each hand moves 100 + hand gold from bob to ann.

@@ -47,7 +47,10 @@ class PostgresCluster {
     return {};
   }
 
-  PostgresCluster() = default;
+  // `fsync`: whether commits wait for the disk. Tests go without (they
+  // check logic, not durability); a benchmark of the store's throughput may
+  // want the cost a real server pays.
+  explicit PostgresCluster(bool fsync = false) : fsync_(fsync) {}
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
   ~PostgresCluster() {
@@ -90,7 +93,7 @@ class PostgresCluster {
       std::ofstream conf(data() + "/postgresql.conf", std::ios::app);
       conf << "listen_addresses = ''\n"
            << "unix_socket_directories = '" << dir_.string() << "'\n"
-           << "fsync = off\n"
+           << "fsync = " << (fsync_ ? "on" : "off") << "\n"
            << "max_connections = 40\n";
     }
     return Start(error);
@@ -156,6 +159,7 @@ class PostgresCluster {
   std::string user_;
   bool userMade_ = false;
   bool started_ = false;
+  bool fsync_ = false;
 };
 
 }  // namespace vorlan::testing
