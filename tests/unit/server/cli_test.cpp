@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "keys/session_key.h"
+#include "server/server_name.h"
 #include "server/wire.h"
 
 namespace vorlan::server::testing {
@@ -143,6 +144,45 @@ TEST(Program, RefusesWeakSecretFilesAndKeepsItsStorePrivate) {
     }
   }
   ::umask(oldMask);
+}
+
+// The lasting name is read back from its file on every start; a file that
+// someone else wrote garbage (or a second line) into must stop the server
+// rather than hand its hands and leases to a name nobody chose.
+TEST(ServerNameFile, DrawnOnceKeptOwnerOnlyAndCheckedWhenRead) {
+  TempDir dir;
+  const std::string folder = dir.path.string();
+  std::string error;
+  const std::optional<std::string> first = KeptServerName(folder, 7300, &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(KeptServerName(folder, 7300, &error), first) << "the same port reads the same name";
+  const std::optional<std::string> other = KeptServerName(folder, 7301, &error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_NE(*other, *first) << "each port has a name of its own";
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path / "name-7300").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const struct {
+    const char* content;
+    bool accepted;
+  } cases[] = {
+      {"kept-name.1\n", true},
+      {"", false},
+      {"a b\n", false},
+      {"name'; DROP TABLE hands; --\n", false},
+      {"../../etc\n", false},
+      {"\xe5\x90\x8d\n", false},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.path / "name-7400", std::ios::trunc) << c.content;
+    error.clear();
+    const std::optional<std::string> name = KeptServerName(folder, 7400, &error);
+    EXPECT_EQ(name.has_value(), c.accepted) << c.content;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("--name"), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
