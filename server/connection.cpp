@@ -62,14 +62,14 @@ void Connection::Send(const Frame& frame, uint16_t token) {
   }
   queued_.push_back(frame);
   WriteBE16(queued_.back(), kTokenOffset, token);
-  if (!writing_) WriteNext();
+  if (!writing_ && !held_) WriteNext();
 }
 
 void Connection::WriteNext() {
   sending_.clear();
-  if (queued_.empty()) {
+  if (queued_.empty() || held_) {
     writing_ = false;
-    if (closeWhenDrained_) Shutdown();
+    if (closeWhenDrained_ && queued_.empty()) Shutdown();
     return;
   }
   writing_ = true;
@@ -91,7 +91,13 @@ void Connection::WriteNext() {
 void Connection::CloseAfterSending() {
   if (!open_) return;
   closeWhenDrained_ = true;
-  if (!writing_) Shutdown();
+  if (!writing_ && queued_.empty()) Shutdown();  // else once the held frames are out
+}
+
+void Connection::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (open_ && !writing_) WriteNext();
 }
 
 void Connection::Close() { Shutdown(); }

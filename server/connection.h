@@ -35,6 +35,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Queues a frame with the session token in bytes 260-261.
   void Send(const Frame& frame, uint16_t token);
+  // Frames queued while held wait in the queue until Release: a table holds
+  // a play's report until the journal row it depends on is stored.
+  void Hold() { held_ = true; }
+  void Release();
   // Sends what is queued, then closes.
   void CloseAfterSending();
   // Closes at once; queued frames are lost.
@@ -63,6 +67,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<Frame> queued_;   // waiting for the write in flight
   std::vector<Frame> sending_;  // the write in flight
   bool writing_ = false;
+  bool held_ = false;
   bool open_ = true;
   bool closeWhenDrained_ = false;
   bool loggedIn_ = false;

@@ -5,6 +5,8 @@
 
 #include "server/asio_config.h"
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <random>
@@ -56,16 +58,25 @@ class GameServer {
   void Settle(const std::string& kind, uint32_t hand, const std::vector<std::pair<Player*, int>>& changed,
               const std::string& id = {});
   // The journal of running hands, written through the store's thread: the
-  // writes of a few milliseconds go as one transaction, each batch retried
-  // until made, and every batch before any settlement queued after it.
+  // writes made while handling one event go as one store job (the worker's
+  // group commit gathers the jobs of many tables), each retried until
+  // made, and every write before any settlement queued after it.
   bool journaling() const { return options_.journal; }
   std::string NewHandId() { return runId_ + "-h" + std::to_string(++hands_); }
   const std::string& name() const { return name_; }
-  void JournalDeal(HandJournal hand);
-  void JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry);
+  // Each returns the number of the store write the entry goes in, for
+  // HoldTable; 0 when nothing need wait for it.
+  uint64_t JournalDeal(HandJournal hand);
+  uint64_t JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry);
   void EndJournal(const std::string& hand);
   // Queues the journal's pending writes now.
   void FlushJournal();
+  // Write-ahead: the table's connections hold their frames until journal
+  // write `write` is stored (Table::ReleaseFrames), so no player sees a play
+  // a restart would not find. A store that takes longer than a moment
+  // (down, or far behind) stops the holding until it catches up: play goes
+  // on, with the journal as it was before write-ahead.
+  void HoldTable(uint64_t write, int table);
   // Answers a prop store request through the store's thread; the answer
   // reaches the player's table later, if they still sit at one.
   void AnswerShop(const std::shared_ptr<Player>& player, const Frame& request);
@@ -129,9 +140,21 @@ class GameServer {
   std::string advertised_;  // in the servers table; empty: not listed
   uint64_t settlements_ = 0;
   uint64_t hands_ = 0;
-  std::vector<JournalWrite> journalBatch_;  // pending, flushed by journalTimer_
-  asio::steady_timer journalTimer_{io_};
-  void QueueJournal(JournalWrite write);
+  std::vector<JournalWrite> journalBatch_;  // pending, flushed once the event is handled
+  bool flushPosted_ = false;
+  uint64_t journalWrites_ = 0;  // store writes of the journal queued
+  uint64_t journalStored_ = 0;  // the last of them stored
+  bool journalBehind_ = false;  // the store kept a table waiting too long
+  struct HeldTable {
+    uint64_t write;
+    int table;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::deque<HeldTable> holding_;  // in write order
+  asio::steady_timer holdTimer_{io_};
+  uint64_t QueueJournal(JournalWrite write);
+  void JournalStored(uint64_t write);
+  void WatchHolding();
   // Accounts whose login waits for the store.
   std::set<std::string> loading_;
   // Dropped when the server goes: answers from the store's thread that

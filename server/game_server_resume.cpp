@@ -1,7 +1,9 @@
 // The server's side of the hand journal: the writes, queued through the
 // store's thread, and the pick-up at start of the hands a killed or stopped
 // run of this server left running.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <iostream>
 
@@ -12,9 +14,9 @@ namespace {
 
 // How long start-up waits for the store to list the journaled hands.
 constexpr auto kResumeStoreWait = std::chrono::seconds(15);
-// The journal's writes of this long go to the store as one transaction:
-// what a SIGKILL may cost at most beyond the store's queue.
-constexpr auto kJournalBatch = std::chrono::milliseconds(20);
+// Longer than any commit of a healthy store, even a busy one: past it the
+// store is down or far behind, and a table no longer waits for it.
+constexpr auto kHoldLimit = std::chrono::milliseconds(500);
 // A lease runs this long; the same as the logins' (game_server.cpp).
 constexpr int64_t kResumedLeaseSeconds = 15;
 
@@ -26,42 +28,87 @@ int64_t UnixSeconds() {
 
 }  // namespace
 
-void GameServer::JournalDeal(HandJournal hand) {
+uint64_t GameServer::JournalDeal(HandJournal hand) {
   const std::string id = hand.id;
-  QueueJournal({JournalWrite::Kind::kDeal, id, std::move(hand), {}});
+  return QueueJournal({JournalWrite::Kind::kDeal, id, std::move(hand), {}});
 }
 
-void GameServer::JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry) {
-  QueueJournal({JournalWrite::Kind::kEntry, hand, {}, std::move(entry)});
+uint64_t GameServer::JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry) {
+  return QueueJournal({JournalWrite::Kind::kEntry, hand, {}, std::move(entry)});
 }
 
 void GameServer::EndJournal(const std::string& hand) {
   QueueJournal({JournalWrite::Kind::kEnd, hand, {}, {}});
 }
 
-void GameServer::QueueJournal(JournalWrite write) {
-  if (!options_.journal) return;
+uint64_t GameServer::QueueJournal(JournalWrite write) {
+  if (!options_.journal) return 0;
   journalBatch_.push_back(std::move(write));
-  if (journalBatch_.size() > 1) return;  // the timer runs already
-  journalTimer_.expires_after(kJournalBatch);
-  journalTimer_.async_wait([this](asio::error_code ec) {
-    if (!ec) FlushJournal();
-  });
+  if (!flushPosted_) {
+    // Whatever else this event writes goes in the same store job.
+    flushPosted_ = true;
+    asio::post(io_, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.expired()) return;
+      flushPosted_ = false;
+      FlushJournal();
+    });
+  }
+  return journalBehind_ ? 0 : journalWrites_ + 1;
 }
 
 void GameServer::FlushJournal() {
   if (journalBatch_.empty()) return;
-  journalTimer_.cancel();
-  store_.Submit([batch = std::move(journalBatch_)](PlayerStore& s) {
+  const uint64_t write = ++journalWrites_;
+  StoreWorker* worker = &store_;
+  std::weak_ptr<bool> alive = alive_;
+  worker->Submit([this, worker, alive, write, batch = std::move(journalBatch_)](PlayerStore& s) {
     const StoreResult r = s.JournalBatch(batch);
+    if (r == StoreResult::Unreachable) return false;
     // Runs on the store's thread, maybe after the server is gone: no Warn.
     if (r == StoreResult::Refused) {
       std::cerr << "vorlan-server: the player store refused a journal write (" << s.lastError()
                 << "); a restart will not find those hands as they are\n";
     }
-    return r != StoreResult::Unreachable;
+    // Posted once the batch has committed; a refused write will not come
+    // either, so its frames go too.
+    worker->Post([this, alive, write] {
+      if (!alive.expired()) JournalStored(write);
+    });
+    return true;
   });
   journalBatch_.clear();
+}
+
+void GameServer::HoldTable(uint64_t write, int table) {
+  holding_.push_back({write, table, std::chrono::steady_clock::now()});
+  if (holding_.size() == 1) WatchHolding();
+}
+
+void GameServer::JournalStored(uint64_t write) {
+  journalStored_ = std::max(journalStored_, write);
+  if (journalBehind_) Warn("the hand journal has caught up; plays wait for it again");
+  journalBehind_ = false;
+  while (!holding_.empty() && holding_.front().write <= journalStored_) {
+    const int id = holding_.front().table;
+    holding_.pop_front();
+    tables_[id]->ReleaseFrames(journalStored_);
+  }
+}
+
+void GameServer::WatchHolding() {
+  const auto due = holding_.front().since + kHoldLimit;
+  holdTimer_.expires_at(due);
+  holdTimer_.async_wait([this](asio::error_code ec) {
+    if (ec || holding_.empty()) return;
+    if (holding_.front().since + kHoldLimit > std::chrono::steady_clock::now()) {
+      WatchHolding();  // the write it was set for came; a later one is waiting
+      return;
+    }
+    Warn("the player store is slow to take the hand journal; plays go out without waiting for it");
+    journalBehind_ = true;
+    for (const HeldTable& h : holding_) tables_[h.table]->ReleaseFrames(UINT64_MAX);
+    holding_.clear();
+  });
 }
 
 void GameServer::ResumeHands() {
@@ -106,7 +153,7 @@ void GameServer::ResumeHand(const HandJournal& journal) {
   tables_.push_back(std::make_unique<Table>(*this, static_cast<int>(tables_.size())));
   Table& table = *tables_.back();
   for (const std::shared_ptr<Player>& p :
-       table.Resume(journal, std::move(replayed->hand), replayed->automatic)) {
+       table.Resume(journal, std::move(*replayed))) {
     online_[p->account.name] = p;
   }
   Warn("resumed hand " + std::to_string(journal.number) + " at table " +

@@ -39,7 +39,7 @@ std::optional<ReplayedHand> Replay(const HandJournal& journal, std::string* erro
     *error = "leader out of range";
     return std::nullopt;
   }
-  ReplayedHand out{Hand(std::move(deal), journal.leader)};
+  ReplayedHand out{Hand(std::move(deal), journal.leader), 0, 0, std::nullopt};
   int64_t expected = 1;
   for (const JournalEntry& e : journal.entries) {
     const std::string where = "entry " + std::to_string(e.seq);
@@ -61,6 +61,7 @@ std::optional<ReplayedHand> Replay(const HandJournal& journal, std::string* erro
       *error = where + ": refused by the rules";
       return std::nullopt;
     }
+    out.last = std::move(action);
   }
   return out;
 }

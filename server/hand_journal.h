@@ -65,6 +65,7 @@ struct ReplayedHand {
   Hand hand;
   uint8_t automatic = 0;   // seat bits
   int64_t deadlineMs = 0;  // of the turn in progress; 0 before any entry
+  std::optional<Action> last;  // the last play or pass; none: only dealt
 };
 
 // Replays the entries in order. nullopt, with `error` set, when an entry

@@ -170,8 +170,8 @@ void Table::StartHand() {
       if (std::find(deal[s].begin(), deal[s].end(), low) != deal[s].end()) leader = s;
     }
   }
+  JournalDeal(deal, leader);  // first: the cards go out once it is stored
   for (int s = 0; s < kSeats; ++s) SendTo(s, BuildDeal(deal[s], handNumber_));
-  JournalDeal(deal, leader);
   hand_.emplace(std::move(deal), leader);
   server_.Log("table " + std::to_string(id_) + ": hand " + std::to_string(handNumber_) + " dealt, seat " +
               std::to_string(leader) + " leads");
@@ -181,14 +181,12 @@ void Table::StartHand() {
 }
 
 void Table::Apply(const Action& action) {
+  // Journaled first: the report goes out once the action is stored.
+  const bool over = hand_->over();
+  JournalAction(action, over ? std::chrono::milliseconds(0) : ScheduleTurn());
   Broadcast(BuildPlayReport(action, server_.options().turnSeconds));
   if (!action.cards.empty() && seats_[action.actor]->bot) BotChat(action.actor);
-  if (hand_->over()) {
-    JournalAction(action, std::chrono::milliseconds(0));
-    FinishHand();
-  } else {
-    JournalAction(action, ScheduleTurn());
-  }
+  if (over) FinishHand();
 }
 
 std::chrono::milliseconds Table::ScheduleTurn(std::optional<std::chrono::milliseconds> given) {
@@ -295,6 +293,7 @@ void Table::OnReconnect(Player& player) {
   player.mayReconnect = false;
   std::deque<Frame> missed = std::move(player.missed);
   player.missed.clear();
+  if (heldUntil_) Hold(player.conn);  // what was missed may wait on the journal too
   for (const Frame& f : missed) player.conn->Send(f, player.token);
   // The client's countdown stood still while it was away: give the turn its
   // full time again rather than acting for a player who is back.

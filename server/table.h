@@ -57,11 +57,15 @@ class Table {
   // Resume seats the journal's players, every human away until they
   // reconnect, and returns the humans; Continue then starts the turn in
   // progress (`deadlineMs`: when it was to run out) or ends a hand that was
-  // over, and gives the players the resume wait to come back.
-  std::vector<std::shared_ptr<Player>> Resume(const HandJournal& journal, Hand hand, uint8_t automatic);
+  // over, and gives the players the resume wait to come back. A returning
+  // player is first sent the hand's last report again (or the deal, if no
+  // one has acted): a stop may have come between storing it and sending it.
+  std::vector<std::shared_ptr<Player>> Resume(const HandJournal& journal, ReplayedHand replayed);
   void Continue(int64_t deadlineMs);
   // The seat of an away player plays on by itself; they are not taken back.
   void GiveUpReturn(Player& player);
+  // Journal write `stored` is in the store: the frames held for it go out.
+  void ReleaseFrames(uint64_t stored);
 
  private:
   void SendTo(int seat, const Frame& frame);
@@ -82,6 +86,10 @@ class Table {
   void JournalAction(const Action& action, std::chrono::milliseconds turn);
   void JournalAutomatic(int seat);
   uint8_t AutomaticSeats() const;
+  // The players' connections hold what is sent from now until journal
+  // write `write` is stored (0: nothing to wait for).
+  void HoldFrames(uint64_t write);
+  void Hold(const std::shared_ptr<Connection>& conn);
   void OnTurnTimer();
   void Apply(const Action& action);
   void FinishHand();
@@ -116,6 +124,8 @@ class Table {
   std::string handId_;        // of the hand in play: its journal and settlement
   int64_t journalSeq_ = 0;    // entries journaled for it
   asio::steady_timer returnTimer_;  // a resumed hand's wait for its players
+  uint64_t heldUntil_ = 0;  // the journal write the held frames wait for
+  std::vector<std::weak_ptr<Connection>> held_;
 };
 
 }  // namespace vorlan::server

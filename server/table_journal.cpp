@@ -51,7 +51,7 @@ void Table::JournalDeal(const Deal& deal, int leader) {
     seat.gameScore = gameScore_[s];
     seat.dealt = deal[s];
   }
-  server_.JournalDeal(std::move(j));
+  HoldFrames(server_.JournalDeal(std::move(j)));
 }
 
 void Table::JournalAction(const Action& action, std::chrono::milliseconds turn) {
@@ -62,7 +62,37 @@ void Table::JournalAction(const Action& action, std::chrono::milliseconds turn) 
   e.cards = action.cards;
   e.deadlineMs = hand_->over() ? 0 : UnixMs() + turn.count();
   e.automatic = AutomaticSeats();
-  server_.JournalEntry(handId_, std::move(e));
+  HoldFrames(server_.JournalEntry(handId_, std::move(e)));
+}
+
+void Table::HoldFrames(uint64_t write) {
+  if (!write) return;
+  if (!heldUntil_) server_.HoldTable(write, id_);
+  heldUntil_ = write;
+  for (const auto& p : seats_) {
+    if (p && p->conn && p->conn->open()) Hold(p->conn);
+  }
+}
+
+void Table::Hold(const std::shared_ptr<Connection>& conn) {
+  for (const auto& h : held_) {
+    if (h.lock() == conn) return;
+  }
+  conn->Hold();
+  held_.push_back(conn);
+}
+
+void Table::ReleaseFrames(uint64_t stored) {
+  if (!heldUntil_) return;
+  if (heldUntil_ > stored) {
+    server_.HoldTable(heldUntil_, id_);  // a later write of this table is still on its way
+    return;
+  }
+  heldUntil_ = 0;
+  for (const auto& h : held_) {
+    if (auto conn = h.lock()) conn->Release();
+  }
+  held_.clear();
 }
 
 void Table::JournalAutomatic(int seat) {
@@ -75,8 +105,9 @@ void Table::JournalAutomatic(int seat) {
   server_.JournalEntry(handId_, std::move(e));
 }
 
-std::vector<std::shared_ptr<Player>> Table::Resume(const HandJournal& journal, Hand hand,
-                                                   uint8_t automatic) {
+std::vector<std::shared_ptr<Player>> Table::Resume(const HandJournal& journal, ReplayedHand replayed) {
+  const uint8_t automatic = replayed.automatic;
+  const int turnSeconds = server_.options().turnSeconds;
   std::vector<std::shared_ptr<Player>> humans;
   for (int s = 0; s < kSeats; ++s) {
     const JournalSeat& seat = journal.seats[s];
@@ -93,6 +124,13 @@ std::vector<std::shared_ptr<Player>> Table::Resume(const HandJournal& journal, H
       // Away until they reconnect, like a player whose connection dropped.
       p->gone = true;
       p->mayReconnect = !(automatic & (1 << s));
+      // The client takes a repeat of the frame it last took as already seen.
+      if (replayed.last) {
+        p->missed.push_back(BuildPlayReport(*replayed.last, turnSeconds));
+      } else {
+        p->missed.push_back(BuildDeal(seat.dealt, journal.number));
+        p->missed.push_back(BuildPlayReport(replayed.hand.Opening(), turnSeconds));
+      }
       humans.push_back(p);
     }
     gameScore_[s] = seat.gameScore;
@@ -102,7 +140,7 @@ std::vector<std::shared_ptr<Player>> Table::Resume(const HandJournal& journal, H
   handId_ = journal.id;
   handInGame_ = journal.handInGame;
   journalSeq_ = static_cast<int64_t>(journal.entries.size());
-  hand_.emplace(std::move(hand));
+  hand_.emplace(std::move(replayed.hand));
   return humans;
 }
 

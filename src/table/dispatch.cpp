@@ -5,8 +5,23 @@
 
 namespace vorlan {
 
+namespace {
+
+// True for a deal or play report that repeats the last one taken.
+bool SeenAlready(Link& link, const Frame& f) {
+  if (!IsType(f, MsgType::Deal) && !IsType(f, MsgType::PlayReport)) return false;
+  Frame bare = f;
+  WriteBE16(bare, kTokenOffset, 0);
+  if (bare == link.lastHandFrame) return true;
+  link.lastHandFrame = bare;
+  return false;
+}
+
+}  // namespace
+
 void DispatchFrame(Table& t, const Frame& f) {
   if (!IsType(f, MsgType::ReconnectReply)) t.link.sessionToken = ReadBE16(f, kTokenOffset);
+  if (SeenAlready(t.link, f)) return;
   switch (TypeOf(f)) {
     case MsgType::Deal: OnDeal(t, f); break;
     case MsgType::PlayReport: OnPlayReport(t, f); break;

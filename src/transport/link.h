@@ -64,6 +64,10 @@ struct Link {
   bool awaitingLoginReply = false;
   bool reconnectAllowed = false;
   bool reconnected = false;
+  // The last deal or play report taken, token cleared: a server back from
+  // a restart sends its last one again, in case the stop came before it
+  // went out, and a repeat of this one was seen already.
+  Frame lastHandFrame{};
   uint32_t watchdogCount = 0;
   uint64_t droppedSendFrames = 0;
   // The pump timer is off while it ticks; a wish to switch it made during a

@@ -93,6 +93,30 @@ TEST_F(ReconnectTest, AnAcceptedReplyResumesTheFrozenCountdownAndKeepsTheToken) 
   EXPECT_FALSE(fp.loop.exitCode());
 }
 
+TEST_F(ReconnectTest, AReportRepeatedByAServerBackFromARestartIsTakenOnce) {
+  DealtAndOurTurn();
+  auto stamped = [](Report r) {
+    Frame f = ReportFrame(r);
+    WriteBE16(f, kTokenOffset, kToken);
+    return f;
+  };
+  const Frame pair = stamped({.actor = 3, .next = 4, .situation = 1,
+                              .cards = {MakeCard(6, kHearts), MakeCard(6, kClubs)}});
+  const Frame single = stamped({.actor = 4, .next = 5, .cards = {MakeCard(9, kSpades)}});
+  Deliver(pair);
+  ASSERT_EQ(t().table.seats[3].cardCount, 7);
+  LoseLine();
+  ASSERT_GT(NextConnect(5000), 0);
+  Tick(4);
+  Reply(1, 0x1111);
+  Deliver(pair);  // the restarted server cannot know the report went out before the stop
+  EXPECT_EQ(t().table.seats[3].cardCount, 7) << "a direct repeat was seen already";
+  Deliver(single);
+  EXPECT_EQ(t().table.seats[4].cardCount, 8);
+  Deliver(pair);
+  EXPECT_EQ(t().table.seats[3].cardCount, 5) << "the same frame after another is new";
+}
+
 TEST_F(ReconnectTest, ARefusedReplyRestoresTheLobbyAndEnds) {
   DealtAndOurTurn();
   LoseLine();

@@ -41,6 +41,8 @@ class ServerFixture {
   std::string dbPath() const { return (dir_ / "players.db").string(); }
   // Stops the server and waits for its thread; the store is closed.
   void Stop();
+  // The store's worker, to queue a job of the test's own ahead of the server's.
+  StoreWorker& store() { return *store_; }
 
  private:
   std::filesystem::path dir_;

@@ -3,6 +3,7 @@
 // requests, and the hand plays out and settles once.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "harness.h"
@@ -44,7 +45,7 @@ TEST(Resume, AHandGoesOnAfterARestartWithTheSameCardsAndItsGameSettlesOnce) {
   server->Stop();
   server = std::make_unique<ServerFixture>(o, dir.path);
   table.ServerRestarted(server->port());
-  // Same hand number, tokens and keys: accepted, and nothing was missed.
+  // Same hand number, tokens and keys: accepted, and the last report again.
   for (int s = 0; s < kSeats; ++s) table.Reconnect(s);
   // The model checks every report against the cards each client holds.
   table.PlayHandToEnd();
@@ -59,6 +60,52 @@ TEST(Resume, AHandGoesOnAfterARestartWithTheSameCardsAndItsGameSettlesOnce) {
   }
   EXPECT_TRUE(store->Audit().empty());
   EXPECT_TRUE(store->JournaledHands("north")->empty()) << "the finished hand's journal is gone";
+}
+
+// Holds the store's thread until released: the writes queued meanwhile
+// are not stored.
+class StalledStore {
+ public:
+  explicit StalledStore(StoreWorker& store) {
+    store.Submit([go = go_.get_future().share()](PlayerStore&) {
+      go.wait();
+      return true;
+    });
+  }
+  ~StalledStore() { Release(); }
+  void Release() {
+    if (!released_) go_.set_value();
+    released_ = true;
+  }
+
+ private:
+  std::promise<void> go_;
+  bool released_ = false;
+};
+
+TEST(WriteAhead, APlayGoesOutOnceStoredAndAStalledStoreHoldsPlayOnlyAMoment) {
+  TempDir dir;
+  const ServerOptions o = NamedOptions();
+  ServerFixture server(o, dir.path);
+  ScriptedTable table(o, server.port(), "h");
+  table.SeatEveryone();
+  table.ReadyAndDeal();
+
+  // A report no restart would find never reaches anyone.
+  StalledStore stall(server.store());
+  const int actor = table.turn();
+  const Cards play = table.ChooseFor(actor);
+  table.player(actor).client->Send(play.empty() ? PassFrame(actor) : PlayFrame(actor, play));
+  EXPECT_TRUE(table.player((actor + 1) % kSeats).client->Quiet(Ms(200)))
+      << "reported before its journal row was stored";
+  stall.Release();
+  table.ExpectReportOf(play);
+
+  // A store that stays stalled past a moment no longer holds the table up.
+  StalledStore longer(server.store());
+  table.Act(table.ChooseFor(table.turn()));
+  longer.Release();
+  PlaySome(table, 3);
 }
 
 TEST(Resume, APlayerWhoDoesNotComeBackIsPlayedForAfterTheWait) {

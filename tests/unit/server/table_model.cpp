@@ -41,7 +41,22 @@ Frame ScriptedTable::Receive(int seat, MsgType type) {
   EXPECT_EQ(TypeOf(*f), type) << "seat " << seat;
   EXPECT_EQ(ReadBE16(*f, kTokenOffset), players_[seat].token)
       << "session token, seat " << seat << " type " << int(TypeOf(*f));
+  NoteHandFrame(seat, *f);
   return *f;
+}
+
+void ScriptedTable::NoteHandFrame(int seat, const Frame& f) {
+  std::vector<Frame>& last = lastHandFrames_[seat];
+  if (IsType(f, MsgType::Deal)) {
+    last = {f};
+  } else if (IsType(f, MsgType::PlayReport)) {
+    // The opening report stays with its deal: a restart sends both again.
+    if (last.size() == 1 && IsType(last[0], MsgType::Deal)) {
+      last.push_back(f);
+    } else {
+      last = {f};
+    }
+  }
 }
 
 Frame ScriptedTable::ReceiveAll(MsgType type) {
@@ -52,6 +67,7 @@ Frame ScriptedTable::ReceiveAll(MsgType type) {
     if (s == firstSeat) continue;
     if (absent_[s]) {
       missed_[s].push_back(first);
+      NoteHandFrame(s, first);
       continue;
     }
     Frame f = Receive(s, type);
@@ -225,7 +241,12 @@ void ScriptedTable::Drop(int seat) {
 }
 
 void ScriptedTable::ServerRestarted(uint16_t port) {
-  for (int s = 0; s < kSeats; ++s) Drop(s);
+  for (int s = 0; s < kSeats; ++s) {
+    Drop(s);
+    // The new run cannot know whether its last stored report went out
+    // before the stop: it sends it again, and the client drops a repeat.
+    missed_[s] = lastHandFrames_[s];
+  }
   port_ = port;
 }
 

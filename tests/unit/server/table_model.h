@@ -49,6 +49,8 @@ class ScriptedTable {
   // Checks the report of what the server does for a player whose turn ran
   // out: the lowest card when leading, a pass otherwise.
   void ExpectTimeOut();
+  // Checks the report of `cards` (or a pass) sent for the seat whose turn it is.
+  void ExpectReportOf(const Cards& cards) { Check(cards, false); }
   // The seat's connection goes away; frames the others get meanwhile are
   // remembered.
   void Drop(int seat);
@@ -56,7 +58,8 @@ class ScriptedTable {
   // exactly the frames it missed follow.
   void Reconnect(int seat);
   // The server went away and a new one listens on `port`: every seat is
-  // disconnected, and nothing was missed yet.
+  // disconnected, and gets the hand's last report (or its deal and opening
+  // report) again when it comes back.
   void ServerRestarted(uint16_t port);
   // A reconnect request for the seat as it would be sent.
   Frame ReconnectFrame(int seat) const;
@@ -76,6 +79,8 @@ class ScriptedTable {
  private:
   int NextActive(int after) const;
   void Check(const Cards& cards, bool send);
+  // Keeps the seat's last deal or play report: what a restarted server sends again.
+  void NoteHandFrame(int seat, const Frame& f);
   int ActiveCount() const { return kSeats - finished_; }
 
   ServerOptions o_;
@@ -92,6 +97,7 @@ class ScriptedTable {
   std::array<int64_t, kSeats> goldAfterGame_{};
   std::array<bool, kSeats> absent_{};
   std::array<std::vector<Frame>, kSeats> missed_;
+  std::array<std::vector<Frame>, kSeats> lastHandFrames_;
   uint16_t port_;
 };
 
