@@ -84,24 +84,17 @@ void PlayOut(const HandJournal& j, RandomSource& rng, std::vector<JournalEntry>*
   }
 }
 
-class JournalTest : public ::testing::TestWithParam<std::string> {
+class JournalTest : public testing::StoreEngineTest {
  protected:
   void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = testing::FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-    store = PlayerStore::Open(where, &error);
-    ASSERT_TRUE(store) << error;
+    StoreEngineTest::SetUp();
+    if (SetUpFailed()) return;
+    store = Open();
+    ASSERT_TRUE(store);
   }
   void TearDown() override {
     store.reset();
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
+    StoreEngineTest::TearDown();
   }
   // The one hand `server` has journaled, replayed.
   std::optional<ReplayedHand> Restore(const std::string& server, HandJournal* read) {
@@ -116,7 +109,6 @@ class JournalTest : public ::testing::TestWithParam<std::string> {
     return replayed;
   }
 
-  std::string where;
   std::unique_ptr<PlayerStore> store;
 };
 

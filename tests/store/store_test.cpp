@@ -11,36 +11,17 @@
 namespace vorlan::server {
 namespace {
 
-class StoreTest : public ::testing::TestWithParam<std::string> {
+class StoreTest : public testing::StoreEngineTest {
  protected:
   void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = testing::FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
+    StoreEngineTest::SetUp();
+    if (SetUpFailed()) return;
     store = Open();
     ASSERT_TRUE(store);
   }
   void TearDown() override {
     store.reset();
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
-  }
-  std::unique_ptr<PlayerStore> Open() {
-    std::string error;
-    auto s = PlayerStore::Open(where, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-  }
-  std::unique_ptr<SqlDriver> Raw() {
-    std::string error;
-    auto d = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
-    EXPECT_TRUE(d) << error;
-    return d;
+    StoreEngineTest::TearDown();
   }
   static AccountChange Change(const std::string& account, int64_t gold, int item = 0) {
     AccountChange c;
@@ -53,7 +34,6 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
     return c;
   }
 
-  std::string where;
   std::unique_ptr<PlayerStore> store;
 };
 
