@@ -84,18 +84,8 @@ void PlayOut(const HandJournal& j, RandomSource& rng, std::vector<JournalEntry>*
   }
 }
 
-class JournalTest : public testing::StoreEngineTest {
+class JournalTest : public testing::OpenedStoreTest {
  protected:
-  void SetUp() override {
-    StoreEngineTest::SetUp();
-    if (SetUpFailed()) return;
-    store = Open();
-    ASSERT_TRUE(store);
-  }
-  void TearDown() override {
-    store.reset();
-    StoreEngineTest::TearDown();
-  }
   // The one hand `server` has journaled, replayed.
   std::optional<ReplayedHand> Restore(const std::string& server, HandJournal* read) {
     auto hands = store->JournaledHands(server);
@@ -108,8 +98,6 @@ class JournalTest : public testing::StoreEngineTest {
     EXPECT_TRUE(replayed) << error;
     return replayed;
   }
-
-  std::unique_ptr<PlayerStore> store;
 };
 
 TEST_P(JournalTest, AHandCutAfterAnyWriteResumesFromExactlyThatPoint) {

@@ -103,6 +103,23 @@ class StoreEngineTest : public ::testing::TestWithParam<std::string> {
   std::string where;
 };
 
+// The same, with the store opened once as `store`.
+class OpenedStoreTest : public StoreEngineTest {
+ protected:
+  void SetUp() override {
+    StoreEngineTest::SetUp();
+    if (SetUpFailed()) return;
+    store = Open();
+    ASSERT_TRUE(store);
+  }
+  void TearDown() override {
+    store.reset();
+    StoreEngineTest::TearDown();
+  }
+
+  std::unique_ptr<PlayerStore> store;
+};
+
 // A case for PostgreSQL alone, over a fresh database at `where` in the
 // process's cluster; it skips with one line without PostgreSQL.
 class PostgresStoreTest : public ::testing::Test {

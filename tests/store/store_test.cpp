@@ -11,18 +11,8 @@
 namespace vorlan::server {
 namespace {
 
-class StoreTest : public testing::StoreEngineTest {
+class StoreTest : public testing::OpenedStoreTest {
  protected:
-  void SetUp() override {
-    StoreEngineTest::SetUp();
-    if (SetUpFailed()) return;
-    store = Open();
-    ASSERT_TRUE(store);
-  }
-  void TearDown() override {
-    store.reset();
-    StoreEngineTest::TearDown();
-  }
   static AccountChange Change(const std::string& account, int64_t gold, int item = 0) {
     AccountChange c;
     c.account = account;
@@ -33,8 +23,6 @@ class StoreTest : public testing::StoreEngineTest {
     c.item = item;
     return c;
   }
-
-  std::unique_ptr<PlayerStore> store;
 };
 
 TEST_P(StoreTest, AccountsSurviveReopeningAndNamesAreOnlyData) {
