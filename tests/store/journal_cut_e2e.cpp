@@ -252,13 +252,15 @@ class JournalCut : public ::testing::TestWithParam<CutCase> {
   void PlayOutAfterRestart() {
     table->ServerRestarted(port);
     for (int s = 0; s < kSeats; ++s) table->Reconnect(s);
-    ASSERT_FALSE(HasFatalFailure()) << server->Errors();
-    while (!table->handOver() && !hand->over() && !HasFatalFailure()) {
+    ASSERT_FALSE(HasFailure()) << server->Errors();
+    // The first report that does not come or differs ends the hand: the
+    // restarted server is not where the hand was.
+    for (int k = cut + 1; !table->handOver() && !hand->over(); ++k) {
       const Cards cards = Choose(*hand);
       Apply(*hand, cards);
       table->Act(cards);
+      ASSERT_FALSE(HasFailure()) << "action " << k << " after the restart: " << server->Errors();
     }
-    ASSERT_TRUE(table->handOver() && hand->over()) << server->Errors();
     table->CheckHandResults();
     EXPECT_EQ(table->handsPlayed(), 3);
     EXPECT_NE(server->Errors().find("resumed hand"), std::string::npos) << server->Errors();
