@@ -84,25 +84,8 @@ void PlayOut(const HandJournal& j, RandomSource& rng, std::vector<JournalEntry>*
   }
 }
 
-class JournalTest : public ::testing::TestWithParam<std::string> {
+class JournalTest : public testing::OpenedStoreTest {
  protected:
-  void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = testing::FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-    store = PlayerStore::Open(where, &error);
-    ASSERT_TRUE(store) << error;
-  }
-  void TearDown() override {
-    store.reset();
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
-  }
   // The one hand `server` has journaled, replayed.
   std::optional<ReplayedHand> Restore(const std::string& server, HandJournal* read) {
     auto hands = store->JournaledHands(server);
@@ -115,9 +98,6 @@ class JournalTest : public ::testing::TestWithParam<std::string> {
     EXPECT_TRUE(replayed) << error;
     return replayed;
   }
-
-  std::string where;
-  std::unique_ptr<PlayerStore> store;
 };
 
 TEST_P(JournalTest, AHandCutAfterAnyWriteResumesFromExactlyThatPoint) {

@@ -12,30 +12,8 @@
 namespace vorlan::server::testing {
 namespace {
 
-class LeaseLossTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-  }
-  void TearDown() override {
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
-  }
-  std::unique_ptr<SqlDriver> Raw() {
-    std::string error;
-    auto d = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
-    EXPECT_TRUE(d) << error;
-    return d;
-  }
-  std::string where;
-};
+using LeaseLossTest = StoreEngineTest;
+using PostgresServer = PostgresStoreTest;
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -113,13 +91,8 @@ TEST_P(LeaseLossTest, ASeatAnotherServerLeasedEndsAndTheOthersStay) {
 // A server with nothing to write while the database is away finds out by
 // its heartbeat, and renews its leases once it is back (a dropped
 // heartbeat used to leave them to run out until some other write came).
-TEST(PostgresServer, AnIdleServersLeasesAreRenewedOnceTheDatabaseIsBack) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-    GTEST_SKIP() << why;
+TEST_F(PostgresServer, AnIdleServersLeasesAreRenewedOnceTheDatabaseIsBack) {
   std::string error;
-  const std::string where = FreshStore("Postgres", &error);
-  ASSERT_FALSE(where.empty()) << error;
-  vorlan::testing::PostgresCluster* cluster = SharedCluster(&error);
   ServerFixture server(TestOptions(), std::filesystem::path{},
                        where);  // no bots: no hand, no writes
   TestClient ida(server.port());

@@ -59,36 +59,13 @@ std::string PickUntil(const std::string& where, const std::string& address, Ms l
   }
 }
 
-class RegistryTest : public ::testing::TestWithParam<std::string> {
+class RegistryTest : public StoreEngineTest {
  protected:
-  void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-  }
-  void TearDown() override {
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
-  }
   std::unique_ptr<PlayerStore> Server(const std::string& id) {
-    std::string error;
-    auto s = PlayerStore::Open(where, &error);
-    EXPECT_TRUE(s) << error;
+    auto s = Open();
     if (s) s->setServer(id);
     return s;
   }
-  std::unique_ptr<SqlDriver> Raw() {
-    std::string error;
-    auto d = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
-    EXPECT_TRUE(d) << error;
-    return d;
-  }
-  std::string where;
 };
 
 TEST_P(RegistryTest, EachServerKeepsItsOwnRowAndAStartClearsWhatItsAddressLeft) {
@@ -134,14 +111,12 @@ TEST_P(RegistryTest, EachServerKeepsItsOwnRowAndAStartClearsWhatItsAddressLeft) 
 INSTANTIATE_TEST_SUITE_P(Sqlite, RegistryTest, ::testing::Values("Sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, RegistryTest, ::testing::Values("Postgres"));
 
-class PostgresRegistry : public ::testing::Test {
+class PostgresRegistry : public PostgresStoreTest {
  protected:
   void SetUp() override {
-    if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-      GTEST_SKIP() << why;
+    PostgresStoreTest::SetUp();
+    if (SetUpFailed()) return;
     std::string error;
-    where = FreshStore("Postgres", &error);
-    ASSERT_FALSE(where.empty()) << error;
     raw = OpenPostgres(where, &error);
     ASSERT_TRUE(raw) << error;
   }
@@ -169,7 +144,6 @@ class PostgresRegistry : public ::testing::Test {
     }
     return std::nullopt;
   }
-  std::string where;
   std::unique_ptr<SqlDriver> raw;
 };
 

@@ -15,13 +15,10 @@
 namespace vorlan::server::testing {
 namespace {
 
-TEST(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-    GTEST_SKIP() << why;
+using PostgresServer = PostgresStoreTest;
+
+TEST_F(PostgresServer, AGameEndsWhileTheStoreIsAwayAndItsSettlementArrivesOnce) {
   std::string error;
-  const std::string where = FreshStore("Postgres", &error);
-  ASSERT_FALSE(where.empty()) << error;
-  vorlan::testing::PostgresCluster* cluster = SharedCluster(&error);
 
   ServerOptions o = TestOptions();
   o.startGold = 2000;
@@ -90,12 +87,8 @@ int64_t Now() {
       .count();
 }
 
-TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-    GTEST_SKIP() << why;
+TEST_F(PostgresServer, AnAccountSitsOnOneServerAtATime) {
   std::string error;
-  const std::string where = FreshStore("Postgres", &error);
-  ASSERT_FALSE(where.empty()) << error;
   ServerFixture a(TestOptions(), std::filesystem::path{}, where);
   ServerFixture b(TestOptions(), std::filesystem::path{}, where);
   auto raw = OpenPostgres(where, &error);
@@ -139,12 +132,7 @@ TEST(PostgresServer, AnAccountSitsOnOneServerAtATime) {
   EXPECT_EQ(LoginOn(b.port(), "ann"), kLoginAccepted);
 }
 
-TEST(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-    GTEST_SKIP() << why;
-  std::string error;
-  const std::string where = FreshStore("Postgres", &error);
-  ASSERT_FALSE(where.empty()) << error;
+TEST_F(PostgresServer, AKilledServersPlayersAreFreeOnceItsLeasesRunOut) {
   TempDir dir;
   ServerProgram::Setup setup;
   setup.args = ProgramArgs(dir, {"--db", where});

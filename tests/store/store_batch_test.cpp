@@ -33,22 +33,17 @@ Settlement Game(const std::string& id, std::vector<AccountChange> changes) {
   return {id, "game", 1, 0, std::move(changes)};
 }
 
-class StoreBatchTest : public ::testing::TestWithParam<std::string> {
+class StoreBatchTest : public testing::StoreEngineTest {
  protected:
   void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = testing::FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-    auto store = PlayerStore::Open(where, &error);
-    ASSERT_TRUE(store) << error;
+    StoreEngineTest::SetUp();
+    if (SetUpFailed()) return;
+    auto store = Open();
+    ASSERT_TRUE(store);
     ASSERT_TRUE(store->Create(NewAccount("ann", kStartGold)));
     ASSERT_TRUE(store->Create(NewAccount("bob", kStartGold)));
-    observer = PlayerStore::Open(where, &error);
-    ASSERT_TRUE(observer) << error;
+    observer = Open();
+    ASSERT_TRUE(observer);
     serving = std::thread([this] { io.run(); });
     worker = std::make_unique<StoreWorker>(io, std::move(store), log.Fn());
   }
@@ -57,9 +52,7 @@ class StoreBatchTest : public ::testing::TestWithParam<std::string> {
     idle.reset();
     if (serving.joinable()) serving.join();
     observer.reset();
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
+    StoreEngineTest::TearDown();
   }
 
   // Keeps the worker busy until the promise is kept, so that the jobs
@@ -86,7 +79,7 @@ class StoreBatchTest : public ::testing::TestWithParam<std::string> {
   }
   int SettlementRows(const std::string& id) {
     std::string error;
-    auto raw = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
+    auto raw = testing::OpenRaw(where, &error);
     SqlResult r;
     if (!raw ||
         raw->Run("SELECT COUNT(*) FROM settlements WHERE id = $1", {id}, &r) != SqlStatus::Ok)
@@ -94,7 +87,6 @@ class StoreBatchTest : public ::testing::TestWithParam<std::string> {
     return std::stoi(r.rows[0][0]);
   }
 
-  std::string where;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> idle{io.get_executor()};
   std::thread serving;

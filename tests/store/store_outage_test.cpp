@@ -21,13 +21,10 @@ AccountChange Gold(const std::string& account, int64_t gold) {
   return c;
 }
 
-TEST(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
-  if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-    GTEST_SKIP() << why;
+using PostgresOutage = testing::PostgresStoreTest;
+
+TEST_F(PostgresOutage, QueuedWritesAreMadeInOrderOnceTheDatabaseIsBack) {
   std::string error;
-  const std::string where = testing::FreshStore("Postgres", &error);
-  ASSERT_FALSE(where.empty()) << error;
-  vorlan::testing::PostgresCluster* cluster = testing::SharedCluster(&error);
   auto store = PlayerStore::Open(where, &error);
   ASSERT_TRUE(store) << error;
   ASSERT_TRUE(store->Create(NewAccount("ann", 0)));

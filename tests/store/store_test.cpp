@@ -11,37 +11,8 @@
 namespace vorlan::server {
 namespace {
 
-class StoreTest : public ::testing::TestWithParam<std::string> {
+class StoreTest : public testing::OpenedStoreTest {
  protected:
-  void SetUp() override {
-    if (GetParam() == "Postgres") {
-      if (const std::string why = vorlan::testing::PostgresCluster::SkipReason(); !why.empty())
-        GTEST_SKIP() << why;
-    }
-    std::string error;
-    where = testing::FreshStore(GetParam(), &error);
-    ASSERT_FALSE(where.empty()) << error;
-    store = Open();
-    ASSERT_TRUE(store);
-  }
-  void TearDown() override {
-    store.reset();
-    if (GetParam() == "Sqlite" && !where.empty()) {
-      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(where + suffix);
-    }
-  }
-  std::unique_ptr<PlayerStore> Open() {
-    std::string error;
-    auto s = PlayerStore::Open(where, &error);
-    EXPECT_TRUE(s) << error;
-    return s;
-  }
-  std::unique_ptr<SqlDriver> Raw() {
-    std::string error;
-    auto d = GetParam() == "Sqlite" ? OpenSqlite(where, &error) : OpenPostgres(where, &error);
-    EXPECT_TRUE(d) << error;
-    return d;
-  }
   static AccountChange Change(const std::string& account, int64_t gold, int item = 0) {
     AccountChange c;
     c.account = account;
@@ -52,9 +23,6 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
     c.item = item;
     return c;
   }
-
-  std::string where;
-  std::unique_ptr<PlayerStore> store;
 };
 
 TEST_P(StoreTest, AccountsSurviveReopeningAndNamesAreOnlyData) {

@@ -1,6 +1,7 @@
 #include "table_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "keys/session_key.h"
 #include "protocol/gbk.h"
@@ -24,8 +25,9 @@ std::multiset<CardWord> Ids(const Cards& cards) {
 
 }  // namespace
 
-ScriptedTable::ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix)
-    : o_(options), port_(port) {
+ScriptedTable::ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix,
+                             std::string secret)
+    : o_(options), port_(port), secret_(std::move(secret)) {
   for (int s = 0; s < kSeats; ++s) {
     players_[s].client = std::make_unique<TestClient>(port);
     players_[s].account = prefix + std::to_string(s);
@@ -63,6 +65,10 @@ Frame ScriptedTable::ReceiveAll(MsgType type) {
   int firstSeat = 0;
   while (absent_[firstSeat]) ++firstSeat;
   Frame first = Receive(firstSeat, type);
+  if (cut_ && type == MsgType::PlayReport) {
+    std::exchange(cut_, nullptr)();
+    return first;
+  }
   for (int s = 0; s < kSeats; ++s) {
     if (s == firstSeat) continue;
     if (absent_[s]) {
@@ -113,7 +119,7 @@ void ScriptedTable::SeatEveryone(uint32_t logins) {
   for (int s = 0; s < kSeats; ++s) {
     SCOPED_TRACE("seating " + std::to_string(s));
     ScriptedPlayer& p = players_[s];
-    p.key = MintSessionKey(kSecret, p.account);
+    p.key = MintSessionKey(secret_, p.account);
     p.client->Send(TestClient::LoginFrame(p.account, p.key));
     auto reply = p.client->Next();
     ASSERT_TRUE(reply);

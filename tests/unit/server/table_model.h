@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,7 +29,9 @@ struct ScriptedPlayer {
 
 class ScriptedTable {
  public:
-  ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix);
+  // `secret` mints the players' keys: the server's own.
+  ScriptedTable(const ServerOptions& options, uint16_t port, const std::string& prefix,
+                std::string secret = kSecret);
 
   // Logs the six players in, in seat order, checking every frame of the
   // login and seating. `logins` is the login counter each should show.
@@ -63,6 +66,11 @@ class ScriptedTable {
   void ServerRestarted(uint16_t port);
   // A reconnect request for the seat as it would be sent.
   Frame ReconnectFrame(int seat) const;
+  // The next play report (the deal's opening one, or an action's) is read
+  // at the first seat present alone: `cut` runs the moment it arrives, and
+  // the model takes the report from that one frame, for the server is gone
+  // before the others could be read. ServerRestarted comes next.
+  void CutAtNextReport(std::function<void()> cut) { cut_ = std::move(cut); }
   // Plays the running hand to its end and checks the six results; at the
   // game's end also the table fees.
   void PlayHandToEnd();
@@ -98,7 +106,9 @@ class ScriptedTable {
   std::array<bool, kSeats> absent_{};
   std::array<std::vector<Frame>, kSeats> missed_;
   std::array<std::vector<Frame>, kSeats> lastHandFrames_;
+  std::function<void()> cut_;
   uint16_t port_;
+  std::string secret_;
 };
 
 }  // namespace vorlan::server::testing
