@@ -66,6 +66,11 @@ Frame ScriptedTable::ReceiveAll(MsgType type) {
   while (absent_[firstSeat]) ++firstSeat;
   Frame first = Receive(firstSeat, type);
   if (cut_ && type == MsgType::PlayReport) {
+    // The others may or may not have read it before the cut: it was sent
+    // to them, and a restarted server sends it again.
+    for (int s = 0; s < kSeats; ++s) {
+      if (s != firstSeat) NoteHandFrame(s, first);
+    }
     std::exchange(cut_, nullptr)();
     return first;
   }
