@@ -81,7 +81,7 @@ void QtSocket::TryNextAddress() {
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (connect(fd_, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
       next_ = next_->ai_next;
-      writable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+      writable_.reset(new QSocketNotifier(fd_, QSocketNotifier::Write));
       QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] { Connecting(); });
       return;
     }
@@ -112,7 +112,7 @@ void QtSocket::Connecting() {
   addresses_.reset();
   next_ = nullptr;
   writable_->setEnabled(false);
-  readable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+  readable_.reset(new QSocketNotifier(fd_, QSocketNotifier::Read));
   QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] { Readable(); });
   loop_.AfterEvent();
 }

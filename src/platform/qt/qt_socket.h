@@ -35,6 +35,16 @@ class QtSocket : public TcpSocket {
   void Release();
   void Fail();
 
+  // A notifier may go from inside its own signal (a close while reading):
+  // it is switched off at once and deleted once the signal has returned.
+  struct DeleteLater {
+    void operator()(QSocketNotifier* n) const {
+      n->setEnabled(false);
+      n->deleteLater();
+    }
+  };
+  using Notifier = std::unique_ptr<QSocketNotifier, DeleteLater>;
+
   QtEventLoop& loop_;
   int fd_ = -1;
   SocketState state_ = SocketState::Closed;
@@ -43,8 +53,8 @@ class QtSocket : public TcpSocket {
   std::shared_ptr<Lookup> lookup_;
   std::shared_ptr<addrinfo> addresses_;
   const addrinfo* next_ = nullptr;
-  std::unique_ptr<QSocketNotifier> readable_;
-  std::unique_ptr<QSocketNotifier> writable_;
+  Notifier readable_;
+  Notifier writable_;
   std::vector<uint8_t> inbox_;    // read, not yet taken by ReadAll
   std::vector<uint8_t> pending_;  // written, not yet taken by the kernel
 };
