@@ -82,7 +82,8 @@ class GameSocketTest : public ::testing::Test {
       ++peerClosed;
     };
   }
-  bool Wait(const std::function<bool()>& done) { return loop.WaitPumping(5000, done); }
+  // Long enough for a slow name server to say a name does not exist.
+  bool Wait(const std::function<bool()>& done) { return loop.WaitPumping(20000, done); }
   std::string Received() const { return std::string(received.begin(), received.end()); }
 
   qt::QtEventLoop loop;
