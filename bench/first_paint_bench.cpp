@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "peer.h"
@@ -28,7 +30,22 @@ namespace {
 struct Run {
   double ms = -1;     // start to the marker line
   double cpuMs = -1;  // CPU time all the process's threads spent by then
+  // The main thread's time to the marker: on a CPU, runnable but waiting
+  // for one (the machine's load), and the rest, blocked (reading files,
+  // waiting for another thread or a peer).
+  double mainCpuMs = -1, mainQueuedMs = -1;
+  double mainBlockedMs() const { return ms - mainCpuMs - mainQueuedMs; }
 };
+
+// The main thread's time on a CPU and waiting for one, in ms.
+std::pair<double, double> MainThreadMs(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+  if (!f) return {-1, -1};
+  unsigned long long run = 0, queued = 0;
+  const bool ok = std::fscanf(f, "%llu %llu", &run, &queued) == 2;
+  std::fclose(f);
+  return ok ? std::pair{run / 1e6, queued / 1e6} : std::pair{-1.0, -1.0};
+}
 
 // The CPU time of every thread of `pid` so far, from the scheduler's own
 // nanosecond counts.
@@ -83,6 +100,7 @@ Run TimeToMarker(const std::string& binary, const std::string& arg, const std::s
     if (seen.find(marker) != std::string::npos) {
       result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       result.cpuMs = CpuMsOf(pid);
+      std::tie(result.mainCpuMs, result.mainQueuedMs) = MainThreadMs(pid);
       break;
     }
   }
@@ -120,8 +138,12 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < runs; ++i) {
     const std::string base = MakeRuntimeDir();
+    // The two clients take turns at going first, so that neither always
+    // starts on the other's warm caches.
+    const bool earlierFirst = !against.empty() && i % 2 == 1;
+    if (earlierFirst) earlier.push_back(startClient(against, base));
     client.push_back(startClient(VORLAN_BIN, base));
-    if (!against.empty()) earlier.push_back(startClient(against, base));
+    if (!against.empty() && !earlierFirst) earlier.push_back(startClient(against, base));
     minimal.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "chinese"));
     latin.push_back(TimeToMarker(MINIMAL_QT_BIN, "", base, "first paint", "ascii"));
     std::filesystem::remove_all(base);
@@ -155,6 +177,20 @@ int main(int argc, char** argv) {
               paired(client, minimal));
   std::printf("ratio client/latin: %.2f (median of paired runs %.2f)\n", l > 0 ? c / l : 0.0,
               paired(client, latin));
+  auto mainThread = [](const char* who, const std::vector<Run>& runs) {
+    std::vector<double> cpu, queued, blocked;
+    for (const Run& r : runs) {
+      if (r.ms <= 0 || r.mainCpuMs < 0) continue;
+      cpu.push_back(r.mainCpuMs);
+      queued.push_back(r.mainQueuedMs);
+      blocked.push_back(r.mainBlockedMs());
+    }
+    std::printf("main thread, %s: %.1f ms on a CPU, %.1f ms waiting for one, %.1f ms blocked\n", who,
+                Median(cpu), Median(queued), Median(blocked));
+  };
+  mainThread("client ", client);
+  mainThread("minimal", minimal);
+  if (!against.empty()) mainThread("against", earlier);
   if (!against.empty()) {
     const double e = Median(times(earlier));
     std::printf("against: %.1f ms, %.1f ms CPU (%s)\n", e, Median(cpu(earlier)), against.c_str());

@@ -18,7 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/module_sound.h"
-#include "platform/qt/qt_browser.h"
+#include "platform/qt/module_browser.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_socket.h"
@@ -113,7 +113,7 @@ struct QtParts {
   vorlan::qt::QtSocket socket{loop};
   vorlan::qt::QtWindowMessages windows;
   vorlan::qt::QtDialogs dialogs;
-  vorlan::qt::QtBrowser browser;
+  vorlan::qt::ModuleBrowser browser{vorlan::ProgramDir() + "/libvorlan-web.so"};
   vorlan::qt::ModuleSound sound{vorlan::ProgramDir() + "/libvorlan-sound.so",
                                 vorlan::DataDir()};
   vorlan::qt::RecordingSound recordingSound{sound};
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<vorlan::qt::TestControl> testControl;
   if (testControlOn) {
     testControl = std::make_unique<vorlan::qt::TestControl>(
-        renderer, QString::fromLocal8Bit(controlPath), &q.recordingSound);
+        renderer, std::string(controlPath), &q.recordingSound);
   }
 
   // Start-up ends the program before the event loop runs when it fails.

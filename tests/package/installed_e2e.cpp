@@ -118,6 +118,11 @@ TEST_F(InstalledPackages, TheLobbySeatsAPlayerWhoPlaysAHandAgainstTheServicesBot
                    .find("/usr/lib/vorlan/bin/libvorlan-sound.so") != std::string::npos;
       },
       10s));
+  // The web panes' module is installed beside it; the table started without
+  // Qt Network, which only that module brings.
+  EXPECT_TRUE(std::filesystem::exists("/usr/lib/vorlan/bin/libvorlan-web.so"));
+  EXPECT_EQ(ReadFile("/proc/" + std::to_string(client) + "/maps").find("libQt6Network"),
+            std::string::npos);
   // The admin door is where the service's documentation puts it.
   const std::string counts = AskAdmin(admin, "list");
   int tables = 0, online = 0;

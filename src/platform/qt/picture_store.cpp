@@ -1,10 +1,16 @@
 #include "platform/qt/picture_store.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QResource>
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -24,10 +30,45 @@ QString ResourcePath(int number, bool twice = false) {
   return QFile::exists(raw) ? raw : QStringLiteral(":/pictures/%1.png").arg(number);
 }
 
+// The stored pictures' bytes are pages of the program file, resident once
+// read. A decoded picture is kept for the run and its bytes are not read
+// again, so after each decoding the store's pages are given back rather
+// than kept beside the decoded copies (the table background alone is
+// 2.3 MB). All of them at once: the small pictures share pages, and the
+// kernel maps a fault's neighbours along with it. Read-only file pages lose
+// nothing: touched again, they are read back from the file.
+struct PageSpan {
+  std::uintptr_t first = 0, end = 0;
+};
+
+PageSpan StoredBytes() {
+  static const PageSpan span = [] {
+    std::uintptr_t low = UINTPTR_MAX, high = 0;
+    QDirIterator it(QStringLiteral(":/pictures"), QDir::Files);
+    while (it.hasNext()) {
+      const QResource resource(it.next());
+      if (!resource.isValid() || !resource.data()) continue;
+      const auto start = reinterpret_cast<std::uintptr_t>(resource.data());
+      low = std::min(low, start);
+      high = std::max(high, start + static_cast<std::uintptr_t>(resource.size()));
+    }
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return low < high ? PageSpan{(low + page - 1) & ~(page - 1), high & ~(page - 1)} : PageSpan{};
+  }();
+  return span;
+}
+
+void ReleaseStoredBytes() {
+  const PageSpan span = StoredBytes();
+  if (span.end > span.first) madvise(reinterpret_cast<void*>(span.first), span.end - span.first, MADV_DONTNEED);
+}
+
 QImage ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return qt::ReadImage(file, path.endsWith(QLatin1String(".ppm")) ? "ppm" : "png");
+  QImage image = qt::ReadImage(file, path.endsWith(QLatin1String(".ppm")) ? "ppm" : "png");
+  ReleaseStoredBytes();
+  return image;
 }
 
 QImage Decode(int number, bool twice) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/qt/web_host.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -28,10 +29,7 @@ class QtBrowser : public Browser {
  public:
   // `host` gives the window the panes live in and where the table picture
   // starts inside it; until it has a window, panes wait.
-  struct Host {
-    std::function<QWidget*()> window;
-    QPoint tableOrigin;
-  };
+  using Host = WebHost;
   QtBrowser();
   ~QtBrowser() override;
   void SetHost(Host host) { host_ = std::move(host); }

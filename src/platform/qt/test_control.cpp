@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocalSocket>
 #include <QMouseEvent>
 #include <algorithm>
 #include <sstream>
@@ -28,26 +27,12 @@ const Widget* TopmostAt(const ScreenModel& screen, const Form& form, double x, d
 
 }  // namespace
 
-TestControl::TestControl(Renderer& renderer, const QString& path, const RecordingSound* sound)
-    : renderer_(renderer), sound_(sound) {
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(path);
-  server_.listen(path);
-  connect(&server_, &QLocalServer::newConnection, this, [this] { OnConnection(); });
-}
-
-void TestControl::OnConnection() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      while (socket->canReadLine()) {
-        const std::string line = socket->readLine().trimmed().toStdString();
-        socket->write(QByteArray::fromStdString(Command(line) + "\n"));
-        socket->flush();
-      }
-    });
-  }
-}
+TestControl::TestControl(Renderer& renderer, const std::string& path, const RecordingSound* sound)
+    : renderer_(renderer), sound_(sound), server_(path, [this](const std::string& line) {
+        const auto first = line.find_first_not_of(" \t\r\n\v\f");
+        const auto last = line.find_last_not_of(" \t\r\n\v\f");
+        return Command(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+      }) {}
 
 std::string TestControl::Command(const std::string& line) {
   std::istringstream in(line);

@@ -16,15 +16,15 @@
 //                                       shape-rects" of a window (twips)
 //   voice                               the last phrase voice asked of the
 //                                       sound device: "POSITION FILE", or "-"
+// The socket is a plain Unix socket, owner-only.
 // Clicks go through QApplication::sendEvent to the window's view, so they
 // take the same path as the user's mouse.
 #pragma once
 
-#include <QLocalServer>
-#include <QObject>
 #include <string>
 
 #include "platform/qt/renderer.h"
+#include "platform/qt/unix_line_server.h"
 #include "platform/sound.h"
 
 namespace vorlan::qt {
@@ -48,12 +48,11 @@ class RecordingSound : public SoundDevice {
   SoundDevice& inner_;
 };
 
-class TestControl : public QObject {
+class TestControl {
  public:
-  TestControl(Renderer& renderer, const QString& path, const RecordingSound* sound = nullptr);
+  TestControl(Renderer& renderer, const std::string& path, const RecordingSound* sound = nullptr);
 
  private:
-  void OnConnection();
   std::string Command(const std::string& line);
   std::string Click(const std::string& form, const std::string& name, int index, bool right);
   std::string State();
@@ -66,7 +65,7 @@ class TestControl : public QObject {
 
   Renderer& renderer_;
   const RecordingSound* sound_;
-  QLocalServer server_;
+  UnixLineServer server_;
 };
 
 }  // namespace vorlan::qt
