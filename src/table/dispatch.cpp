@@ -7,14 +7,16 @@ namespace vorlan {
 
 namespace {
 
-// True for a deal or play report that repeats the last one taken.
+// True for the first deal or play report after a reconnect when it repeats
+// the last one taken.
 bool SeenAlready(Link& link, const Frame& f) {
   if (!IsType(f, MsgType::Deal) && !IsType(f, MsgType::PlayReport)) return false;
   Frame bare = f;
   WriteBE16(bare, kTokenOffset, 0);
-  if (bare == link.lastHandFrame) return true;
+  const bool repeat = link.repeatMayFollow && bare == link.lastHandFrame;
+  link.repeatMayFollow = false;
   link.lastHandFrame = bare;
-  return false;
+  return repeat;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ void OnReconnectReply(Table& t, const Frame& f) {
   if (DecodeReconnectReply(f).accepted) {
     t.table.countdownsEnabled = true;  // the countdowns frozen at the loss go on
     t.link.reconnected = true;
+    t.link.repeatMayFollow = true;
     t.link.reconnecting = false;
     ClearTicker(t);
     SetTickerLine(t, 0, "正在重连服务器，请等待...！");

@@ -64,10 +64,12 @@ struct Link {
   bool awaitingLoginReply = false;
   bool reconnectAllowed = false;
   bool reconnected = false;
-  // The last deal or play report taken, token cleared: a server back from
+  // The last deal or play report taken, token cleared. A server back from
   // a restart sends its last one again, in case the stop came before it
-  // went out, and a repeat of this one was seen already.
+  // went out: the first such frame after a reconnect is dropped when it
+  // repeats this one.
   Frame lastHandFrame{};
+  bool repeatMayFollow = false;
   uint32_t watchdogCount = 0;
   uint64_t droppedSendFrames = 0;
   // The pump timer is off while it ticks; a wish to switch it made during a

@@ -349,8 +349,23 @@ inline ServerView ReadServerView(const std::vector<Relay::Seen>& frames, int own
   ServerView v;
   v.ownSeat = ownSeat;
   std::size_t nextOwnPlay = 0;
+  // A server back from a restart sends its last deal or report again, and
+  // a client takes it once.
+  Frame lastHandFrame{};
+  bool repeatMayFollow = false;
   for (const Relay::Seen& s : frames) {
     const Frame& f = s.frame;
+    if (s.toClient && IsType(f, MsgType::ReconnectReply)) {
+      repeatMayFollow = DecodeReconnectReply(f).accepted;
+    }
+    if (s.toClient && (IsType(f, MsgType::Deal) || IsType(f, MsgType::PlayReport))) {
+      Frame bare = f;
+      WriteBE16(bare, kTokenOffset, 0);
+      const bool repeat = repeatMayFollow && bare == lastHandFrame;
+      repeatMayFollow = false;
+      lastHandFrame = bare;
+      if (repeat) continue;
+    }
     if (!s.toClient) {
       if (!IsType(f, MsgType::Play) || !v.dealt || v.over) continue;
       const PlayMsg sent = DecodePlay(f);

@@ -1,6 +1,6 @@
 #include "platform/qt/module_browser.h"
 
-#include <dlfcn.h>
+#include "platform/qt/module_factory.h"
 
 #include <QMetaObject>
 #include <cstdio>
@@ -13,17 +13,9 @@ ModuleBrowser::~ModuleBrowser() = default;
 Browser* ModuleBrowser::Loaded() {
   if (tried_) return browser_.get();
   tried_ = true;
-  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    std::fprintf(stderr, "vorlan: web pages cannot be shown: %s\n", dlerror());
-    return nullptr;
-  }
-  auto create = reinterpret_cast<decltype(&vorlan_web_create)>(dlsym(module, "vorlan_web_create"));
-  if (!create) {
-    std::fprintf(stderr, "vorlan: web pages cannot be shown: %s has no vorlan_web_create\n",
-                 modulePath_.c_str());
-    return nullptr;
-  }
+  auto create = reinterpret_cast<decltype(&vorlan_web_create)>(
+      ModuleFactory(modulePath_, "vorlan_web_create", "web pages cannot be shown"));
+  if (!create) return nullptr;
   browser_.reset(create(&host_));
   if (!browser_) return nullptr;
   browser_->onPageLoaded = [this](int pane) {

@@ -1,8 +1,5 @@
-#include <dlfcn.h>
-
-#include <cstdio>
-
 #include "platform/qt/module_sound.h"
+#include "platform/qt/module_factory.h"
 
 namespace vorlan::qt {
 
@@ -13,17 +10,9 @@ ModuleSound::~ModuleSound() = default;
 SoundDevice* ModuleSound::Device() {
   if (tried_) return device_.get();
   tried_ = true;
-  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    std::fprintf(stderr, "vorlan: the table plays silently: %s\n", dlerror());
-    return nullptr;
-  }
-  auto create = reinterpret_cast<decltype(&vorlan_sound_create)>(dlsym(module, "vorlan_sound_create"));
-  if (!create) {
-    std::fprintf(stderr, "vorlan: the table plays silently: %s has no vorlan_sound_create\n",
-                 modulePath_.c_str());
-    return nullptr;
-  }
+  auto create = reinterpret_cast<decltype(&vorlan_sound_create)>(
+      ModuleFactory(modulePath_, "vorlan_sound_create", "the table plays silently"));
+  if (!create) return nullptr;
   device_.reset(create(commonDir_.c_str()));
   return device_.get();
 }

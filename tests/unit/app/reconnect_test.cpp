@@ -105,16 +105,18 @@ TEST_F(ReconnectTest, AReportRepeatedByAServerBackFromARestartIsTakenOnce) {
   const Frame single = stamped({.actor = 4, .next = 5, .cards = {MakeCard(9, kSpades)}});
   Deliver(pair);
   ASSERT_EQ(t().table.seats[3].cardCount, 7);
+  Deliver(pair);
+  ASSERT_EQ(t().table.seats[3].cardCount, 5) << "without a reconnect, a repeat is a play of its own";
   LoseLine();
   ASSERT_GT(NextConnect(5000), 0);
   Tick(4);
   Reply(1, 0x1111);
   Deliver(pair);  // the restarted server cannot know the report went out before the stop
-  EXPECT_EQ(t().table.seats[3].cardCount, 7) << "a direct repeat was seen already";
+  EXPECT_EQ(t().table.seats[3].cardCount, 5) << "a direct repeat was seen already";
   Deliver(single);
   EXPECT_EQ(t().table.seats[4].cardCount, 8);
   Deliver(pair);
-  EXPECT_EQ(t().table.seats[3].cardCount, 5) << "the same frame after another is new";
+  EXPECT_EQ(t().table.seats[3].cardCount, 3) << "the same frame after another is new";
 }
 
 TEST_F(ReconnectTest, ARefusedReplyRestoresTheLobbyAndEnds) {
