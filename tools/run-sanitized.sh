@@ -14,4 +14,8 @@ export QT_QPA_PLATFORM=offscreen
 # UBSan only prints by default; halting turns a report into a failed test.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@"
+# Out of descriptors on purpose, the server leaves UBSan no pipe to check a
+# pointer's memory with, and it reports a sound shared_ptr as a bad vptr
+# (ASan, with UBSan told not to halt, finds nothing there): that test runs
+# in the plain suite only.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'OutOfDescriptors' "$@"
