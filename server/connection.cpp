@@ -66,16 +66,23 @@ void Connection::Send(const Frame& frame, uint16_t token) {
 }
 
 void Connection::WriteNext() {
-  sending_.clear();
   if (queued_.empty()) {
+    // Drained: the arrays give their room back. Most connections are idle
+    // most of the time, and a few frames' room kept by each of thousands
+    // was the larger part of the server's memory per connection; the next
+    // frame costs one allocation.
+    // (Assigning {} would keep the room: it is an assignment from an
+    // empty list.)
+    std::vector<Frame>().swap(sending_);
+    std::vector<Frame>().swap(queued_);
     writing_ = false;
     if (closeWhenDrained_) Shutdown();
     return;
   }
   writing_ = true;
   // Everything queued goes out in one write: the frames lie back to back in
-  // one array, and both arrays keep their room, so a frame sent costs no
-  // allocation.
+  // one array, and while frames keep coming both arrays keep their room.
+  sending_.clear();
   sending_.swap(queued_);
   asio::async_write(socket_, asio::buffer(sending_.data(), sending_.size() * kFrameSize),
                     [self = shared_from_this()](asio::error_code ec, std::size_t) {
