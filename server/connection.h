@@ -52,16 +52,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   void ReadFrame();
   void WriteNext();
-  void ArmIdleTimer();
+  using Clock = std::chrono::steady_clock;
+  void ArmIdleTimer(Clock::time_point deadline);
   void Shutdown();
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer idleTimer_;
   std::chrono::milliseconds idleLimit_;
+  Clock::time_point lastHeard_{};  // the last frame read
   std::size_t maxQueued_;
   Frame in_{};
   std::vector<Frame> queued_;   // waiting for the write in flight
   std::vector<Frame> sending_;  // the write in flight
+  std::size_t firstSent_ = 0;  // bytes of queued_'s first frame already sent
   bool writing_ = false;
   bool open_ = true;
   bool closeWhenDrained_ = false;
