@@ -16,7 +16,9 @@
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
 // is paced the same (one frame a second per six connections), so its round
-// trip is the floor this machine puts under any answer at that pace.
+// trip is the floor this machine puts under any answer at that pace; the
+// fan-out too (one frame a second per group, written to all six), the floor
+// under a report that goes to a whole table.
 // With --flooder as well, the paced run is made twice, the second time with
 // a stranger flooding the server (see Flooder), and both are printed.
 //
@@ -207,8 +209,18 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     const uint32_t n = bench::ReadU32(in_, bench::kFanOutSeqAt);
     if (n == fanOutSent_ && sentAt_ != Clock::time_point{}) Sample();
     if (static_cast<int>(n % kSeats) != index_ % kSeats) return;
-    Frame f = MakeFrame(MsgType::KeepAlive);
     fanOutSent_ = n + 1;
+    if (stats_.actDelay.count() == 0) return SendFanOut();
+    // Paced as the game's players are (see ActWhenDue).
+    if (!timer_) timer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    std::uniform_int_distribution<int> spread(stats_.actDelay.count() / 2, stats_.actDelay.count() * 3 / 2);
+    timer_->expires_after(std::chrono::milliseconds(spread(rng_)));
+    timer_->async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->SendFanOut();
+    });
+  }
+  void SendFanOut() {
+    Frame f = MakeFrame(MsgType::KeepAlive);
     bench::WriteU32(f, bench::kFanOutSeqAt, fanOutSent_);
     sentAt_ = Clock::now();
     Send(f);
@@ -769,9 +781,10 @@ int main(int argc, char** argv) {
     io.stop();
     server.join();
   }
-  // The fan-out floor, unpaced only: at a human pace the echo is the floor.
+  // The fan-out floor; paced, its six members play in turn at the game's
+  // pace, so that its round trip is what six reports to one table cost.
   Result fanOut;
-  if (recordPath.empty() && !paced) {
+  if (recordPath.empty()) {
     asio::io_context io(1);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen(asio::socket_base::max_listen_connections);
@@ -779,6 +792,7 @@ int main(int argc, char** argv) {
     std::thread server([&] { io.run(); });
     pthread_setname_np(server.native_handle(), "fan-out");  // for perf --comm
     Stats stats;
+    if (paced) stats.actDelay = std::chrono::milliseconds(1000);
     fanOut = RunLoad(acceptor.local_endpoint().port(), connections, Load::FanOut, seconds, stats, server);
     io.stop();
     server.join();
@@ -875,8 +889,12 @@ int main(int argc, char** argv) {
                 game.p50Us, game.p99Us, game.p999Us, game.handsPerSecond, game.framesPerSecond);
     std::printf("echo at the same pace: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.0f frames/s)\n", echo.p50Us,
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
+    std::printf("fan-out at the same pace: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.0f frames/s)\n", fanOut.p50Us,
+                fanOut.p99Us, fanOut.p999Us, fanOut.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
+    std::printf("ratio game/fan-out p50: %.2f, p99: %.2f\n", fanOut.p50Us > 0 ? game.p50Us / fanOut.p50Us : 0.0,
+                fanOut.p99Us > 0 ? game.p99Us / fanOut.p99Us : 0.0);
     std::optional<Result> pg;
     PrintStore("SQLite", game);
     if (!postgres.empty()) {

@@ -5,7 +5,7 @@
 namespace vorlan::server {
 
 Connection::Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit, std::size_t maxQueued)
-    : socket_(std::move(socket)), idleTimer_(socket_.get_executor()), idleLimit_(idleLimit), maxQueued_(maxQueued) {
+    : socket_(std::move(socket)), idleTimer_(static_cast<asio::io_context&>(asio::query(socket_.get_executor(), asio::execution::context))), idleLimit_(idleLimit), maxQueued_(maxQueued) {
   asio::error_code ec;
   socket_.set_option(asio::ip::tcp::no_delay(true), ec);
   // Send tries the socket at once and must not wait on it.
