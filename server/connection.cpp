@@ -1,6 +1,5 @@
 #include "server/connection.h"
 
-#include <utility>
 
 namespace vorlan::server {
 
@@ -8,8 +7,6 @@ Connection::Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds i
     : socket_(std::move(socket)), idleTimer_(static_cast<asio::io_context&>(asio::query(socket_.get_executor(), asio::execution::context))), idleLimit_(idleLimit), maxQueued_(maxQueued) {
   asio::error_code ec;
   socket_.set_option(asio::ip::tcp::no_delay(true), ec);
-  // Send tries the socket at once and must not wait on it.
-  socket_.non_blocking(true, ec);
 }
 
 Connection::~Connection() {
@@ -70,29 +67,17 @@ void Connection::ArmIdleTimer(Clock::time_point deadline) {
 
 void Connection::Send(const Frame& frame, uint16_t token) {
   if (!open_ || closeWhenDrained_) return;
-  if (!writing_) {
-    // Nothing waits before it: the frame goes straight into the socket, as
-    // it almost always can, with nothing queued or allocated and no
-    // handler to run afterwards. Whatever the socket does not take (it is
-    // full, or failed) waits in the queue for an asynchronous write, which
-    // also reports a failure the way a queued frame always has.
-    Frame out = frame;
-    WriteBE16(out, kTokenOffset, token);
-    asio::error_code ec;
-    const std::size_t sent = socket_.send(asio::buffer(out), 0, ec);
-    if (!ec && sent == kFrameSize) return;
-    queued_.push_back(out);
-    firstSent_ = ec ? 0 : sent;
-    WriteNext();
-    return;
-  }
   if (queued_.size() + sending_.size() >= maxQueued_) {
     // A peer that does not read would make us hold its frames forever.
     Shutdown();
     return;
   }
+  // Through the queue even when the socket is free: while a write is out,
+  // the frames that follow gather behind it and go out in one send, which
+  // under load costs fewer system calls than a send for every frame.
   queued_.push_back(frame);
   WriteBE16(queued_.back(), kTokenOffset, token);
+  if (!writing_) WriteNext();
 }
 
 void Connection::WriteNext() {
@@ -110,11 +95,9 @@ void Connection::WriteNext() {
   writing_ = true;
   // Everything queued goes out in one write: the frames lie back to back in
   // one array, and while frames keep coming both arrays keep their room.
-  // The first may have gone out in part already (see Send).
   sending_.clear();
   sending_.swap(queued_);
-  const std::size_t skip = std::exchange(firstSent_, 0);
-  asio::async_write(socket_, asio::buffer(sending_.data(), sending_.size() * kFrameSize) + skip,
+  asio::async_write(socket_, asio::buffer(sending_.data(), sending_.size() * kFrameSize),
                     [self = shared_from_this()](asio::error_code ec, std::size_t) {
                       if (!self->open_) return;
                       if (ec) {

@@ -69,7 +69,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Frame in_{};
   std::vector<Frame> queued_;   // waiting for the write in flight
   std::vector<Frame> sending_;  // the write in flight
-  std::size_t firstSent_ = 0;  // bytes of queued_'s first frame already sent
   bool writing_ = false;
   bool open_ = true;
   bool closeWhenDrained_ = false;
