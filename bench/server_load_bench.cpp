@@ -1,7 +1,10 @@
 // Load test of vorlan-server on loopback: N tables of six protocol clients
-// that act the moment it is their turn, against a minimal Asio echo of
-// 272-byte frames measured in the same run with as many connections.
-// Prints hands/s, frames/s, p99 frame latency and the ratio to the echo.
+// that act the moment it is their turn, against two minimal Asio servers
+// measured in the same run with as many connections: an echo of 272-byte
+// frames, and a fan-out that writes every frame it reads to the six
+// connections of its group, as a play is reported to a table, each of the
+// six sending in turn. Prints hands/s, frames/s, p99 frame latency and the
+// ratios to both.
 //
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
@@ -13,7 +16,9 @@
 // With --paced, every table makes one play per second, as people do, and
 // the figures are the percentiles of play-to-report at that pace; the echo
 // is paced the same (one frame a second per six connections), so its round
-// trip is the floor this machine puts under any answer at that pace.
+// trip is the floor this machine puts under any answer at that pace; the
+// fan-out too (one frame a second per group, written to all six), the floor
+// under a report that goes to a whole table.
 // With --flooder as well, the paced run is made twice, the second time with
 // a stranger flooding the server (see Flooder), and both are printed.
 //
@@ -71,6 +76,7 @@
 #include "server/game_server.h"
 #include "server/profile.h"
 #include "server/wire.h"
+#include "fan_out_server.h"
 #include "support/postgres_cluster.h"
 
 using namespace vorlan;
@@ -101,11 +107,13 @@ struct Stats {
   double churnRate = 0;
 };
 
+enum class Load { Echo, FanOut, Game };
+
 // One connection of the load: keeps a frame in flight and counts.
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
  public:
-  LoadClient(asio::io_context& io, Stats& stats, bool game, int index)
-      : socket_(io), stats_(stats), game_(game), index_(index) {}
+  LoadClient(asio::io_context& io, Stats& stats, Load load, int index)
+      : socket_(io), stats_(stats), load_(load), index_(index) {}
 
   void Start(const tcp::endpoint& ep, std::atomic<int>& connected) {
     socket_.async_connect(ep, [self = shared_from_this(), &connected](asio::error_code ec) {
@@ -116,7 +124,11 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       self->socket_.set_option(tcp::no_delay(true));
       ++connected;
       self->Read();
-      if (self->game_) {
+      if (self->load_ == Load::FanOut) {
+        Frame join = MakeFrame(MsgType::KeepAlive);
+        bench::WriteU32(join, bench::kFanOutGroupAt, static_cast<uint32_t>(self->index_ / kSeats));
+        self->Send(join);
+      } else if (self->load_ == Load::Game) {
         const std::string name = "load" + std::to_string(self->index_);
         LoginMsg login;
         login.account = name;
@@ -137,8 +149,10 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       if (ec) return;
       if (self->stats_.measuring) ++self->stats_.framesReceived;
       if (self->index_ == 0) self->Record();
-      if (self->game_) {
+      if (self->load_ == Load::Game) {
         self->OnGameFrame();
+      } else if (self->load_ == Load::FanOut) {
+        self->OnFanOutFrame();
       } else {
         self->Sample();
         self->EchoWhenDue(/*first=*/false);
@@ -186,6 +200,30 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       stats_.latencyUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sentAt_).count());
     }
     sentAt_ = {};
+  }
+
+  // Frame n of a group's sequence came: the member whose turn is n sends
+  // frame n + 1 (the server's start frame is frame 0); its own frame back
+  // is its round trip.
+  void OnFanOutFrame() {
+    const uint32_t n = bench::ReadU32(in_, bench::kFanOutSeqAt);
+    if (n == fanOutSent_ && sentAt_ != Clock::time_point{}) Sample();
+    if (static_cast<int>(n % kSeats) != index_ % kSeats) return;
+    fanOutSent_ = n + 1;
+    if (stats_.actDelay.count() == 0) return SendFanOut();
+    // Paced as the game's players are (see ActWhenDue).
+    if (!timer_) timer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    std::uniform_int_distribution<int> spread(stats_.actDelay.count() / 2, stats_.actDelay.count() * 3 / 2);
+    timer_->expires_after(std::chrono::milliseconds(spread(rng_)));
+    timer_->async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->SendFanOut();
+    });
+  }
+  void SendFanOut() {
+    Frame f = MakeFrame(MsgType::KeepAlive);
+    bench::WriteU32(f, bench::kFanOutSeqAt, fanOutSent_);
+    sentAt_ = Clock::now();
+    Send(f);
   }
 
   void Record() {
@@ -279,8 +317,9 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
 
   tcp::socket socket_;
   Stats& stats_;
-  bool game_;
+  Load load_;
   int index_;
+  uint32_t fanOutSent_ = 0;
   Frame in_{};
   std::vector<Frame> out_;
   Clock::time_point sentAt_{};
@@ -463,14 +502,15 @@ double ThreadCpuSeconds(std::thread& thread) {
 // logged in for the game), then measures for `seconds`.
 // `beforeWarmUp` runs once every client is up, before the warm-up;
 // `serving` is the thread that answers.
-Result RunLoad(uint16_t port, int count, bool game, double seconds, Stats& stats, std::thread& serving,
+Result RunLoad(uint16_t port, int count, Load load, double seconds, Stats& stats, std::thread& serving,
                const std::function<void()>& beforeWarmUp = {}) {
   asio::io_context io(1);
   std::atomic<int> connected{0};
+  const bool game = load == Load::Game;
   std::vector<std::shared_ptr<LoadClient>> clients;
   const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
   for (int i = 0; i < count; ++i) {
-    clients.push_back(std::make_shared<LoadClient>(io, stats, game, i));
+    clients.push_back(std::make_shared<LoadClient>(io, stats, load, i));
     clients.back()->Start(ep, connected);
   }
   const auto opened = Clock::now();
@@ -734,9 +774,26 @@ int main(int argc, char** argv) {
     acceptor.listen(asio::socket_base::max_listen_connections);
     AcceptEcho(acceptor);
     std::thread server([&] { io.run(); });
+    pthread_setname_np(server.native_handle(), "echo");  // for perf --comm
     Stats stats;
     if (paced) stats.actDelay = std::chrono::milliseconds(1000);
-    echo = RunLoad(acceptor.local_endpoint().port(), connections, false, seconds, stats, server);
+    echo = RunLoad(acceptor.local_endpoint().port(), connections, Load::Echo, seconds, stats, server);
+    io.stop();
+    server.join();
+  }
+  // The fan-out floor; paced, its six members play in turn at the game's
+  // pace, so that its round trip is what six reports to one table cost.
+  Result fanOut;
+  if (recordPath.empty()) {
+    asio::io_context io(1);
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    acceptor.listen(asio::socket_base::max_listen_connections);
+    bench::FanOutServer fanOutServer(acceptor);
+    std::thread server([&] { io.run(); });
+    pthread_setname_np(server.native_handle(), "fan-out");  // for perf --comm
+    Stats stats;
+    if (paced) stats.actDelay = std::chrono::milliseconds(1000);
+    fanOut = RunLoad(acceptor.local_endpoint().port(), connections, Load::FanOut, seconds, stats, server);
     io.stop();
     server.join();
   }
@@ -783,8 +840,9 @@ int main(int argc, char** argv) {
       return std::nullopt;
     }
     std::thread thread([&] { io.run(); });
+    pthread_setname_np(thread.native_handle(), "game");  // for perf --comm
     std::unique_ptr<Flooder> flooding;
-    Result game = RunLoad(server.port(), connections, true, seconds, gameStats, thread, [&] {
+    Result game = RunLoad(server.port(), connections, Load::Game, seconds, gameStats, thread, [&] {
       if (flood) flooding = std::make_unique<Flooder>(server.port());
     });
     if (flooding) {
@@ -831,8 +889,12 @@ int main(int argc, char** argv) {
                 game.p50Us, game.p99Us, game.p999Us, game.handsPerSecond, game.framesPerSecond);
     std::printf("echo at the same pace: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.0f frames/s)\n", echo.p50Us,
                 echo.p99Us, echo.p999Us, echo.framesPerSecond);
+    std::printf("fan-out at the same pace: p50 %.0f us, p99 %.0f us, p99.9 %.0f us (%.0f frames/s)\n", fanOut.p50Us,
+                fanOut.p99Us, fanOut.p999Us, fanOut.framesPerSecond);
     std::printf("ratio game/echo p50: %.2f, p99: %.2f\n", echo.p50Us > 0 ? game.p50Us / echo.p50Us : 0.0,
                 echo.p99Us > 0 ? game.p99Us / echo.p99Us : 0.0);
+    std::printf("ratio game/fan-out p50: %.2f, p99: %.2f\n", fanOut.p50Us > 0 ? game.p50Us / fanOut.p50Us : 0.0,
+                fanOut.p99Us > 0 ? game.p99Us / fanOut.p99Us : 0.0);
     std::optional<Result> pg;
     PrintStore("SQLite", game);
     if (!postgres.empty()) {
@@ -870,8 +932,10 @@ int main(int argc, char** argv) {
     std::printf("ratio p99 with/without the flooder: %.2f\n", game.p99Us > 0 ? flooded->p99Us / game.p99Us : 0.0);
     return 0;
   }
-  std::printf("connections held: echo %d, game %d (of %d)\n", echo.connections, game.connections, connections);
+  std::printf("connections held: echo %d, fan-out %d, game %d (of %d)\n", echo.connections, fanOut.connections,
+              game.connections, connections);
   std::printf("echo: %.0f frames/s, p99 round trip %.0f us\n", echo.framesPerSecond, echo.p99Us);
+  std::printf("fan-out: %.0f frames/s, p99 round trip %.0f us\n", fanOut.framesPerSecond, fanOut.p99Us);
   std::printf("game: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n", game.handsPerSecond,
               game.framesPerSecond, game.p99Us);
   if (!postgres.empty()) {
@@ -880,12 +944,15 @@ int main(int argc, char** argv) {
     std::printf("game with PostgreSQL: %.1f hands/s, %.0f frames/s, p99 play-to-report %.0f us\n",
                 pg->handsPerSecond, pg->framesPerSecond, pg->p99Us);
   }
-  std::printf("ratio game/echo frames per second: %.2f\n",
-              echo.framesPerSecond > 0 ? game.framesPerSecond / echo.framesPerSecond : 0.0);
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("ratio game/echo frames per second: %.2f, game/fan-out: %.2f\n",
+              ratio(game.framesPerSecond, echo.framesPerSecond), ratio(game.framesPerSecond, fanOut.framesPerSecond));
   // The clients share the machine: at saturation they, not the server, may
   // set the pace. The serving thread's own cost per frame tells them apart.
-  std::printf("serving thread CPU per frame: echo %.2f us, game %.2f us, ratio game/echo %.2f\n",
-              echo.serverCpuUsPerFrame, game.serverCpuUsPerFrame,
-              echo.serverCpuUsPerFrame > 0 ? game.serverCpuUsPerFrame / echo.serverCpuUsPerFrame : 0.0);
+  std::printf("serving thread CPU per frame: echo %.2f us, fan-out %.2f us, game %.2f us, ratio game/echo %.2f, "
+              "game/fan-out %.2f\n",
+              echo.serverCpuUsPerFrame, fanOut.serverCpuUsPerFrame, game.serverCpuUsPerFrame,
+              ratio(game.serverCpuUsPerFrame, echo.serverCpuUsPerFrame),
+              ratio(game.serverCpuUsPerFrame, fanOut.serverCpuUsPerFrame));
   return 0;
 }

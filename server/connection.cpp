@@ -1,9 +1,10 @@
 #include "server/connection.h"
 
+
 namespace vorlan::server {
 
 Connection::Connection(asio::ip::tcp::socket socket, std::chrono::milliseconds idleLimit, std::size_t maxQueued)
-    : socket_(std::move(socket)), idleTimer_(socket_.get_executor()), idleLimit_(idleLimit), maxQueued_(maxQueued) {
+    : socket_(std::move(socket)), idleTimer_(static_cast<asio::io_context&>(asio::query(socket_.get_executor(), asio::execution::context))), idleLimit_(idleLimit), maxQueued_(maxQueued) {
   asio::error_code ec;
   socket_.set_option(asio::ip::tcp::no_delay(true), ec);
 }
@@ -14,7 +15,8 @@ Connection::~Connection() {
 
 void Connection::Start(FrameHandler onFrame, CloseHandler onClose) {
   SetHandlers(std::move(onFrame), std::move(onClose));
-  ArmIdleTimer();
+  lastHeard_ = Clock::now();
+  ArmIdleTimer(lastHeard_ + idleLimit_);
   ReadFrame();
 }
 
@@ -33,23 +35,33 @@ void Connection::ReadFrame() {
       return;
     }
     ++self->framesIn_;
-    if (!self->gate_.Admit(self->in_, std::chrono::steady_clock::now())) {
+    const auto now = Clock::now();
+    if (!self->gate_.Admit(self->in_, now)) {
       self->Shutdown();
       return;
     }
-    self->ArmIdleTimer();
-    // Handlers get a copy: the buffer is reused by the next read.
-    const Frame frame = self->in_;
-    if (auto handler = self->onFrame_) (*handler)(frame);
+    self->lastHeard_ = now;  // the idle timer looks at it when it runs out
+    // The next read into the buffer starts only once the handler is done.
+    if (auto handler = self->onFrame_) (*handler)(self->in_);
     if (self->open_) self->ReadFrame();
   });
 }
 
-void Connection::ArmIdleTimer() {
-  idleTimer_.expires_after(idleLimit_);
+// The timer is not moved at every frame (a cancel, a wasted handler and a
+// new wait each time): when it runs out, it looks at when the peer was last
+// heard and either drops the connection or waits for the rest.
+void Connection::ArmIdleTimer(Clock::time_point deadline) {
+  idleTimer_.expires_at(deadline);
   idleTimer_.async_wait([weak = weak_from_this()](asio::error_code ec) {
-    if (ec) return;  // re-armed or cancelled
-    if (auto self = weak.lock()) self->Shutdown();
+    if (ec) return;  // cancelled
+    auto self = weak.lock();
+    if (!self || !self->open_) return;
+    const auto quietUntil = self->lastHeard_ + self->idleLimit_;
+    if (Clock::now() < quietUntil) {
+      self->ArmIdleTimer(quietUntil);
+    } else {
+      self->Shutdown();
+    }
   });
 }
 
@@ -60,22 +72,36 @@ void Connection::Send(const Frame& frame, uint16_t token) {
     Shutdown();
     return;
   }
+  // Through the queue even when the socket is free: while a write is out,
+  // the frames that follow gather behind it and go out in one send, which
+  // under load costs fewer system calls than a send for every frame.
   queued_.push_back(frame);
   WriteBE16(queued_.back(), kTokenOffset, token);
   if (!writing_ && !held_) WriteNext();
 }
 
 void Connection::WriteNext() {
-  sending_.clear();
-  if (queued_.empty() || held_) {
+  if (queued_.empty()) {
+    // Drained: the arrays give their room back. Most connections are idle
+    // most of the time, and a few frames' room kept by each of thousands
+    // was the larger part of the server's memory per connection. (Assigning
+    // {} would keep the room: it is an assignment from an empty list.)
+    std::vector<Frame>().swap(sending_);
+    std::vector<Frame>().swap(queued_);
     writing_ = false;
-    if (closeWhenDrained_ && queued_.empty()) Shutdown();
+    if (closeWhenDrained_) Shutdown();
+    return;
+  }
+  if (held_) {
+    // The queued frames wait for Release.
+    sending_.clear();
+    writing_ = false;
     return;
   }
   writing_ = true;
   // Everything queued goes out in one write: the frames lie back to back in
-  // one array, and both arrays keep their room, so a frame sent costs no
-  // allocation.
+  // one array, and while frames keep coming both arrays keep their room.
+  sending_.clear();
   sending_.swap(queued_);
   asio::async_write(socket_, asio::buffer(sending_.data(), sending_.size() * kFrameSize),
                     [self = shared_from_this()](asio::error_code ec, std::size_t) {

@@ -56,12 +56,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   void ReadFrame();
   void WriteNext();
-  void ArmIdleTimer();
+  using Clock = std::chrono::steady_clock;
+  void ArmIdleTimer(Clock::time_point deadline);
   void Shutdown();
 
   asio::ip::tcp::socket socket_;
-  asio::steady_timer idleTimer_;
+  // On the io_context's own executor type rather than the type-erased
+  // one: a smaller timer, and a smaller wait held for every connection.
+  // (The server's sockets all belong to its io_context.)
+  asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
+                             asio::io_context::executor_type>
+      idleTimer_;
   std::chrono::milliseconds idleLimit_;
+  Clock::time_point lastHeard_{};  // the last frame read
   std::size_t maxQueued_;
   Frame in_{};
   std::vector<Frame> queued_;   // waiting for the write in flight

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "server/connection.h"
 #include "server/player_store.h"
@@ -37,8 +37,9 @@ struct Player {
   // Reconnect requests for this seat with a wrong token or hand number in
   // the running hand; at kMaxWrongReconnects the seat plays on by itself.
   int wrongReconnects = 0;
-  // Frames for a dropped player, delivered when they reconnect.
-  std::deque<Frame> missed;
+  // Frames for a dropped player, delivered when they reconnect. A vector:
+  // empty, it holds no memory (a deque holds a node and a map from the start).
+  std::vector<Frame> missed;
   std::chrono::steady_clock::time_point lastChat{};
 };
 

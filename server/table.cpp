@@ -58,7 +58,7 @@ void Table::SendTo(int seat, const Frame& frame) {
     if (IsType(frame, MsgType::Chat)) return;
     if (p->missed.size() >= kMaxMissedFrames) {
       p->mayReconnect = false;  // too far behind to pick up again
-      p->missed.clear();
+      std::vector<Frame>().swap(p->missed);
       JournalAutomatic(seat);
       return;
     }
@@ -222,7 +222,7 @@ void Table::OnTurnTimer() {
     // itself and a reconnect is refused. A pass changes no cards and is fine.
     if (p.gone && p.mayReconnect && !action.cards.empty()) {
       p.mayReconnect = false;
-      p.missed.clear();
+      std::vector<Frame>().swap(p.missed);
     }
   }
   Apply(action);
@@ -291,7 +291,7 @@ void Table::OnDisconnect(Player& player) {
 void Table::OnReconnect(Player& player) {
   player.gone = false;
   player.mayReconnect = false;
-  std::deque<Frame> missed = std::move(player.missed);
+  const std::vector<Frame> missed = std::move(player.missed);
   player.missed.clear();
   if (heldUntil_) Hold(player.conn);  // what was missed may wait on the journal too
   for (const Frame& f : missed) player.conn->Send(f, player.token);

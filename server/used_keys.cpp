@@ -7,7 +7,7 @@ void UsedKeys::Add(const std::string& nonce, int64_t forgetAt, int64_t now) {
     nonces_.erase(byTime_.begin()->second);
     byTime_.erase(byTime_.begin());
   }
-  if (nonces_.insert(nonce).second) byTime_.emplace(forgetAt, nonce);
+  if (auto [at, added] = nonces_.insert(nonce); added) byTime_.emplace(forgetAt, at);
 }
 
 }  // namespace vorlan::server

@@ -19,7 +19,8 @@ class UsedKeys {
 
  private:
   std::set<std::string> nonces_;
-  std::multimap<int64_t, std::string> byTime_;
+  // When each is forgotten; the nonce itself is kept once, in nonces_.
+  std::multimap<int64_t, std::set<std::string>::const_iterator> byTime_;
 };
 
 }  // namespace vorlan::server
