@@ -56,13 +56,20 @@ class StoreBatchTest : public testing::StoreEngineTest {
   }
 
   // Keeps the worker busy until the promise is kept, so that the jobs
-  // queued meanwhile go into one batch together.
+  // queued meanwhile go into one batch together. Returns once the worker
+  // runs the holding job: queued before that, the next jobs would join its
+  // batch instead.
   std::promise<void> Hold() {
     std::promise<void> gate;
-    worker->Submit([opened = gate.get_future().share()](PlayerStore&) {
+    auto running = std::make_shared<std::promise<void>>();
+    auto told = std::make_shared<std::atomic<bool>>(false);  // a lost batch runs it again
+    std::future<void> started = running->get_future();
+    worker->Submit([opened = gate.get_future().share(), running, told](PlayerStore&) {
+      if (!told->exchange(true)) running->set_value();
       opened.wait();
       return true;
     });
+    started.wait();
     return gate;
   }
   // Waits for the queue to empty, then for what it posted to have run.

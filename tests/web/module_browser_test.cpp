@@ -9,18 +9,11 @@
 #include <QWidget>
 
 #include "local_http_server.h"
+#include "run_until.h"
 #include "platform/qt/module_browser.h"
 
 namespace vorlan::testing {
 namespace {
-
-template <typename Done>
-bool RunUntil(Done done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 struct Recorder {
   explicit Recorder(qt::ModuleBrowser& browser) {

@@ -15,21 +15,13 @@
 #include <unistd.h>
 
 #include "local_http_server.h"
+#include "run_until.h"
 #include "platform/qt/qt_browser.h"
 
 namespace vorlan::testing {
 namespace {
 
 using qt::QtBrowser;
-
-// Runs the event loop until `done` or `ms` have passed.
-template <typename Done>
-bool RunUntil(Done done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
 
 class WebPaneTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "local_http_server.h"
+#include "run_until.h"
 #include "platform/qt/qt_browser.h"
 #include "support/dante.h"
 
@@ -18,14 +19,8 @@ namespace {
 using qt::QtBrowser;
 
 constexpr const char* kProxyOut = "127.0.0.2";
-
-template <typename Done>
-bool RunUntil(Done done, int ms = 8000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+// Pages through the proxy take a hop more.
+constexpr int kProxyWaitMs = 8000;
 
 class WebProxyTest : public ::testing::Test {
  protected:
@@ -56,13 +51,13 @@ class WebProxyTest : public ::testing::Test {
 TEST_F(WebProxyTest, PagesComeThroughTheProxyAndOnlyThen) {
   // Without a proxy the request comes from the user's own address.
   Browser(false)->Navigate(1, server.Url("/ad").toStdString());
-  ASSERT_TRUE(RunUntil([&] { return loaded.size() == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return loaded.size() == 1; }, kProxyWaitMs));
   ASSERT_EQ(server.peers(), QStringList{"127.0.0.1"});
 
   // With one, from the proxy's; the user name and password were taken.
   QtBrowser* proxied = Browser(true);
   proxied->Navigate(2, server.Url("/ad").toStdString());
-  ASSERT_TRUE(RunUntil([&] { return loaded.size() == 2; })) << "failed: " << failed.size();
+  ASSERT_TRUE(RunUntil([&] { return loaded.size() == 2; }, kProxyWaitMs)) << "failed: " << failed.size();
   EXPECT_EQ(server.peers().last(), kProxyOut);
   auto* pane = qobject_cast<QTextBrowser*>(proxied->paneWidget(2));
   ASSERT_NE(pane, nullptr);
@@ -73,7 +68,7 @@ TEST_F(WebProxyTest, TheInformationPageOpensThroughTheProxyInAWindowOfItsOwn) {
   server.Serve("/gameinfo/vrl/index.php", {200, "text/html; charset=utf-8", "<h1>游戏说明</h1>"});
   QtBrowser* proxied = Browser(true);
   proxied->OpenExternal(server.Url("/gameinfo/vrl/index.php").toStdString());
-  ASSERT_TRUE(RunUntil([&] { return proxied->infoWindow() && proxied->infoWindow()->isVisible(); }));
+  ASSERT_TRUE(RunUntil([&] { return proxied->infoWindow() && proxied->infoWindow()->isVisible(); }, kProxyWaitMs));
   EXPECT_EQ(server.peers(), QStringList{kProxyOut});
   auto* page = qobject_cast<QTextBrowser*>(proxied->infoWindow());
   ASSERT_NE(page, nullptr);
