@@ -23,6 +23,18 @@ namespace {
 constexpr const char* kInstalledLobby = "/usr/bin/vorlan-lobby";
 constexpr const char* kInstalledClient = "/usr/lib/vorlan/bin/vorlan";
 
+// What a command prints on its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -118,11 +130,13 @@ TEST_F(InstalledPackages, TheLobbySeatsAPlayerWhoPlaysAHandAgainstTheServicesBot
                    .find("/usr/lib/vorlan/bin/libvorlan-sound.so") != std::string::npos;
       },
       10s));
-  // The web panes' module is installed beside it; the table started without
-  // Qt Network, which only that module brings.
+  // The web panes' module is installed beside it. The program itself starts
+  // without Qt Network: only the modules, loaded later, bring it (Qt
+  // Multimedia needs it too, so a seated client may well have it mapped).
   EXPECT_TRUE(std::filesystem::exists("/usr/lib/vorlan/bin/libvorlan-web.so"));
-  EXPECT_EQ(ReadFile("/proc/" + std::to_string(client) + "/maps").find("libQt6Network"),
-            std::string::npos);
+  const std::string libraries = CommandOutput(std::string("ldd ") + kInstalledClient);
+  EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libQt6Network"), std::string::npos) << libraries;
   // The admin door is where the service's documentation puts it.
   const std::string counts = AskAdmin(admin, "list");
   int tables = 0, online = 0;
