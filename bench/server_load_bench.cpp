@@ -9,7 +9,7 @@
 //   bench_server_load [--tables N] [--seconds S]
 //   bench_server_load --paced [--tables N] [--seconds S] [--flooder]
 //   bench_server_load --record FILE [--hands N]
-//   ... [--postgres URI | --postgres private [--fsync]] [--without-journal]
+//   ... [--postgres URI | --postgres private [--fsync]] [--without-journal | --no-journal]
 //   ... [--churn R]
 //   bench_server_load --settlements --postgres URI|private [--fsync] [--seconds S]
 //
@@ -28,7 +28,8 @@
 //
 // With --without-journal, each game measured (SQLite, and PostgreSQL when
 // given) is measured again with the hand journal off, and the ratios of p99
-// with/without the journal are printed.
+// with/without the journal are printed. With --no-journal, the game is
+// measured with its journal off only, as `vorlan-server --no-journal` runs.
 // --postgres private starts a PostgreSQL cluster of its own as the store's
 // tests do (a Unix socket in a temporary folder, removed at the end), with
 // fsync off as theirs, or on with --fsync. Each run prints how many logins
@@ -726,6 +727,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--without-journal") {
       compareJournal = true;
+      continue;
+    }
+    if (a == "--no-journal") {
+      journal = false;
       continue;
     }
     if (a == "--fsync") {

@@ -152,6 +152,7 @@ class GameServer {
   };
   std::deque<HeldTable> holding_;  // in write order
   asio::steady_timer holdTimer_{io_};
+  bool holdWaitOut_ = false;  // holdTimer_ waits for the oldest hold
   uint64_t QueueJournal(JournalWrite write);
   void JournalStored(uint64_t write);
   void WatchHolding();

@@ -81,7 +81,10 @@ void GameServer::FlushJournal() {
 
 void GameServer::HoldTable(uint64_t write, int table) {
   holding_.push_back({write, table, std::chrono::steady_clock::now()});
-  if (holding_.size() == 1) WatchHolding();
+  // A wait already out is for an older hold: when it runs out it looks at
+  // the oldest hold then. Not set anew at every play, which would cost a
+  // cancel and a timer system call for each.
+  if (!holdWaitOut_) WatchHolding();
 }
 
 void GameServer::JournalStored(uint64_t write) {
@@ -96,10 +99,12 @@ void GameServer::JournalStored(uint64_t write) {
 }
 
 void GameServer::WatchHolding() {
-  const auto due = holding_.front().since + kHoldLimit;
-  holdTimer_.expires_at(due);
+  holdWaitOut_ = true;
+  holdTimer_.expires_at(holding_.front().since + kHoldLimit);
   holdTimer_.async_wait([this](asio::error_code ec) {
-    if (ec || holding_.empty()) return;
+    if (ec) return;
+    holdWaitOut_ = false;
+    if (holding_.empty()) return;
     if (holding_.front().since + kHoldLimit > std::chrono::steady_clock::now()) {
       WatchHolding();  // the write it was set for came; a later one is waiting
       return;

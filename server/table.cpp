@@ -198,12 +198,35 @@ std::chrono::milliseconds Table::ScheduleTurn(std::optional<std::chrono::millise
   const auto delay = given ? *given
                      : automatic ? std::chrono::milliseconds(o.botDelayMs)
                                  : std::chrono::seconds(o.turnSeconds) + std::chrono::milliseconds(o.graceMs);
-  turnTimer_.expires_after(delay);
-  turnTimer_.async_wait([this, hn = handNumber_, turn = hand_->turn()](asio::error_code ec) {
-    if (ec || !hand_ || handNumber_ != hn || hand_->turn() != turn) return;
+  turnDue_ = std::chrono::steady_clock::now() + delay;
+  // Most turns end in a play well before their time, and the next turn runs
+  // out later still: a wait already out for an earlier moment is left to
+  // run and wait again, rather than cancelled and set anew at every play.
+  if (!turnWaitOut_ || turnDue_ < turnWaitUntil_) WaitForTurnDue();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(delay);
+}
+
+void Table::WaitForTurnDue() {
+  turnWaitOut_ = true;
+  turnWaitUntil_ = turnDue_;
+  turnTimer_.expires_at(turnDue_);
+  turnTimer_.async_wait([this](asio::error_code ec) {
+    if (ec) return;  // cancelled: a newer wait, or none, has taken over
+    turnWaitOut_ = false;
+    if (!hand_ || turnDue_ == std::chrono::steady_clock::time_point{}) return;
+    if (std::chrono::steady_clock::now() < turnDue_) {
+      WaitForTurnDue();  // the turn was given more time since
+      return;
+    }
+    turnDue_ = {};
     OnTurnTimer();
   });
-  return std::chrono::duration_cast<std::chrono::milliseconds>(delay);
+}
+
+void Table::StopTurnTimer() {
+  turnDue_ = {};
+  turnWaitOut_ = false;
+  turnTimer_.cancel();
 }
 
 void Table::OnTurnTimer() {
@@ -346,7 +369,7 @@ void Table::Remove(int seat, const std::string& settlementId) {
   if (HumanCount() == 0) {
     // Nobody to play for: the bots get up too and the table is free again.
     for (auto& s : seats_) s.reset();
-    turnTimer_.cancel();
+    StopTurnTimer();
     readyTimer_.cancel();
     botTimer_.cancel();
     returnTimer_.cancel();
@@ -471,7 +494,7 @@ bool Table::RemovePlayersShortOfGold() {
 }
 
 void Table::FinishHand() {
-  turnTimer_.cancel();
+  StopTurnTimer();
   returnTimer_.cancel();
   const std::string handId = handId_;
   ++handInGame_;

@@ -91,6 +91,9 @@ class Table {
   void HoldFrames(uint64_t write);
   void Hold(const std::shared_ptr<Connection>& conn);
   void OnTurnTimer();
+  // Waits for turnDue_; StopTurnTimer ends the turn's clock.
+  void WaitForTurnDue();
+  void StopTurnTimer();
   void Apply(const Action& action);
   void FinishHand();
   // The hand's result for each seat; at a game's end also the game's, with
@@ -118,6 +121,9 @@ class Table {
   std::array<int64_t, kSeats> gameScore_{};
   int nextLeader_ = -1;
   asio::steady_timer turnTimer_;
+  std::chrono::steady_clock::time_point turnDue_{};  // the turn in play runs out; none when zero
+  bool turnWaitOut_ = false;                          // turnTimer_ waits, until turnWaitUntil_
+  std::chrono::steady_clock::time_point turnWaitUntil_{};
   asio::steady_timer readyTimer_;
   asio::steady_timer botTimer_;
   bool botsPending_ = false;

@@ -152,6 +152,26 @@ TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTh
   table_->PlayHandToEnd();
 }
 
+// The turn's clock is not set anew at every change: a wait out for an earlier
+// moment runs and waits again. A player back on their turn gets its full time
+// again, so that earlier moment passes with nothing played for them.
+TEST_F(ReconnectTable, ATurnGivenItsTimeAgainOnReturnIsNotCutShortByTheEarlierClock) {
+  ServerOptions o = TestOptions();
+  o.turnSeconds = 2;
+  o.graceMs = 300;
+  Start(o);
+  const int leader = table_->turn();
+  table_->Drop(leader);
+  std::this_thread::sleep_for(Ms(1200));
+  table_->Reconnect(leader);
+  // The first clock ran out about 1.1 s from here; the new one 2.3 s.
+  for (int s = 0; s < kSeats; ++s) {
+    EXPECT_TRUE(table_->player(s).client->Quiet(s == 0 ? Ms(1700) : Ms(0))) << "seat " << s;
+  }
+  table_->ExpectTimeOut();
+  table_->PlayHandToEnd();
+}
+
 TEST_F(ReconnectTable, ALeadPlayedForADroppedPlayerEndsTheirWayBack) {
   ServerOptions o = TestOptions();
   o.turnSeconds = 2;
