@@ -30,7 +30,7 @@ int64_t UnixSeconds() {
 
 uint64_t GameServer::JournalDeal(HandJournal hand) {
   const std::string id = hand.id;
-  return QueueJournal({JournalWrite::Kind::kDeal, id, std::move(hand), {}});
+  return QueueJournal({JournalWrite::Kind::kDeal, id, std::make_shared<const HandJournal>(std::move(hand)), {}});
 }
 
 uint64_t GameServer::JournalEntry(const std::string& hand, vorlan::server::JournalEntry entry) {

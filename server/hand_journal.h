@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,10 @@ struct JournalWrite {
   enum class Kind { kDeal, kEntry, kEnd };
   Kind kind = Kind::kEntry;
   std::string hand;
-  HandJournal deal;    // kDeal
-  JournalEntry entry;  // kEntry
+  // Only a deal carries one, held apart: a write is made, moved and freed
+  // with every play, and six seats' accounts in it would weigh on each.
+  std::shared_ptr<const HandJournal> deal;  // kDeal
+  JournalEntry entry;                       // kEntry
 };
 
 // Card words as text for the store: eight hex digits each, space-separated.

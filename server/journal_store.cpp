@@ -84,7 +84,7 @@ StoreResult PlayerStore::JournalBatch(const std::vector<JournalWrite>& writes) {
     if (!ok) break;
     switch (w.kind) {
       case JournalWrite::Kind::kDeal:
-        ok = JournalDealRows(w.deal);
+        ok = w.deal && JournalDealRows(*w.deal);
         break;
       case JournalWrite::Kind::kEntry:
         ok = JournalEntryRow(w.hand, w.entry);
@@ -98,7 +98,7 @@ StoreResult PlayerStore::JournalBatch(const std::vector<JournalWrite>& writes) {
 }
 
 StoreResult PlayerStore::JournalDeal(const HandJournal& h) {
-  return JournalBatch({JournalWrite{JournalWrite::Kind::kDeal, h.id, h, {}}});
+  return JournalBatch({JournalWrite{JournalWrite::Kind::kDeal, h.id, std::make_shared<const HandJournal>(h), {}}});
 }
 
 StoreResult PlayerStore::AppendJournal(const std::string& hand, const JournalEntry& e) {

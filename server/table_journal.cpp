@@ -75,8 +75,10 @@ void Table::HoldFrames(uint64_t write) {
 }
 
 void Table::Hold(const std::shared_ptr<Connection>& conn) {
+  // Compared by owner, without locking each: this runs for every seat at
+  // every play.
   for (const auto& h : held_) {
-    if (h.lock() == conn) return;
+    if (!h.owner_before(conn) && !conn.owner_before(h)) return;
   }
   conn->Hold();
   held_.push_back(conn);

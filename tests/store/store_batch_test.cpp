@@ -121,7 +121,8 @@ TEST_P(StoreBatchTest, AJournalWriteIsOneJobOfTheBatch) {
   std::promise<void> gate = Hold();
   worker->Settle(Game("before", {Gold("ann", 100)}));
   worker->Submit([&](PlayerStore& s) {
-    journaled = s.JournalBatch({JournalWrite{JournalWrite::Kind::kDeal, hand.id, hand, {}}});
+    journaled = s.JournalBatch(
+        {JournalWrite{JournalWrite::Kind::kDeal, hand.id, std::make_shared<const HandJournal>(hand), {}}});
     return journaled != StoreResult::Unreachable;
   });
   worker->Settle(Game("after", {Gold("bob", 50)}));
