@@ -29,7 +29,7 @@ struct WavReading {
 // The chunk headers are looked for in `head`, the file's first bytes; every
 // chunk before the samples must lie within it. `fileSize` bounds the samples:
 // a declared size past the end of the file is cut to what is there.
-inline constexpr size_t kWavHeadBytes = 64 * 1024;
+inline constexpr size_t kWavHeadBytes = 16 * 1024;
 inline constexpr int kWavHighestRate = 384000;
 WavReading ReadWavLayout(std::span<const uint8_t> head, uint64_t fileSize);
 
