@@ -8,8 +8,12 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-uint16_t U16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
+uint16_t U16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+uint32_t U32(std::span<const uint8_t> b, size_t at) {
+  return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
+}
 bool TagIs(std::span<const uint8_t> b, size_t at, const char* tag) {
   return std::equal(b.begin() + at, b.begin() + at + 4, tag);
 }
@@ -59,8 +63,10 @@ WavReading ReadWavLayout(std::span<const uint8_t> head, uint64_t fileSize) {
     const uint32_t size = U32(head, at + 4);
     const uint64_t body = at + 8;
     if (TagIs(head, at, "fmt ")) {
-      if (body + std::min<uint32_t>(size, 40) > head.size()) return Refused("its format chunk is cut short");
-      if (std::string why = ReadFormat(head, body, size, &layout); !why.empty()) return Refused(why);
+      if (body + std::min<uint32_t>(size, 40) > head.size())
+        return Refused("its format chunk is cut short");
+      if (std::string why = ReadFormat(head, body, size, &layout); !why.empty())
+        return Refused(why);
       haveFormat = true;
     } else if (TagIs(head, at, "data")) {
       if (!haveFormat) return Refused("its samples come before their format");

@@ -12,9 +12,9 @@
 namespace vorlan {
 
 struct WavLayout {
-  int rate = 0;          // frames per second
-  int channels = 0;      // 1 or 2
-  int bitsPerSample = 0; // 8 (unsigned) or 16 (signed, little-endian)
+  int rate = 0;             // frames per second
+  int channels = 0;         // 1 or 2
+  int bitsPerSample = 0;    // 8 (unsigned) or 16 (signed, little-endian)
   uint64_t dataOffset = 0;  // where the samples start in the file
   uint64_t dataBytes = 0;   // whole frames only, and only what the file holds
   int FrameBytes() const { return channels * bitsPerSample / 8; }

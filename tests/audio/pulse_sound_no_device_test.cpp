@@ -20,7 +20,8 @@ namespace {
 // What the process writes to stderr while `run` runs.
 template <typename Run>
 std::string StderrOf(Run run) {
-  const auto path = std::filesystem::temp_directory_path() / ("vorlan-stderr-" + std::to_string(getpid()));
+  const auto path =
+      std::filesystem::temp_directory_path() / ("vorlan-stderr-" + std::to_string(getpid()));
   std::fflush(stderr);
   const int saved = dup(2);
   FILE* capture = std::fopen(path.c_str(), "w");
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Point PulseAudio at a socket nobody listens on, in a folder of our own,
   // so that neither a running server nor autospawn gives the device an output.
-  const auto dir = std::filesystem::temp_directory_path() / ("vorlan-nosound-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("vorlan-nosound-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   setenv("HOME", dir.c_str(), 1);

@@ -1,6 +1,8 @@
 // The PulseAudio sound device against a private server with a null sink:
 // what it plays is recorded from the sink's monitor and judged by level and
 // by tone.
+#include "platform/pulse/pulse_sound.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <optional>
 #include <thread>
 
-#include "platform/pulse/pulse_sound.h"
 #include "platform/qt/module_sound.h"
 #include "pulse_server.h"
 #include "signal.h"
@@ -32,7 +33,8 @@ void Pump(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); 
 class PulseSoundOnServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gRecorder) GTEST_SKIP() << "no private PulseAudio server, so no real sound: " << gWhyNoServer;
+    if (!gRecorder)
+      GTEST_SKIP() << "no private PulseAudio server, so no real sound: " << gWhyNoServer;
     // Tones the checks can tell apart, in a common folder of their own.
     tones_ = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "tones";
     std::filesystem::create_directories(tones_ / "pk");
@@ -115,8 +117,8 @@ TEST_F(PulseSoundOnServer, EffectLevelIsHundredthsOfADecibelBelowFull) {
 
 TEST_F(PulseSoundOnServer, PhraseVoicesPlayEightDecibelsDown) {
   pulse::PulseSound sound(tones_.string());
-  const double effect =
-      LevelDb(After(Record(700, [&] { sound.PlayEffect("pk/a440.wav", false); }), 300), 0, SIZE_MAX);
+  const double effect = LevelDb(
+      After(Record(700, [&] { sound.PlayEffect("pk/a440.wav", false); }), 300), 0, SIZE_MAX);
   sound.StopEffect();
   const double voice =
       LevelDb(After(Record(700, [&] { sound.PlayVoice("pk/a440.wav", 2); }), 300), 0, SIZE_MAX);
@@ -135,11 +137,12 @@ TEST_F(PulseSoundOnServer, TwoSeatsPhrasesSoundTogether) {
   // Tones show that both seats, and the effect voice beside them, sound at
   // the same time: each keeps its share of the mix.
   pulse::PulseSound sound(tones_.string());
-  const auto rec = After(Record(900, [&] {
-                           sound.PlayVoice("pk/a440.wav", 1);
-                           sound.PlayVoice("pk/b1250.wav", 4);
-                           sound.PlayEffect("pk/c2000.wav", false);
-                         }),
+  const auto rec = After(Record(900,
+                                [&] {
+                                  sound.PlayVoice("pk/a440.wav", 1);
+                                  sound.PlayVoice("pk/b1250.wav", 4);
+                                  sound.PlayEffect("pk/c2000.wav", false);
+                                }),
                          300);
   // Mixed whole, the two voices (8 dB down) each hold about -9 dB of the
   // mix and the effect about -1 dB; a voice that started late in the window
@@ -169,7 +172,8 @@ TEST_F(PulseSoundOnServer, StopRewindsTheSharedVoice) {
   Pump(1500);
   const auto stopped = After(Record(600, [&] { sound.StopEffect(); }), 300);
   EXPECT_LT(LoudestWindowDb(stopped, kSinkRate), kSilentDb) << "stop silences the voice";
-  const auto again = After(Record(700, [&] { ASSERT_TRUE(sound.PlayEffect("pk/two.wav", false)); }), 200);
+  const auto again =
+      After(Record(700, [&] { ASSERT_TRUE(sound.PlayEffect("pk/two.wav", false)); }), 200);
   EXPECT_GT(ToneShareDb(again, kSinkRate, 440), -3) << "the first tone again";
   EXPECT_LT(ToneShareDb(again, kSinkRate, 1250), -25);
 }
@@ -193,8 +197,10 @@ TEST_F(PulseSoundOnServer, PlaysEveryPcmShapeAndNothingElse) {
     EXPECT_GT(ToneShareDb(rec, kSinkRate, 1250), -3);
   }
   // Floats with the same tone: refused, silent, and no failure.
-  WriteTonesWav(tones_ / "pk/float.wav", {{1250, 2.0}}, {.rate = kSinkRate, .bits = 32, .formatTag = 3});
-  const auto rec = After(Record(700, [&] { EXPECT_TRUE(sound.PlayEffect("pk/float.wav", false)); }), 300);
+  WriteTonesWav(tones_ / "pk/float.wav", {{1250, 2.0}},
+                {.rate = kSinkRate, .bits = 32, .formatTag = 3});
+  const auto rec =
+      After(Record(700, [&] { EXPECT_TRUE(sound.PlayEffect("pk/float.wav", false)); }), 300);
   EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
 }
 
@@ -202,13 +208,14 @@ TEST_F(PulseSoundOnServer, MissingFilesPlayNothingAndAreNoFailure) {
   pulse::PulseSound sound(VORLAN_COMMON_DIR);
   ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
   Pump(300);
-  const auto rec = After(Record(800, [&] {
-                           // The shared voice is let go, so the tune ends too.
-                           EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
-                           sound.SetEffectLevel(0);
-                           sound.StopEffect();
-                           sound.PlayVoice("vrl/1119999.wav", 1);
-                         }),
+  const auto rec = After(Record(800,
+                                [&] {
+                                  // The shared voice is let go, so the tune ends too.
+                                  EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
+                                  sound.SetEffectLevel(0);
+                                  sound.StopEffect();
+                                  sound.PlayVoice("vrl/1119999.wav", 1);
+                                }),
                          300);
   EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
 }

@@ -19,12 +19,17 @@ pa_cvolume VolumeOf(int channels, int hundredthsDb) {
 
 }  // namespace
 
-Playback::Playback(pa_context* context, int fd, const WavLayout& layout, bool loop, int hundredthsDb)
-    : context_(context), fd_(fd), layout_(layout), loop_(loop), level_(hundredthsDb),
+Playback::Playback(pa_context* context, int fd, const WavLayout& layout, bool loop,
+                   int hundredthsDb)
+    : context_(context),
+      fd_(fd),
+      layout_(layout),
+      loop_(loop),
+      level_(hundredthsDb),
       connectedLevel_(hundredthsDb) {}
 
-std::unique_ptr<Playback> Playback::Start(pa_context* context, int fd, const WavLayout& layout, bool loop,
-                                          int hundredthsDb) {
+std::unique_ptr<Playback> Playback::Start(pa_context* context, int fd, const WavLayout& layout,
+                                          bool loop, int hundredthsDb) {
   std::unique_ptr<Playback> playback(new Playback(context, fd, layout, loop, hundredthsDb));
   pa_sample_spec spec;
   spec.format = layout.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
@@ -41,7 +46,8 @@ std::unique_ptr<Playback> Playback::Start(pa_context* context, int fd, const Wav
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
   const pa_cvolume volume = VolumeOf(layout.channels, hundredthsDb);
-  if (pa_stream_connect_playback(playback->stream_, nullptr, &attr, PA_STREAM_NOFLAGS, &volume, nullptr) < 0) {
+  if (pa_stream_connect_playback(playback->stream_, nullptr, &attr, PA_STREAM_NOFLAGS, &volume,
+                                 nullptr) < 0) {
     return nullptr;
   }
   return playback;
@@ -73,20 +79,23 @@ void Playback::SetLevel(int hundredthsDb) {
 
 void Playback::ApplyLevel() {
   const pa_cvolume volume = VolumeOf(layout_.channels, level_);
-  pa_operation* op =
-      pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_), &volume, nullptr, nullptr);
+  pa_operation* op = pa_context_set_sink_input_volume(context_, pa_stream_get_index(stream_),
+                                                      &volume, nullptr, nullptr);
   if (op) pa_operation_unref(op);
 }
 
 void Playback::OnState(pa_stream* stream, void* self) {
   auto* playback = static_cast<Playback*>(self);
   // A level asked for while the stream was being set up.
-  if (pa_stream_get_state(stream) == PA_STREAM_READY && playback->level_ != playback->connectedLevel_) {
+  if (pa_stream_get_state(stream) == PA_STREAM_READY &&
+      playback->level_ != playback->connectedLevel_) {
     playback->ApplyLevel();
   }
 }
 
-void Playback::OnWritable(pa_stream*, size_t bytes, void* self) { static_cast<Playback*>(self)->Fill(bytes); }
+void Playback::OnWritable(pa_stream*, size_t bytes, void* self) {
+  static_cast<Playback*>(self)->Fill(bytes);
+}
 
 void Playback::Fill(size_t bytes) {
   const size_t frame = static_cast<size_t>(layout_.FrameBytes());
@@ -117,8 +126,10 @@ size_t Playback::Read(uint8_t* into, size_t bytes) {
       if (!loop_) break;
       played_ = 0;
     }
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(bytes - got, layout_.dataBytes - played_));
-    const ssize_t read = pread(fd_, into + got, want, static_cast<off_t>(layout_.dataOffset + played_));
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(bytes - got, layout_.dataBytes - played_));
+    const ssize_t read =
+        pread(fd_, into + got, want, static_cast<off_t>(layout_.dataOffset + played_));
     if (read <= 0) break;  // the file shrank or failed: its end
     got += static_cast<size_t>(read);
     played_ += static_cast<uint64_t>(read);

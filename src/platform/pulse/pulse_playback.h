@@ -18,8 +18,8 @@ class Playback {
   // Starts the samples `layout` finds in the open file `fd`, which the
   // playback then owns, at `hundredthsDb` below full. Null when the server
   // refuses the stream.
-  static std::unique_ptr<Playback> Start(pa_context* context, int fd, const WavLayout& layout, bool loop,
-                                         int hundredthsDb);
+  static std::unique_ptr<Playback> Start(pa_context* context, int fd, const WavLayout& layout,
+                                         bool loop, int hundredthsDb);
   // Stops at once: what the server still holds is dropped.
   ~Playback();
   Playback(const Playback&) = delete;

@@ -29,7 +29,9 @@ bool IsSoundName(const std::string& file) {
          (file.size() < 3 || file.compare(file.size() - 3, 3, "/..") != 0);
 }
 
-void Signal(void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void Signal(void* loop) {
+  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
 }  // namespace
 
@@ -73,13 +75,17 @@ bool PulseSound::WaitUntil(Ready ready, std::chrono::milliseconds timeout) {
 bool PulseSound::Connect() {
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Vorlan");
   if (!context_) return false;
-  pa_context_set_state_callback(context_, [](pa_context*, void* loop) { Signal(loop); }, loop_);
+  pa_context_set_state_callback(
+      context_, [](pa_context*, void* loop) { Signal(loop); }, loop_);
   // No autospawn: a desktop without a server plays silently, it does not
   // start one.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-  const bool settled = WaitUntil([&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                                              pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                                 kAnswerTimeout);
+  const bool settled = WaitUntil(
+      [&] {
+        return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+               pa_context_get_state(context_) == PA_CONTEXT_READY;
+      },
+      kAnswerTimeout);
   return settled && pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
@@ -154,7 +160,8 @@ std::unique_ptr<Playback> PulseSound::Start(const std::string& file, bool loop, 
   if (!wav.ok) {
     close(fd);
     if (refused_.insert(file).second) {
-      std::fprintf(stderr, "vorlan: the sound %s is not played: %s\n", path.c_str(), wav.error.c_str());
+      std::fprintf(stderr, "vorlan: the sound %s is not played: %s\n", path.c_str(),
+                   wav.error.c_str());
     }
     return nullptr;
   }

@@ -2,8 +2,9 @@
 // client library brings a dozen more (D-Bus, the codecs of libsndfile); in a
 // module of their own the program loads them once the table is on screen,
 // not before it, and a machine without them still plays silently.
-#include "platform/pulse/pulse_sound.h"
 #include "platform/sound_module.h"
+
+#include "platform/pulse/pulse_sound.h"
 
 extern "C" __attribute__((visibility("default"))) vorlan::SoundDevice* vorlan_sound_create(
     const char* commonDir) {

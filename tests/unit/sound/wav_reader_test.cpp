@@ -1,5 +1,7 @@
 // The WAV reader the sound device plays from: a table of good and bad
 // headers, each built from parts so that one field at a time is wrong.
+#include "platform/wav_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/wav_reader.h"
-
 namespace vorlan::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
 void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
 struct Fmt {
@@ -38,7 +41,8 @@ Bytes FmtChunk(const Fmt& f) {
   Put32(b, f.rate * align);
   Put16(b, align);
   Put16(b, f.bits);
-  b.resize(b.size() + (f.size > 16 ? std::min(f.size, 40u) - 16 : 0));  // cbSize and the rest, zeros
+  b.resize(b.size() +
+           (f.size > 16 ? std::min(f.size, 40u) - 16 : 0));  // cbSize and the rest, zeros
   return b;
 }
 
@@ -76,22 +80,26 @@ TEST(WavReader, TakesPlainPcmInEveryShapeThePlayerPlays) {
     uint64_t dataOffset, dataBytes;
   };
   const Case cases[] = {
-      {"16-bit mono at 16000 Hz, as the table's sounds", Wav({FmtChunk({}), Chunk("data", 3200, 3200)}),
-       16000, 1, 16, 44, 3200},
-      {"16-bit mono at 22050 Hz", Wav({FmtChunk({.rate = 22050}), Chunk("data", 100, 100)}), 22050, 1, 16,
-       44, 100},
-      {"8-bit stereo at 8000 Hz", Wav({FmtChunk({.channels = 2, .rate = 8000, .bits = 8}), Chunk("data", 10, 10)}),
-       8000, 2, 8, 44, 10},
-      {"16-bit stereo at 44100 Hz", Wav({FmtChunk({.channels = 2, .rate = 44100}), Chunk("data", 8, 8)}), 44100,
-       2, 16, 44, 8},
+      {"16-bit mono at 16000 Hz, as the table's sounds",
+       Wav({FmtChunk({}), Chunk("data", 3200, 3200)}), 16000, 1, 16, 44, 3200},
+      {"16-bit mono at 22050 Hz", Wav({FmtChunk({.rate = 22050}), Chunk("data", 100, 100)}), 22050,
+       1, 16, 44, 100},
+      {"8-bit stereo at 8000 Hz",
+       Wav({FmtChunk({.channels = 2, .rate = 8000, .bits = 8}), Chunk("data", 10, 10)}), 8000, 2, 8,
+       44, 10},
+      {"16-bit stereo at 44100 Hz",
+       Wav({FmtChunk({.channels = 2, .rate = 44100}), Chunk("data", 8, 8)}), 44100, 2, 16, 44, 8},
       {"an 18-byte format chunk and a LIST chunk of odd size before the samples",
-       Wav({FmtChunk({.size = 18}), Chunk("LIST", 5, 6), Chunk("data", 4, 4)}), 16000, 1, 16, 12 + 26 + 14 + 8, 4},
-      {"the extensible form naming PCM", Wav({Extensible(1), Chunk("data", 6, 6)}), 16000, 1, 16, 68, 6},
-      {"a declared size past the end: what is there", Wav({FmtChunk({}), Chunk("data", 0xFFFFFFFF, 1000)}), 16000,
-       1, 16, 44, 1000},
-      {"a half frame at the end is left out", Wav({FmtChunk({}), Chunk("data", 7, 7)}), 16000, 1, 16, 44, 6},
-      {"a trailing chunk after the samples is not played", Wav({FmtChunk({}), Chunk("data", 4, 4), Chunk("id3 ", 9, 9)}),
-       16000, 1, 16, 44, 4},
+       Wav({FmtChunk({.size = 18}), Chunk("LIST", 5, 6), Chunk("data", 4, 4)}), 16000, 1, 16,
+       12 + 26 + 14 + 8, 4},
+      {"the extensible form naming PCM", Wav({Extensible(1), Chunk("data", 6, 6)}), 16000, 1, 16,
+       68, 6},
+      {"a declared size past the end: what is there",
+       Wav({FmtChunk({}), Chunk("data", 0xFFFFFFFF, 1000)}), 16000, 1, 16, 44, 1000},
+      {"a half frame at the end is left out", Wav({FmtChunk({}), Chunk("data", 7, 7)}), 16000, 1,
+       16, 44, 6},
+      {"a trailing chunk after the samples is not played",
+       Wav({FmtChunk({}), Chunk("data", 4, 4), Chunk("id3 ", 9, 9)}), 16000, 1, 16, 44, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +114,10 @@ TEST(WavReader, TakesPlainPcmInEveryShapeThePlayerPlays) {
 }
 
 TEST(WavReader, RefusesWhatItCannotPlayAndSaysWhy) {
-  auto truncated = [](Bytes b, size_t n) { b.resize(n); return b; };
+  auto truncated = [](Bytes b, size_t n) {
+    b.resize(n);
+    return b;
+  };
   const Bytes good = Wav({FmtChunk({}), Chunk("data", 100, 100)});
   struct Case {
     const char* what;
@@ -120,21 +131,34 @@ TEST(WavReader, RefusesWhatItCannotPlayAndSaysWhy) {
       {"cut right after the format chunk", truncated(good, 36), "no samples chunk"},
       {"cut inside the data chunk's header", truncated(good, 40), "no samples chunk"},
       {"a samples chunk with nothing in it", truncated(good, 44), "no samples"},
-      {"an AVI, not a WAVE", [] { Bytes b = Wav({FmtChunk({})}); b[8] = 'A'; return b; }(), "not a RIFF WAVE"},
-      {"IMA ADPCM", Wav({FmtChunk({.tag = 17, .bits = 4, .blockAlign = 256}), Chunk("data", 8, 8)}), "not PCM (format 17)"},
-      {"32-bit floats", Wav({FmtChunk({.tag = 3, .bits = 32}), Chunk("data", 8, 8)}), "not PCM (format 3)"},
-      {"the extensible form naming floats", Wav({Extensible(3), Chunk("data", 8, 8)}), "not PCM (format 3)"},
+      {"an AVI, not a WAVE",
+       [] {
+         Bytes b = Wav({FmtChunk({})});
+         b[8] = 'A';
+         return b;
+       }(),
+       "not a RIFF WAVE"},
+      {"IMA ADPCM", Wav({FmtChunk({.tag = 17, .bits = 4, .blockAlign = 256}), Chunk("data", 8, 8)}),
+       "not PCM (format 17)"},
+      {"32-bit floats", Wav({FmtChunk({.tag = 3, .bits = 32}), Chunk("data", 8, 8)}),
+       "not PCM (format 3)"},
+      {"the extensible form naming floats", Wav({Extensible(3), Chunk("data", 8, 8)}),
+       "not PCM (format 3)"},
       {"24-bit PCM", Wav({FmtChunk({.bits = 24}), Chunk("data", 6, 6)}), "24-bit samples"},
       {"six channels", Wav({FmtChunk({.channels = 6}), Chunk("data", 12, 12)}), "6 channels"},
       {"no channels", Wav({FmtChunk({.channels = 0}), Chunk("data", 12, 12)}), "0 channels"},
       {"a rate of nought", Wav({FmtChunk({.rate = 0}), Chunk("data", 4, 4)}), "rate of 0 Hz"},
-      {"a huge rate", Wav({FmtChunk({.rate = 0xFFFFFFFF}), Chunk("data", 4, 4)}), "rate of 4294967295"},
-      {"frames that do not fit the samples", Wav({FmtChunk({.blockAlign = 3}), Chunk("data", 6, 6)}), "frames of 3 bytes"},
-      {"a format chunk of 14 bytes", Wav({FmtChunk({.size = 14}), Chunk("data", 6, 6)}), "less than 16"},
-      {"samples before their format", Wav({Chunk("data", 4, 4), FmtChunk({})}), "before their format"},
+      {"a huge rate", Wav({FmtChunk({.rate = 0xFFFFFFFF}), Chunk("data", 4, 4)}),
+       "rate of 4294967295"},
+      {"frames that do not fit the samples",
+       Wav({FmtChunk({.blockAlign = 3}), Chunk("data", 6, 6)}), "frames of 3 bytes"},
+      {"a format chunk of 14 bytes", Wav({FmtChunk({.size = 14}), Chunk("data", 6, 6)}),
+       "less than 16"},
+      {"samples before their format", Wav({Chunk("data", 4, 4), FmtChunk({})}),
+       "before their format"},
       {"no format at all", Wav({Chunk("data", 4, 4)}), "before their format"},
-      {"a chunk of huge declared size hides the rest", Wav({Chunk("junk", 0xFFFFFFFE, 8), FmtChunk({}), Chunk("data", 4, 4)}),
-       "no format chunk"},
+      {"a chunk of huge declared size hides the rest",
+       Wav({Chunk("junk", 0xFFFFFFFE, 8), FmtChunk({}), Chunk("data", 4, 4)}), "no format chunk"},
       {"a format chunk of huge declared size swallows the samples",
        Wav({FmtChunk({.size = 0xFFFFFFF0}), Chunk("data", 4, 4)}), "no samples chunk"},
   };
