@@ -2,6 +2,8 @@
 // returns at once, nothing is played, nothing is printed, and the shared
 // voice reports its failure.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -51,6 +53,38 @@ TEST(PulseSoundWithoutServer, PlaysNothingAndNeitherHangsNorFailsNorSpeaks) {
   });
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(said, "") << "a missing server is no news";
+}
+
+// A server that takes the connection and never answers: the device gives up
+// after a bounded wait, and asks again only after a few seconds, so a table
+// that plays a sound every moment does not wait at every one.
+TEST(PulseSoundWithoutServer, AServerThatNeverAnswersCostsOneBoundedWait) {
+  const auto dir = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR"));
+  const std::string path = (dir / "mute").string();
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);  // connections queue; nobody reads them
+  const std::string earlier = std::getenv("PULSE_SERVER");
+  setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+  {
+    pulse::PulseSound sound(VORLAN_COMMON_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(sound.Open());
+    const auto firstWait = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(firstWait, std::chrono::milliseconds(500)) << "it waited for an answer at all";
+    EXPECT_LT(firstWait, std::chrono::seconds(3));
+    const auto again = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_FALSE(sound.PlayEffect("pk/sys020.wav", false));
+      sound.PlayVoice("vrl/1112005.wav", i % 6);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(500));
+  }
+  setenv("PULSE_SERVER", earlier.c_str(), 1);
+  close(listener);
 }
 
 // Without its module the program plays like a machine without audio output.
