@@ -15,13 +15,15 @@ for arg in "$@"; do
 done
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libqt6svg6
+  qt6-base-dev libqt6svg6
+  # The sound module plays through PulseAudio's client library.
+  libpulse-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasio-dev libsqlite3-dev libssl-dev
   libpq-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei xvfb xauth
-  gstreamer1.0-plugins-base pulseaudio pulseaudio-utils
+  pulseaudio pulseaudio-utils
   sox espeak-ng
   dante-server
   valgrind

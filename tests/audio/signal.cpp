@@ -65,23 +65,41 @@ double ToneShareDb(const std::vector<int16_t>& samples, int rate, double hz) {
 }
 
 void WriteToneWav(const std::string& path, double hz, double seconds, int rate) {
-  const uint32_t count = static_cast<uint32_t>(seconds * rate);
+  WriteTonesWav(path, {{hz, seconds}}, {.rate = rate});
+}
+
+void WriteTonesWav(const std::string& path, const std::vector<std::pair<double, double>>& tones,
+                   const WavShape& shape) {
+  uint32_t frames = 0;
+  for (const auto& [hz, seconds] : tones) frames += static_cast<uint32_t>(seconds * shape.rate);
+  const int sampleBytes = shape.bits / 8;
+  const uint32_t bytes = frames * shape.channels * sampleBytes;
   std::ofstream out(path, std::ios::binary);
   out.write("RIFF", 4);
-  Put(out, 36 + count * 2, 4);
+  Put(out, 36 + bytes, 4);
   out.write("WAVEfmt ", 8);
   Put(out, 16, 4);
-  Put(out, 1, 2);  // PCM
-  Put(out, 1, 2);  // mono
-  Put(out, rate, 4);
-  Put(out, rate * 2, 4);
-  Put(out, 2, 2);
-  Put(out, 16, 2);
+  Put(out, shape.formatTag, 2);
+  Put(out, shape.channels, 2);
+  Put(out, shape.rate, 4);
+  Put(out, shape.rate * shape.channels * sampleBytes, 4);
+  Put(out, shape.channels * sampleBytes, 2);
+  Put(out, shape.bits, 2);
   out.write("data", 4);
-  Put(out, count * 2, 4);
-  for (uint32_t i = 0; i < count; ++i) {
-    const double x = 0.5 * std::sin(2 * std::numbers::pi * hz * i / rate);
-    Put(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(x * 32767))), 2);
+  Put(out, bytes, 4);
+  for (const auto& [hz, seconds] : tones) {
+    const auto count = static_cast<uint32_t>(seconds * shape.rate);
+    for (uint32_t i = 0; i < count; ++i) {
+      const double x = 0.5 * std::sin(2 * std::numbers::pi * hz * i / shape.rate);
+      for (int c = 0; c < shape.channels; ++c) {
+        // 8-bit samples are unsigned around 128; 16-bit ones signed.
+        if (shape.bits == 8) {
+          Put(out, static_cast<uint8_t>(128 + std::lround(x * 127)), 1);
+        } else {
+          Put(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(x * 32767))), 2);
+        }
+      }
+    }
   }
 }
 

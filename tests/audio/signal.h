@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorlan::test {
@@ -17,5 +18,15 @@ double QuietestWindowDb(const std::vector<int16_t>& samples, int rate);
 double ToneShareDb(const std::vector<int16_t>& samples, int rate, double hz);
 // Writes a mono 16-bit WAV of a sine at `hz`, `seconds` long, at half scale.
 void WriteToneWav(const std::string& path, double hz, double seconds, int rate);
+// The same in other shapes: sines of (hz, seconds) one after another, in
+// every channel, with `formatTag` written as given (1 is PCM).
+struct WavShape {
+  int rate = 16000;
+  int channels = 1;
+  int bits = 16;
+  int formatTag = 1;
+};
+void WriteTonesWav(const std::string& path, const std::vector<std::pair<double, double>>& tones,
+                   const WavShape& shape);
 
 }  // namespace vorlan::test

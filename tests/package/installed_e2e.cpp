@@ -131,12 +131,17 @@ TEST_F(InstalledPackages, TheLobbySeatsAPlayerWhoPlaysAHandAgainstTheServicesBot
       },
       10s));
   // The web panes' module is installed beside it. The program itself starts
-  // without Qt Network: only the modules, loaded later, bring it (Qt
-  // Multimedia needs it too, so a seated client may well have it mapped).
+  // without Qt Network: only the web module, loaded with a page, brings it.
   EXPECT_TRUE(std::filesystem::exists("/usr/lib/vorlan/bin/libvorlan-web.so"));
   const std::string libraries = CommandOutput(std::string("ldd ") + kInstalledClient);
   EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
   EXPECT_EQ(libraries.find("libQt6Network"), std::string::npos) << libraries;
+  // The sound module needs no Qt, and the package's dependencies brought
+  // every library it does need (PulseAudio's client library).
+  const std::string soundLibraries = CommandOutput("ldd /usr/lib/vorlan/bin/libvorlan-sound.so");
+  EXPECT_NE(soundLibraries.find("libpulse.so"), std::string::npos) << soundLibraries;
+  EXPECT_EQ(soundLibraries.find("libQt6"), std::string::npos) << soundLibraries;
+  EXPECT_EQ(soundLibraries.find("not found"), std::string::npos) << soundLibraries;
   // The admin door is where the service's documentation puts it.
   const std::string counts = AskAdmin(admin, "list");
   int tables = 0, online = 0;

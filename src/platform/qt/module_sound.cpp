@@ -3,8 +3,7 @@
 
 namespace vorlan::qt {
 
-// The module stays loaded to the end: Qt keeps objects of its classes alive
-// until the application goes.
+// The module stays loaded to the end, as every module the program loads.
 ModuleSound::~ModuleSound() = default;
 
 SoundDevice* ModuleSound::Device() {

@@ -7,11 +7,7 @@
 #include <string>
 
 #include "platform/sound.h"
-
-extern "C" {
-// Creates the module's device for sounds under `commonDir`; the caller owns it.
-vorlan::SoundDevice* vorlan_sound_create(const char* commonDir);
-}
+#include "platform/sound_module.h"
 
 namespace vorlan::qt {
 

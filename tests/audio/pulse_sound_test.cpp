@@ -1,18 +1,18 @@
-// The Qt sound device against a private PulseAudio server with a null sink:
+// The PulseAudio sound device against a private server with a null sink:
 // what it plays is recorded from the sink's monitor and judged by level and
 // by tone.
+#include "platform/pulse/pulse_sound.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "platform/qt/module_sound.h"
-#include "platform/qt/qt_sound.h"
 #include "pulse_server.h"
 #include "signal.h"
 
@@ -27,19 +27,14 @@ std::string gWhyNoServer;
 constexpr double kSilentDb = -80;
 constexpr double kAudibleDb = -45;
 
-void Pump(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-}
+// The device plays on a thread of its own: the test only waits.
+void Pump(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-class QtSoundOnPulse : public ::testing::Test {
+class PulseSoundOnServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gRecorder) GTEST_SKIP() << "no private PulseAudio server, so no real sound: " << gWhyNoServer;
+    if (!gRecorder)
+      GTEST_SKIP() << "no private PulseAudio server, so no real sound: " << gWhyNoServer;
     // Tones the checks can tell apart, in a common folder of their own.
     tones_ = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "tones";
     std::filesystem::create_directories(tones_ / "pk");
@@ -65,8 +60,8 @@ class QtSoundOnPulse : public ::testing::Test {
   std::filesystem::path tones_;
 };
 
-TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
-  qt::QtSound sound(VORLAN_COMMON_DIR);
+TEST_F(PulseSoundOnServer, TheTuneSoundsUntilACardEffectReplacesIt) {
+  pulse::PulseSound sound(VORLAN_COMMON_DIR);
   const auto tune = Record(1500, [&] {
     ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
     sound.SetEffectLevel(0);
@@ -83,7 +78,7 @@ TEST_F(QtSoundOnPulse, TheTuneSoundsUntilACardEffectReplacesIt) {
 }
 
 // The program reaches the device through its module, loaded on first use.
-TEST_F(QtSoundOnPulse, TheProgramsSoundModuleLoadsOnFirstUseAndPlays) {
+TEST_F(PulseSoundOnServer, TheProgramsSoundModuleLoadsOnFirstUseAndPlays) {
   qt::ModuleSound sound(VORLAN_SOUND_MODULE, VORLAN_COMMON_DIR);
   ASSERT_TRUE(sound.Open());
   const auto tune = Record(1500, [&] { ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true)); });
@@ -91,8 +86,8 @@ TEST_F(QtSoundOnPulse, TheProgramsSoundModuleLoadsOnFirstUseAndPlays) {
   sound.StopEffect();
 }
 
-TEST_F(QtSoundOnPulse, TheLoopFlagKeepsAShortEffectGoing) {
-  qt::QtSound sound(tones_.string());
+TEST_F(PulseSoundOnServer, TheLoopFlagKeepsAShortEffectGoing) {
+  pulse::PulseSound sound(tones_.string());
   for (bool loop : {true, false}) {
     SCOPED_TRACE(loop ? "looping" : "once");
     // 0.3 s of tone; by 1 s in only a loop still sounds.
@@ -105,8 +100,8 @@ TEST_F(QtSoundOnPulse, TheLoopFlagKeepsAShortEffectGoing) {
   }
 }
 
-TEST_F(QtSoundOnPulse, EffectLevelIsHundredthsOfADecibelBelowFull) {
-  qt::QtSound sound(tones_.string());
+TEST_F(PulseSoundOnServer, EffectLevelIsHundredthsOfADecibelBelowFull) {
+  pulse::PulseSound sound(tones_.string());
   ASSERT_TRUE(sound.PlayEffect("pk/a440.wav", true));
   auto levelAt = [&](int hundredthsDb) {
     return LevelDb(After(Record(700, [&] { sound.SetEffectLevel(hundredthsDb); }), 300), 0,
@@ -120,19 +115,19 @@ TEST_F(QtSoundOnPulse, EffectLevelIsHundredthsOfADecibelBelowFull) {
   EXPECT_NEAR(full - levelAt(-3001), 20.0, 1.5);
 }
 
-TEST_F(QtSoundOnPulse, PhraseVoicesPlayEightDecibelsDown) {
-  qt::QtSound sound(tones_.string());
-  const double effect =
-      LevelDb(After(Record(700, [&] { sound.PlayEffect("pk/a440.wav", false); }), 300), 0, SIZE_MAX);
+TEST_F(PulseSoundOnServer, PhraseVoicesPlayEightDecibelsDown) {
+  pulse::PulseSound sound(tones_.string());
+  const double effect = LevelDb(
+      After(Record(700, [&] { sound.PlayEffect("pk/a440.wav", false); }), 300), 0, SIZE_MAX);
   sound.StopEffect();
   const double voice =
       LevelDb(After(Record(700, [&] { sound.PlayVoice("pk/a440.wav", 2); }), 300), 0, SIZE_MAX);
   EXPECT_NEAR(effect - voice, 8.0, 1.5);
 }
 
-TEST_F(QtSoundOnPulse, TwoSeatsPhrasesSoundTogether) {
+TEST_F(PulseSoundOnServer, TwoSeatsPhrasesSoundTogether) {
   {
-    qt::QtSound sound(VORLAN_COMMON_DIR);
+    pulse::PulseSound sound(VORLAN_COMMON_DIR);
     const auto rec = Record(900, [&] {
       sound.PlayVoice("vrl/1112005.wav", 2);
       sound.PlayVoice("vrl/1002016.wav", 5);
@@ -141,12 +136,13 @@ TEST_F(QtSoundOnPulse, TwoSeatsPhrasesSoundTogether) {
   }
   // Tones show that both seats, and the effect voice beside them, sound at
   // the same time: each keeps its share of the mix.
-  qt::QtSound sound(tones_.string());
-  const auto rec = After(Record(900, [&] {
-                           sound.PlayVoice("pk/a440.wav", 1);
-                           sound.PlayVoice("pk/b1250.wav", 4);
-                           sound.PlayEffect("pk/c2000.wav", false);
-                         }),
+  pulse::PulseSound sound(tones_.string());
+  const auto rec = After(Record(900,
+                                [&] {
+                                  sound.PlayVoice("pk/a440.wav", 1);
+                                  sound.PlayVoice("pk/b1250.wav", 4);
+                                  sound.PlayEffect("pk/c2000.wav", false);
+                                }),
                          300);
   // Mixed whole, the two voices (8 dB down) each hold about -9 dB of the
   // mix and the effect about -1 dB; a voice that started late in the window
@@ -157,8 +153,8 @@ TEST_F(QtSoundOnPulse, TwoSeatsPhrasesSoundTogether) {
   }
 }
 
-TEST_F(QtSoundOnPulse, ASecondPhraseFromTheSameSeatCutsTheFirst) {
-  qt::QtSound sound(tones_.string());
+TEST_F(PulseSoundOnServer, ASecondPhraseFromTheSameSeatCutsTheFirst) {
+  pulse::PulseSound sound(tones_.string());
   sound.PlayVoice("pk/a440.wav", 3);
   Pump(300);
   const auto rec = After(Record(700, [&] { sound.PlayVoice("pk/b1250.wav", 3); }), 300);
@@ -167,17 +163,59 @@ TEST_F(QtSoundOnPulse, ASecondPhraseFromTheSameSeatCutsTheFirst) {
   EXPECT_LT(ToneShareDb(rec, kSinkRate, 440), -40);
 }
 
-TEST_F(QtSoundOnPulse, MissingFilesPlayNothingAndAreNoFailure) {
-  qt::QtSound sound(VORLAN_COMMON_DIR);
+// Stopping rewinds: the next play starts at the file's first tone, not
+// where the stopped one was.
+TEST_F(PulseSoundOnServer, StopRewindsTheSharedVoice) {
+  WriteTonesWav(tones_ / "pk/two.wav", {{440, 1.0}, {1250, 3.0}}, {.rate = kSinkRate});
+  pulse::PulseSound sound(tones_.string());
+  ASSERT_TRUE(sound.PlayEffect("pk/two.wav", false));
+  Pump(1500);
+  const auto stopped = After(Record(600, [&] { sound.StopEffect(); }), 300);
+  EXPECT_LT(LoudestWindowDb(stopped, kSinkRate), kSilentDb) << "stop silences the voice";
+  const auto again =
+      After(Record(700, [&] { ASSERT_TRUE(sound.PlayEffect("pk/two.wav", false)); }), 200);
+  EXPECT_GT(ToneShareDb(again, kSinkRate, 440), -3) << "the first tone again";
+  EXPECT_LT(ToneShareDb(again, kSinkRate, 1250), -25);
+}
+
+// Every plain PCM shape plays at its own rate; other formats play nothing.
+TEST_F(PulseSoundOnServer, PlaysEveryPcmShapeAndNothingElse) {
+  struct Case {
+    const char* file;
+    WavShape shape;
+  };
+  const Case cases[] = {{"pk/u8-stereo-11025.wav", {.rate = 11025, .channels = 2, .bits = 8}},
+                        {"pk/s16-stereo-44100.wav", {.rate = 44100, .channels = 2}},
+                        {"pk/u8-mono-22050.wav", {.rate = 22050, .bits = 8}}};
+  pulse::PulseSound sound(tones_.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteTonesWav(tones_ / c.file, {{1250, 2.0}}, c.shape);
+    const auto rec = After(Record(700, [&] { ASSERT_TRUE(sound.PlayEffect(c.file, false)); }), 300);
+    EXPECT_GT(LevelDb(rec, 0, rec.size()), kAudibleDb);
+    // A wrong rate or sample width would move or smear the tone.
+    EXPECT_GT(ToneShareDb(rec, kSinkRate, 1250), -3);
+  }
+  // Floats with the same tone: refused, silent, and no failure.
+  WriteTonesWav(tones_ / "pk/float.wav", {{1250, 2.0}},
+                {.rate = kSinkRate, .bits = 32, .formatTag = 3});
+  const auto rec =
+      After(Record(700, [&] { EXPECT_TRUE(sound.PlayEffect("pk/float.wav", false)); }), 300);
+  EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
+}
+
+TEST_F(PulseSoundOnServer, MissingFilesPlayNothingAndAreNoFailure) {
+  pulse::PulseSound sound(VORLAN_COMMON_DIR);
   ASSERT_TRUE(sound.PlayEffect("music/majiang.wav", true));
   Pump(300);
-  const auto rec = After(Record(800, [&] {
-                           // The shared voice is let go, so the tune ends too.
-                           EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
-                           sound.SetEffectLevel(0);
-                           sound.StopEffect();
-                           sound.PlayVoice("vrl/1119999.wav", 1);
-                         }),
+  const auto rec = After(Record(800,
+                                [&] {
+                                  // The shared voice is let go, so the tune ends too.
+                                  EXPECT_TRUE(sound.PlayEffect("pk/no-such-sound.wav", false));
+                                  sound.SetEffectLevel(0);
+                                  sound.StopEffect();
+                                  sound.PlayVoice("vrl/1119999.wav", 1);
+                                }),
                          300);
   EXPECT_LT(LoudestWindowDb(rec, kSinkRate), kSilentDb);
 }
@@ -187,13 +225,12 @@ TEST_F(QtSoundOnPulse, MissingFilesPlayNothingAndAreNoFailure) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // The server comes first: Qt looks for audio outputs once, when it starts.
+  // The server comes first: every test's device connects to it.
   using namespace vorlan::test;
   std::optional<PulseServer> server = PulseServer::Start(&gWhyNoServer);
   std::unique_ptr<Recorder> recorder;
   if (server) recorder = Recorder::Start(server->monitor(), &gWhyNoServer);
   if (!recorder) std::printf("SKIP: pulseaudio cannot start: %s\n", gWhyNoServer.c_str());
   gRecorder = recorder.get();
-  QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
