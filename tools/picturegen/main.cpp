@@ -9,6 +9,8 @@
 //   vorlan-picturegen --sheet FILE FROM TO [ZOOM]  contact sheet of numbers FROM..TO
 //   vorlan-picturegen --scene FILE           a sample table with the pictures in place
 //   vorlan-picturegen --icons DIR            the desktop icon, DIR/<n>x<n>/apps/vorlan.png
+//   vorlan-picturegen --raw IN OUT           a stored picture (PNG, PPM) as raw pixels,
+//                                            the form the build compiles for the first frame
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <cstring>
 
 #include "paint.h"
+#include "platform/qt/raw_picture.h"
 
 using namespace picturegen;
 
@@ -225,7 +228,22 @@ int WriteScene(const QString& path) {
 
 }  // namespace
 
+// Reads IN by its extension and writes it in the raw form. Needs no font,
+// so it runs before the application is made.
+int WriteRaw(const char* in, const char* out) {
+  const QString path = QString::fromLocal8Bit(in);
+  const QImage image(path, path.endsWith(QLatin1String(".ppm")) ? "PPM" : "PNG");
+  const QByteArray raw = vorlan::qt::EncodeRawPicture(image);
+  QFile f(QString::fromLocal8Bit(out));
+  if (raw.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(raw) != raw.size()) {
+    std::fprintf(stderr, "picturegen: cannot write %s as raw pixels to %s\n", in, out);
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && !std::strcmp(argv[1], "--raw")) return WriteRaw(argv[2], argv[3]);
   // Drawing needs a GUI application for fonts, never a screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -239,7 +257,8 @@ int main(int argc, char** argv) {
                       argc == 6 ? std::atoi(argv[5]) : 1);
   }
   std::fprintf(stderr,
-               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE | --icons DIR\n",
+               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE | --icons DIR"
+               " | --raw IN OUT\n",
                argv[0]);
   return 2;
 }
