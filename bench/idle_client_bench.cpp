@@ -1,7 +1,7 @@
 // The client idle at a logged-in table for a while: CPU time and peak RSS,
 // as ratios against a minimal Qt window with a 50 ms timer measured in the
 // same run. Usage: bench_idle_client [seconds] [--instructions]
-// [--against CLIENT] [--breakdown]
+// [--against CLIENT] [--breakdown] [--keep-counts DIR]
 //
 // With --against another client binary (an earlier build), that one sits at
 // a table of its own in the same run, for a before-and-after ratio. With
@@ -11,7 +11,9 @@
 // CPU time of a process that mostly sleeps moves a lot from run to run on a
 // shared machine. With --instructions both run under callgrind, counting
 // only from the moment both are idle, and the instructions each executed
-// are compared too: the same work gives the same count.
+// are compared too: the same work gives the same count. --keep-counts
+// copies the callgrind files to DIR (as client.*, earlier.*, minimal.*) for
+// callgrind_annotate: where the idle instructions go.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,12 +93,18 @@ bool CountFrom(pid_t pid) { return Run("callgrind_control -i on " + std::to_stri
 
 // The instructions a callgrind process executed since CountFrom: its counts
 // are dumped, and the totals of every dump file read back.
-double InstructionsOf(pid_t pid, const std::string& runtime) {
+double InstructionsOf(pid_t pid, const std::string& runtime, const std::string& keepAs) {
   if (!Run("callgrind_control -d " + std::to_string(pid) + " >/dev/null")) return 0;
   double total = 0;
   const std::string prefix = "callgrind." + std::to_string(pid);
   for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
-    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    if (!keepAs.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(entry.path(), keepAs + name.substr(prefix.size()),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+    }
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
@@ -201,13 +209,16 @@ void PrintBreakdown(const char* who, pid_t pid, pid_t minimal) {
 int main(int argc, char** argv) {
   int seconds = 30;
   bool counted = false, breakdown = false;
-  std::string against;
+  std::string against, keepCounts;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--instructions") {
       counted = true;
     } else if (a == "--breakdown") {
       breakdown = true;
+    } else if (a == "--keep-counts" && i + 1 < argc) {
+      keepCounts = argv[++i];
+      std::filesystem::create_directories(keepCounts);
     } else if (a == "--against" && i + 1 < argc) {
       against = argv[++i];
     } else {
@@ -247,9 +258,11 @@ int main(int argc, char** argv) {
   Usage clientEnd = Measure(client.pid);
   Usage earlierEnd = both ? Measure(earlier.pid) : Usage{};
   Usage minimalEnd = Measure(minimal);
-  const double clientInstructions = counted ? InstructionsOf(client.pid, client.base) : 0;
-  const double earlierInstructions = counted && both ? InstructionsOf(earlier.pid, earlier.base) : 0;
-  const double minimalInstructions = counted ? InstructionsOf(minimal, base) : 0;
+  auto keptAs = [&](const char* who) { return keepCounts.empty() ? std::string() : keepCounts + "/" + who; };
+  const double clientInstructions = counted ? InstructionsOf(client.pid, client.base, keptAs("client")) : 0;
+  const double earlierInstructions =
+      counted && both ? InstructionsOf(earlier.pid, earlier.base, keptAs("earlier")) : 0;
+  const double minimalInstructions = counted ? InstructionsOf(minimal, base, keptAs("minimal")) : 0;
   if (breakdown) {
     PrintBreakdown("client", client.pid, minimal);
     if (both) PrintBreakdown("earlier", earlier.pid, minimal);

@@ -79,9 +79,8 @@ TEST(PictureStore, PicturesDecodedAheadAreTheStoredOnes) {
   PreloadPictures(numbers, 1);
   PreloadPictures({410}, 1);  // a second call is ignored
   for (int n : numbers) {
-    const QImage fresh(QFile::exists(QStringLiteral(":/pictures/%1.ppm").arg(n))
-                           ? QStringLiteral(":/pictures/%1.ppm").arg(n)
-                           : QStringLiteral(":/pictures/%1.png").arg(n));
+    const QString committed = QStringLiteral(VORLAN_COMMITTED_PICTURES "/%1.").arg(n);
+    const QImage fresh(QFile::exists(committed + "ppm") ? committed + "ppm" : committed + "png");
     const QImage ahead = PictureFromStore(n).toImage();
     EXPECT_EQ(ahead.isNull(), fresh.isNull()) << n;
     if (!fresh.isNull()) {
@@ -212,7 +211,7 @@ TEST(PictureStore, NumbersOutsideTheStoreAreMissing) {
   }
 }
 
-// Reading the store, a table background (PPM) and a PNG among them, loads no
+// Reading the store, a table background (raw) and a PNG among them, loads no
 // image-format plug-in: each costs a library load before the first frame.
 TEST(PictureStore, ReadingPicturesLoadsNoImageFormatPlugin) {
   if (!std::getenv("PICTURE_STORE_FRESH_PROCESS")) {

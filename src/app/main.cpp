@@ -1,5 +1,6 @@
 // vorlan: the table client. The lobby starts it with one argument of fifteen
 // "$"-separated fields.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/pump_jobs.h"
 #include "app/session.h"
 #include "app/table.h"
 #include "app/table_screen.h"
@@ -146,6 +148,7 @@ vorlan::Platform PlatformOf(QtParts& q, const QApplication& app, bool testContro
       .picturePixels = {},
 #endif
       .components = q.components.get(),
+      .wakesPumpAfterEvents = true,  // see WakePumpAfterEvents
   };
 }
 
@@ -191,6 +194,14 @@ void ConnectRenderer(vorlan::qt::Renderer& renderer, vorlan::Table& table, QtPar
   q.loop.afterEvent = [&renderer] { renderer.Sync(); };
 }
 
+// Whatever the event (socket, timer, input, a queued call), the loop goes
+// back to waiting afterwards: that is where a resting pump learns that it
+// has work again.
+void WakePumpAfterEvents(vorlan::Table& table, QApplication& app) {
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
+                   [&table] { vorlan::PumpAfterEvents(table); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +229,7 @@ int main(int argc, char** argv) {
   vorlan::qt::Renderer renderer(screen, StorePicture);
   ReadInfoSite(table);
   ConnectRenderer(renderer, table, q, platform, app);
+  WakePumpAfterEvents(table, app);
   std::unique_ptr<vorlan::qt::TestControl> testControl;
   if (testControlOn) {
     testControl = std::make_unique<vorlan::qt::TestControl>(

@@ -45,6 +45,10 @@ struct Platform {
   std::function<std::optional<PixelImage>(int number)> picturePixels;
   // Where the prop plug-in comes from; none: props stay off.
   ComponentHost* components = nullptr;
+  // True when the platform calls PumpAfterEvents after every batch of
+  // events it handled: the pump may then rest while the table is idle, and
+  // is woken by whatever event gives it work.
+  bool wakesPumpAfterEvents = false;
 };
 
 }  // namespace vorlan

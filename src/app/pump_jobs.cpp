@@ -40,11 +40,43 @@ bool RunJob(Table& t, int slot) {
   return true;
 }
 
+// True when a tick would change nothing: no frame waits either way, no job
+// runs but the send, receive and monitor jobs, no hand for the watchdog to
+// count, no proxy handshake or prop plug-in to poll, and the monitor would
+// find the line up. Everything that changes one of these is an event.
+bool PumpIdle(const Table& t) {
+  const Link& link = t.link;
+  if (link.sendRing.Waiting() > 0 || link.receiveRing.Waiting() > 0) return false;
+  for (int slot = 0; slot < kJobSlots; ++slot) {
+    const bool quietWhenEmpty = slot == kJobSend || slot == kJobReceive || slot == kJobMonitor;
+    if (!quietWhenEmpty && link.jobs[slot].enabled) return false;
+  }
+  return !t.table.handRunning && link.receiveMode == ReceiveMode::kDirect && !t.props.propPumpOn &&
+         t.platform.socket.State() == SocketState::Connected;
+}
+
+// A seated table between hands would otherwise wake 20 times a second to
+// find nothing to do.
+void RestIfIdle(Table& t) {
+  Link& link = t.link;
+  if (!t.platform.wakesPumpAfterEvents || !link.bongWanted || !PumpIdle(t)) return;
+  link.bongResting = true;
+  t.timers.bong->SetEnabled(false);
+}
+
 }  // namespace
 
 void SetBongEnabled(Table& t, bool on) {
   t.link.bongWanted = on;
+  t.link.bongResting = false;
   if (t.timers.bong && (!t.link.bongInTick || !on)) t.timers.bong->SetEnabled(on);
+}
+
+void PumpAfterEvents(Table& t) {
+  Link& link = t.link;
+  if (!link.bongResting || t.ended || PumpIdle(t)) return;
+  link.bongResting = false;
+  if (t.timers.bong && link.bongWanted) t.timers.bong->SetEnabled(true);
 }
 
 void OnDataArrival(Table& t) {
@@ -108,6 +140,7 @@ void TimerBongTick(Table& t) {
   if (t.timers.bong && !t.ended && t.timers.bong->Enabled() != link.bongWanted) {
     t.timers.bong->SetEnabled(link.bongWanted);
   }
+  if (t.timers.bong && !t.ended) RestIfIdle(t);
 }
 
 }  // namespace vorlan

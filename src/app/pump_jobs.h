@@ -13,6 +13,10 @@ namespace vorlan {
 // tick leaves the pump stopped.
 void SetBongEnabled(Table& t, bool on);
 
+// After every batch of events (see Platform::wakesPumpAfterEvents): a
+// resting pump starts again once an event gave it something to do.
+void PumpAfterEvents(Table& t);
+
 // Socket data-arrival event.
 void OnDataArrival(Table& t);
 // One tick of `TimerBong`.

@@ -76,6 +76,8 @@ struct Link {
   // tick is kept here and applied when the tick ends.
   bool bongInTick = false;
   bool bongWanted = false;
+  // Wanted but stopped, because a tick would find nothing to do.
+  bool bongResting = false;
 };
 
 }  // namespace vorlan

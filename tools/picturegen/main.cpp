@@ -9,6 +9,8 @@
 //   vorlan-picturegen --sheet FILE FROM TO [ZOOM]  contact sheet of numbers FROM..TO
 //   vorlan-picturegen --scene FILE           a sample table with the pictures in place
 //   vorlan-picturegen --icons DIR            the desktop icon, DIR/<n>x<n>/apps/vorlan.png
+//   vorlan-picturegen --raw IN OUT           a stored picture (PNG, PPM) as raw pixels,
+//                                            the form the build compiles for the first frame
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <cstring>
 
 #include "paint.h"
+#include "platform/qt/raw_picture.h"
 
 using namespace picturegen;
 
@@ -107,8 +110,11 @@ int WriteCatalogue(const QString& path) {
          "device pixel ratio above 1. The renderer picks the 2x form there and draws\n"
          "it into the same logical box, so the layout stays in design pixels.\n"
          "The two table backgrounds (410, 411) are kept uncompressed at their design\n"
-         "size, as `<number>.ppm`: they are drawn in the first frame, where decoding\n"
-         "a PNG that size cost 5 to 7 ms, against under 1 ms for the raw pixels.\n\n"
+         "size, as `<number>.ppm`: a PNG that size cost 5 to 7 ms to decode.\n"
+         "The pictures of the table's first frame (the list is `first_frame_pictures`\n"
+         "in `data/CMakeLists.txt`) are compiled not as PNG or PPM but as the pixels\n"
+         "the renderer draws, `:/pictures/<number>.raw`, which `vorlan-picturegen --raw`\n"
+         "writes from the committed file at build time: reading one is a copy.\n\n"
          "To look at them: `vorlan-picturegen --sheet FILE FROM TO [ZOOM]` draws a contact\n"
          "sheet of a number range, `vorlan-picturegen --scene FILE` a sample table.\n\n"
          "Numbers up to 401 are the ones the table logic uses; 410 and above are the\n"
@@ -225,7 +231,22 @@ int WriteScene(const QString& path) {
 
 }  // namespace
 
+// Reads IN by its extension and writes it in the raw form. Needs no font,
+// so it runs before the application is made.
+int WriteRaw(const char* in, const char* out) {
+  const QString path = QString::fromLocal8Bit(in);
+  const QImage image(path, path.endsWith(QLatin1String(".ppm")) ? "PPM" : "PNG");
+  const QByteArray raw = vorlan::qt::EncodeRawPicture(image);
+  QFile f(QString::fromLocal8Bit(out));
+  if (raw.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(raw) != raw.size()) {
+    std::fprintf(stderr, "picturegen: cannot write %s as raw pixels to %s\n", in, out);
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && !std::strcmp(argv[1], "--raw")) return WriteRaw(argv[2], argv[3]);
   // Drawing needs a GUI application for fonts, never a screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
@@ -239,7 +260,8 @@ int main(int argc, char** argv) {
                       argc == 6 ? std::atoi(argv[5]) : 1);
   }
   std::fprintf(stderr,
-               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE | --icons DIR\n",
+               "usage: %s OUTDIR | --catalogue FILE | --sheet FILE FROM TO [ZOOM] | --scene FILE | --icons DIR"
+               " | --raw IN OUT\n",
                argv[0]);
   return 2;
 }

@@ -16,17 +16,19 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/qt/raw_picture.h"
 #include "platform/qt/read_image.h"
 
 namespace vorlan {
 
 namespace {
 
-// The table backgrounds are stored uncompressed (.ppm): they are drawn in the
-// first frame, where a PNG that size costs milliseconds to decode.
+// The pictures of the table's first frame are stored as the pixels the
+// renderer draws (.raw, see raw_picture.h): decoding them, even from PPM,
+// would cost milliseconds before that frame. The rest are PNGs.
 QString ResourcePath(int number, bool twice = false) {
   if (twice) return QStringLiteral(":/pictures/%1@2x.png").arg(number);
-  const QString raw = QStringLiteral(":/pictures/%1.ppm").arg(number);
+  const QString raw = QStringLiteral(":/pictures/%1.raw").arg(number);
   return QFile::exists(raw) ? raw : QStringLiteral(":/pictures/%1.png").arg(number);
 }
 
@@ -34,7 +36,7 @@ QString ResourcePath(int number, bool twice = false) {
 // read. A decoded picture is kept for the run and its bytes are not read
 // again, so after each decoding the store's pages are given back rather
 // than kept beside the decoded copies (the table background alone is
-// 2.3 MB). All of them at once: the small pictures share pages, and the
+// 3.1 MB). All of them at once: the small pictures share pages, and the
 // kernel maps a fault's neighbours along with it. Read-only file pages lose
 // nothing: touched again, they are read back from the file.
 struct PageSpan {
@@ -63,10 +65,22 @@ void ReleaseStoredBytes() {
   if (span.end > span.first) madvise(reinterpret_cast<void*>(span.first), span.end - span.first, MADV_DONTNEED);
 }
 
+// A raw picture is copied straight from the program file's pages.
+QImage ReadRaw(const QString& path) {
+  const QResource resource(path);
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
+  return qt::DecodeRawPicture(resource.data(), resource.size());
+}
+
 QImage ReadFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QImage image = qt::ReadImage(file, path.endsWith(QLatin1String(".ppm")) ? "ppm" : "png");
+  QImage image;
+  if (path.endsWith(QLatin1String(".raw"))) {
+    image = ReadRaw(path);
+  } else {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    image = qt::ReadImage(file, "png");
+  }
   ReleaseStoredBytes();
   return image;
 }
