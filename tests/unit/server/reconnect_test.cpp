@@ -23,6 +23,13 @@ class ReconnectTable : public ::testing::Test {
     table_->ReadyAndDeal();
     ASSERT_FALSE(HasFailure());
   }
+  // Turns of 2 s and a grace of 0.3 s, for tests that let one run out.
+  void StartWithShortTurns() {
+    ServerOptions o = TestOptions();
+    o.turnSeconds = 2;
+    o.graceMs = 300;
+    Start(o);
+  }
   // Sends one reconnect request on a new connection and expects a refusal
   // (type 29, byte 15 not 1) and the connection closed after it.
   void ExpectRefused(const Frame& request, const std::string& why) {
@@ -131,10 +138,7 @@ TEST_F(ReconnectTable, ADroppedPlayerReturnsWithTheKeyOfTheSessionPastItsLifetim
 }
 
 TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTheChat) {
-  ServerOptions o = TestOptions();
-  o.turnSeconds = 2;
-  o.graceMs = 300;
-  Start(o);
+  StartWithShortTurns();
   table_->Act(table_->ChooseFor(table_->turn()));
   const int follower = table_->turn();
   table_->Drop(follower);
@@ -156,10 +160,7 @@ TEST_F(ReconnectTable, APassMadeForADroppedPlayerComesWithTheMissedPlaysButNotTh
 // moment runs and waits again. A player back on their turn gets its full time
 // again, so that earlier moment passes with nothing played for them.
 TEST_F(ReconnectTable, ATurnGivenItsTimeAgainOnReturnIsNotCutShortByTheEarlierClock) {
-  ServerOptions o = TestOptions();
-  o.turnSeconds = 2;
-  o.graceMs = 300;
-  Start(o);
+  StartWithShortTurns();
   const int leader = table_->turn();
   table_->Drop(leader);
   std::this_thread::sleep_for(Ms(1200));
@@ -173,10 +174,7 @@ TEST_F(ReconnectTable, ATurnGivenItsTimeAgainOnReturnIsNotCutShortByTheEarlierCl
 }
 
 TEST_F(ReconnectTable, ALeadPlayedForADroppedPlayerEndsTheirWayBack) {
-  ServerOptions o = TestOptions();
-  o.turnSeconds = 2;
-  o.graceMs = 300;
-  Start(o);
+  StartWithShortTurns();
   const int leader = table_->turn();
   table_->Drop(leader);
   // The lead runs out while away: the server plays the lowest card, which
