@@ -23,7 +23,9 @@ TEST(PostgresConcurrentStart, EveryServerOpensANewStoreAtOnce) {
     const std::string where = testing::FreshStore("Postgres", &error);
     ASSERT_FALSE(where.empty()) << error;
     std::vector<std::string> errors(kServers);
-    std::vector<bool> opened(kServers);
+    // Not vector<bool>: its elements share words, and the threads write them
+    // at once.
+    std::vector<char> opened(kServers, 0);
     std::vector<std::thread> servers;
     for (int i = 0; i < kServers; ++i) {
       servers.emplace_back([&, i] { opened[i] = PlayerStore::Open(where, &errors[i]) != nullptr; });
