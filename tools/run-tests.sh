@@ -15,9 +15,9 @@ if command -v clang++ >/dev/null; then
     -DVORLAN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   # Each target runs on a working copy of its committed seeds.
   declare -A seeds=([frames]=corpus [ini]=corpus_ini [gbk]=corpus_gbk [proxy]=proxy_corpus
-                    [server_intake]=corpus_intake)
-  cmake --build build-fuzz -j"$jobs" --target fuzz_frames fuzz_ini fuzz_gbk fuzz_proxy fuzz_server_intake
-  for target in frames ini gbk proxy server_intake; do
+                    [server_intake]=corpus_intake [wav]=corpus_wav)
+  cmake --build build-fuzz -j"$jobs" --target fuzz_frames fuzz_ini fuzz_gbk fuzz_proxy fuzz_server_intake fuzz_wav
+  for target in frames ini gbk proxy server_intake wav; do
     corpus=build-fuzz/corpus_$target
     mkdir -p "$corpus"
     cp -n "fuzz/${seeds[$target]}"/* "$corpus"/ 2>/dev/null || true
