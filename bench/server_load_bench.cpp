@@ -771,36 +771,32 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The echo baseline.
-  Result echo;
-  if (recordPath.empty()) {
+  // A baseline server on one thread of its own, `serve` setting it up on
+  // the acceptor, measured under the same load as the game.
+  auto runFloor = [&](const char* name, Load load, const std::function<std::shared_ptr<void>(tcp::acceptor&)>& serve) {
     asio::io_context io(1);
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen(asio::socket_base::max_listen_connections);
-    AcceptEcho(acceptor);
+    std::shared_ptr<void> served = serve(acceptor);
     std::thread server([&] { io.run(); });
-    pthread_setname_np(server.native_handle(), "echo");  // for perf --comm
+    pthread_setname_np(server.native_handle(), name);  // for perf --comm
     Stats stats;
     if (paced) stats.actDelay = std::chrono::milliseconds(1000);
-    echo = RunLoad(acceptor.local_endpoint().port(), connections, Load::Echo, seconds, stats, server);
+    Result r = RunLoad(acceptor.local_endpoint().port(), connections, load, seconds, stats, server);
     io.stop();
     server.join();
-  }
-  // The fan-out floor; paced, its six members play in turn at the game's
-  // pace, so that its round trip is what six reports to one table cost.
-  Result fanOut;
+    return r;
+  };
+  Result echo, fanOut;
   if (recordPath.empty()) {
-    asio::io_context io(1);
-    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    acceptor.listen(asio::socket_base::max_listen_connections);
-    bench::FanOutServer fanOutServer(acceptor);
-    std::thread server([&] { io.run(); });
-    pthread_setname_np(server.native_handle(), "fan-out");  // for perf --comm
-    Stats stats;
-    if (paced) stats.actDelay = std::chrono::milliseconds(1000);
-    fanOut = RunLoad(acceptor.local_endpoint().port(), connections, Load::FanOut, seconds, stats, server);
-    io.stop();
-    server.join();
+    echo = runFloor("echo", Load::Echo, [](tcp::acceptor& a) {
+      AcceptEcho(a);
+      return std::shared_ptr<void>();
+    });
+    // The fan-out floor; paced, its six members play in turn at the game's
+    // pace, so that its round trip is what six reports to one table cost.
+    fanOut = runFloor("fan-out", Load::FanOut,
+                      [](tcp::acceptor& a) { return std::make_shared<bench::FanOutServer>(a); });
   }
 
   // The game server, in process, with a throw-away store; with `flood`, a
